@@ -32,3 +32,13 @@ function(halvix_bundle_executable target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HALVIX_BUNDLE_MACOS}")
   add_dependencies(${target} halvix_bundle_resources)
 endfunction()
+
+# A library whose folder has no sources yet still needs one file to exist.
+function(halvix_nonempty_sources out_var)
+  set(sources ${${out_var}})
+  if(NOT sources)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${out_var}_empty.cpp")
+    file(WRITE "${stub}" "// No sources in this folder yet.\n")
+    set(${out_var} "${stub}" PARENT_SCOPE)
+  endif()
+endfunction()
