@@ -21,6 +21,10 @@ PrivateDirectoryCheck ensure_private_directory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     return {PrivateDirectoryFault::cannot_create, errno};
   }
+  return check_private_directory(path);
+}
+
+PrivateDirectoryCheck check_private_directory(const std::string& path) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) {
     return {PrivateDirectoryFault::status_unavailable, errno};

@@ -24,6 +24,10 @@ struct PrivateDirectoryCheck {
 // symbolic link that it is a directory owned by the effective user with no group or other permission bits.
 PrivateDirectoryCheck ensure_private_directory(const std::string& path);
 
+// The same check for a directory that must already exist: nothing is created, and a missing directory is
+// status_unavailable with its errno.
+PrivateDirectoryCheck check_private_directory(const std::string& path);
+
 // Why a private lock file could not be opened.
 enum class PrivateLockFault {
   none,
