@@ -1,0 +1,81 @@
+#include "protocol/json_writer.hpp"
+
+#include <cmath>
+
+#include "protocol/json_number_text.hpp"
+
+namespace halvix {
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += hex[byte >> 4];
+          out += hex[byte & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_compact_json(std::string& out, const Json& value) {
+  switch (value.kind()) {
+    case Json::Kind::Null: out += "null"; break;
+    case Json::Kind::Bool: out += value.as_bool() ? "true" : "false"; break;
+    case Json::Kind::Unsigned: out += std::to_string(value.as_unsigned()); break;
+    case Json::Kind::Signed: out += std::to_string(value.as_signed()); break;
+    case Json::Kind::Double: {
+      const double number = value.as_double();
+      out += std::isfinite(number) ? format_json_double(number) : "null";
+      break;
+    }
+    case Json::Kind::String: append_json_string(out, value.as_string()); break;
+    case Json::Kind::Array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value.as_array()) {
+        if (!first) out += ',';
+        first = false;
+        append_compact_json(out, item);
+      }
+      out += ']';
+      break;
+    }
+    case Json::Kind::Object: {
+      // std::map keeps the members in byte order of their names.
+      out += '{';
+      bool first = true;
+      for (const auto& [name, member] : value.as_object()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, name);
+        out += ':';
+        append_compact_json(out, member);
+      }
+      out += '}';
+      break;
+    }
+  }
+}
+
+std::string to_compact_json(const Json& value) {
+  std::string out;
+  append_compact_json(out, value);
+  return out;
+}
+
+}  // namespace halvix
