@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// activate_application option bits.
+namespace activation_option {
+inline constexpr std::uint32_t kAllWindows = 1;
+inline constexpr std::uint32_t kIgnoringOtherApps = 2;
+}  // namespace activation_option
+
+// Running applications and the frontmost one. Calls on a pid without a running application behave like
+// messages to nothing: false or nullopt, and no effect.
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+  // The frontmost application's pid; nullopt when there is none.
+  virtual std::optional<std::int32_t> frontmost_application_pid() = 0;
+  virtual bool has_running_application(std::int32_t pid) = 0;
+  virtual bool activate(std::int32_t pid, std::uint32_t options) = 0;
+  virtual bool is_active(std::int32_t pid) = 0;
+  virtual bool is_hidden(std::int32_t pid) = 0;
+  virtual bool unhide(std::int32_t pid) = 0;
+  // Asks the application to quit; true when the request was delivered.
+  virtual bool terminate(std::int32_t pid) = 0;
+  virtual std::optional<std::string> bundle_identifier(std::int32_t pid) = 0;
+  virtual std::optional<std::string> localized_name(std::int32_t pid) = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,125 @@
+#include "platform/sim/desktop.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "actions.hpp"
+#include "description_loader.hpp"
+#include "description_node.hpp"
+#include "desktop_impl.hpp"
+#include "platform/sim/clocks.hpp"
+
+const char* halvix_default_desktop_json();
+
+namespace plat::sim {
+
+Desktop::Impl::Impl(State initial, std::shared_ptr<Clock> clock_in, const std::string& log_path)
+    : state(std::move(initial)),
+      clock(std::move(clock_in)),
+      origin(clock->monotonic_now()),
+      event_log(log_path),
+      own_pid(static_cast<std::int32_t>(::getpid())) {}
+
+std::unique_lock<std::mutex> Desktop::Impl::enter() {
+  std::unique_lock lock(mutex);
+  apply_due_changes(*this);
+  return lock;
+}
+
+double Desktop::Impl::elapsed_ms() const {
+  auto ns = (clock->monotonic_now() - origin).count();
+  return static_cast<double>(ns / 1000) / 1000.0;
+}
+
+void Desktop::Impl::log(const char* kind, nlohmann::json fields) {
+  fields["t"] = elapsed_ms();
+  fields["host"] = own_pid;
+  fields["kind"] = kind;
+  event_log.append(fields);
+}
+
+Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Desktop::~Desktop() = default;
+
+std::shared_ptr<Desktop> Desktop::from_json(std::string_view description, Options options) {
+  std::shared_ptr<Clock> clock = options.clock;
+  // Relative start times need the wall clock before the description is read; a scale given in the
+  // description only changes the speed, not the origin, so a provisional real clock is fine here.
+  auto wall_now = clock ? clock->wall_now() : ScaledClock(1.0).wall_now();
+  State state = load_description(description, wall_now);
+  if (!clock) {
+    double env_scale = clock_scale_from_environment();
+    const char* env = std::getenv("HALVIX_SIM_CLOCK_SCALE");
+    bool env_given = env && *env;
+    clock = std::make_shared<ScaledClock>(env_given ? env_scale : state.clock_scale.value_or(1.0));
+  }
+  auto impl = std::make_unique<Impl>(std::move(state), std::move(clock), options.log_path);
+  return std::shared_ptr<Desktop>(new Desktop(std::move(impl)));
+}
+
+std::shared_ptr<Desktop> Desktop::from_environment() {
+  Options options;
+  if (const char* log = std::getenv("HALVIX_SIM_LOG"); log && *log) options.log_path = log;
+  const char* path = std::getenv("HALVIX_SIM_DESKTOP");
+  if (!path || !*path) {
+    try {
+      return from_json(default_description(), options);
+    } catch (const DescriptionError& error) {
+      throw DescriptionError(std::string("invalid simulated desktop description (built-in): ") + error.what());
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DescriptionError(std::string("HALVIX_SIM_DESKTOP: cannot read ") + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return from_json(text.str(), options);
+  } catch (const DescriptionError& error) {
+    throw DescriptionError(std::string("invalid simulated desktop description (") + path + "): " + error.what());
+  }
+}
+
+Clock& Desktop::clock() { return *impl_->clock; }
+Accessibility& Desktop::accessibility() { return impl_->accessibility; }
+WindowServer& Desktop::window_server() { return impl_->window_server; }
+Displays& Desktop::displays() { return impl_->displays; }
+ScreenCapture& Desktop::screen_capture() { return impl_->screen_capture; }
+Events& Desktop::events() { return impl_->events; }
+Pasteboard& Desktop::pasteboard() { return impl_->pasteboard; }
+Permissions& Desktop::permissions() { return impl_->permissions; }
+Workspace& Desktop::workspace() { return impl_->workspace; }
+AppObject& Desktop::app() { return impl_->app; }
+Notifier& Desktop::notifier() { return impl_->notifier; }
+ProcessTable& Desktop::processes() { return impl_->processes; }
+
+bool Desktop::class_available(std::string_view class_name) {
+  auto lock = impl_->enter();
+  return impl_->state.missing_classes.count(std::string(class_name)) == 0;
+}
+
+std::vector<std::string> Desktop::event_log() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->event_log.lines();
+}
+
+int Desktop::prompt_count(std::string_view permission) const {
+  std::lock_guard lock(impl_->mutex);
+  if (permission == "accessibility") return impl_->state.accessibility.prompts;
+  if (permission == "screenCapture") return impl_->state.screen_capture.prompts;
+  return 0;
+}
+
+void Desktop::apply(std::string_view action_json) {
+  auto json = parse_description_text(action_json);
+  auto lock = impl_->enter();
+  // Validate everything first: a rejected action changes nothing.
+  auto action = parse_action(DescriptionNode(json, "action"));
+  run_action(*impl_, action);
+}
+
+std::string_view default_description() { return halvix_default_desktop_json(); }
+
+}  // namespace plat::sim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "event_log.hpp"
+#include "facades.hpp"
+#include "state.hpp"
+
+namespace plat::sim {
+
+struct Desktop::Impl {
+  Impl(State initial, std::shared_ptr<Clock> clock, const std::string& log_path);
+
+  // Locks the state and first applies every timed change that is due.
+  std::unique_lock<std::mutex> enter();
+  // Appends {"t": virtual ms since load, "host": own pid, "kind": kind, ...fields}. Call with the lock held.
+  void log(const char* kind, nlohmann::json fields = nlohmann::json::object());
+  // Virtual milliseconds since the desktop was loaded.
+  double elapsed_ms() const;
+
+  std::mutex mutex;
+  State state;
+  std::shared_ptr<Clock> clock;
+  std::chrono::nanoseconds origin;
+  EventLog event_log;
+  std::int32_t own_pid;
+
+  SimPermissions permissions{*this};
+  SimDisplays displays{*this};
+  SimProcessTable processes{*this};
+  SimWorkspace workspace{*this};
+  SimWindowServer window_server{*this};
+  SimAccessibility accessibility{*this};
+  SimEvents events{*this};
+  SimPasteboard pasteboard{*this};
+  SimScreenCapture screen_capture{*this};
+  SimAppObject app{*this};
+  SimNotifier notifier{*this};
+};
+
+}  // namespace plat::sim

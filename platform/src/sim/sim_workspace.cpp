@@ -1,0 +1,85 @@
+#include "actions.hpp"
+#include "desktop_impl.hpp"
+
+namespace plat::sim {
+namespace {
+
+AppState* running_app(State& state, std::int32_t pid) {
+  auto it = state.processes.find(pid);
+  if (it == state.processes.end() || it->second.life != Life::alive || !it->second.app) return nullptr;
+  return &*it->second.app;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> SimWorkspace::frontmost_application_pid() {
+  auto lock = d_.enter();
+  return d_.state.frontmost;
+}
+
+bool SimWorkspace::has_running_application(std::int32_t pid) {
+  auto lock = d_.enter();
+  return running_app(d_.state, pid) != nullptr;
+}
+
+bool SimWorkspace::activate(std::int32_t pid, std::uint32_t options) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  if (!app) return false;
+  d_.log("activate", {{"pid", pid}, {"options", options}, {"accepted", app->activation.accept}});
+  if (!app->activation.accept) return false;
+  if (app->activation.takes_effect) {
+    app->hidden = false;
+    schedule_after(d_, static_cast<double>(app->activation.delay_ms), {SetFrontmost{pid}});
+  }
+  return true;
+}
+
+bool SimWorkspace::is_active(std::int32_t pid) {
+  auto lock = d_.enter();
+  return running_app(d_.state, pid) && d_.state.frontmost == pid;
+}
+
+bool SimWorkspace::is_hidden(std::int32_t pid) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  return app && app->hidden;
+}
+
+bool SimWorkspace::unhide(std::int32_t pid) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  if (!app) return false;
+  d_.log("unhide", {{"pid", pid}, {"result", app->unhide_result}});
+  if (app->unhide_result) app->hidden = false;
+  return app->unhide_result;
+}
+
+bool SimWorkspace::terminate(std::int32_t pid) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  if (!app) return false;
+  const auto termination = app->termination;
+  d_.log("terminate", {{"pid", pid}, {"accepted", termination.accept}});
+  if (!termination.accept) return false;
+  if (termination.quit_after_ms) {
+    schedule_after(d_, static_cast<double>(*termination.quit_after_ms), {QuitProcess{pid, termination.outcome}});
+  }
+  return true;
+}
+
+std::optional<std::string> SimWorkspace::bundle_identifier(std::int32_t pid) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  if (!app || app->bundle_id.empty()) return std::nullopt;
+  return app->bundle_id;
+}
+
+std::optional<std::string> SimWorkspace::localized_name(std::int32_t pid) {
+  auto lock = d_.enter();
+  auto* app = running_app(d_.state, pid);
+  if (!app) return std::nullopt;
+  return app->name;
+}
+
+}  // namespace plat::sim

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fstream>
+
+#include "platform/sim/clocks.hpp"
+#include "platform/sim/desktop.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using plat::sim::Desktop;
+using plat::sim::ManualClock;
+
+struct ManualDesktop {
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<Desktop> desktop;
+  explicit ManualDesktop(const std::string& description, std::string log_path = {}) {
+    desktop = Desktop::from_json(description, Desktop::Options{clock, std::move(log_path)});
+  }
+  std::vector<json> log(const std::string& kind) const {
+    std::vector<json> entries;
+    for (const auto& line : desktop->event_log()) {
+      auto entry = json::parse(line);
+      if (entry["kind"] == kind) entries.push_back(entry);
+    }
+    return entries;
+  }
+};
+
+TEST(Permissions, PromptsShowOnlyWhenMissingAndMayGrant) {
+  struct Case {
+    const char* permission;
+    const char* description;
+    bool result;
+    int prompts;
+    bool granted_after;
+  } cases[] = {
+      {"accessibility", R"({"accessibility": true})", true, 0, true},
+      {"accessibility", R"({"accessibility": false})", false, 1, false},
+      {"accessibility", R"({"accessibility": {"granted": false, "onPrompt": "grant"}})", true, 1, true},
+      {"screenCapture", R"({"screenCapture": true})", true, 0, true},
+      {"screenCapture", R"({"screenCapture": {"granted": false, "onPrompt": "ignore"}})", false, 1, false},
+      {"screenCapture", R"({"screenCapture": {"granted": false, "onPrompt": "grant"}})", true, 1, true},
+  };
+  for (const auto& c : cases) {
+    ManualDesktop sim(std::string(R"({"permissions": )") + c.description + "}");
+    auto& permissions = sim.desktop->permissions();
+    bool accessibility = std::string(c.permission) == "accessibility";
+    bool result = accessibility ? permissions.accessibility_trusted_with_prompt() : permissions.screen_capture_request();
+    EXPECT_EQ(result, c.result) << c.description;
+    EXPECT_EQ(sim.desktop->prompt_count(c.permission), c.prompts) << c.description;
+    EXPECT_EQ(accessibility ? permissions.accessibility_trusted() : permissions.screen_capture_preflight(), c.granted_after)
+        << c.description;
+    EXPECT_EQ(sim.log("prompt").size(), static_cast<std::size_t>(c.prompts)) << c.description;
+  }
+}
+
+TEST(Schedule, TimedChangesApplyLazilyInTimeOrder) {
+  ManualDesktop sim(R"({
+    "permissions": {"screenCapture": true},
+    "schedule": [
+      {"atMs": 300, "do": [{"display": {"id": 1, "bounds": [0, 0, 2560, 1440]}}]},
+      {"atMs": 100, "do": [{"revoke": "screenCapture"}]},
+      {"atMs": 200, "do": [{"display": {"id": 1, "active": false}}]}
+    ]})");
+  auto& displays = sim.desktop->displays();
+  auto& permissions = sim.desktop->permissions();
+  EXPECT_TRUE(permissions.screen_capture_preflight());
+  sim.clock->advance(100ms);
+  EXPECT_FALSE(permissions.screen_capture_preflight());
+  EXPECT_TRUE(displays.is_active(1));
+  sim.clock->advance(150ms);
+  EXPECT_FALSE(displays.is_active(1));
+  EXPECT_EQ(displays.bounds(1), (plat::Rect{0, 0, 1440, 900}));
+  sim.clock->advance(50ms);
+  EXPECT_EQ(displays.bounds(1), (plat::Rect{0, 0, 2560, 1440}));
+  auto changes = sim.log("display");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0]["t"], 250.0) << "logged at the virtual time of the call that applied it";
+}
+
+TEST(Workspace, ActivationFollowsTheApplicationsBehaviour) {
+  ManualDesktop sim(R"({"processes": [
+      {"pid": 4194600, "executable": "/a", "app": {"name": "Front", "active": true}},
+      {"pid": 4194601, "executable": "/b", "app": {"name": "Slow", "activation": {"delayMs": 300}}},
+      {"pid": 4194602, "executable": "/c", "app": {"name": "Refuses", "activation": {"accept": false}}},
+      {"pid": 4194603, "executable": "/d", "app": {"name": "Ignores", "activation": {"takesEffect": false}}},
+      {"pid": 4194604, "executable": "/e", "app": {"name": "Hidden", "hidden": true, "unhideResult": false}},
+      {"pid": 4194605, "executable": "/f"}]})");
+  auto& workspace = sim.desktop->workspace();
+  EXPECT_EQ(workspace.frontmost_application_pid(), 4194600);
+  EXPECT_TRUE(workspace.activate(4194601, 3));
+  EXPECT_FALSE(workspace.is_active(4194601));
+  sim.clock->advance(299ms);
+  EXPECT_TRUE(workspace.is_active(4194600));
+  sim.clock->advance(1ms);
+  EXPECT_TRUE(workspace.is_active(4194601));
+  EXPECT_FALSE(workspace.is_active(4194600));
+
+  EXPECT_FALSE(workspace.activate(4194602, 3));
+  EXPECT_TRUE(workspace.activate(4194603, 3));
+  sim.clock->advance(1s);
+  EXPECT_EQ(workspace.frontmost_application_pid(), 4194601);
+
+  EXPECT_TRUE(workspace.is_hidden(4194604));
+  EXPECT_FALSE(workspace.unhide(4194604));
+  EXPECT_TRUE(workspace.is_hidden(4194604));
+
+  // A process without an application behaves like a message to nothing.
+  EXPECT_FALSE(workspace.has_running_application(4194605));
+  EXPECT_FALSE(workspace.activate(4194605, 3));
+  EXPECT_EQ(workspace.bundle_identifier(4194605), std::nullopt);
+
+  auto activations = sim.log("activate");
+  ASSERT_EQ(activations.size(), 3u);
+  EXPECT_EQ(activations[0]["pid"], 4194601);
+  EXPECT_EQ(activations[0]["options"], 3);
+  EXPECT_EQ(activations[1]["accepted"], false);
+}
+
+TEST(Workspace, TerminationOutcomes) {
+  ManualDesktop sim(R"({"processes": [
+      {"pid": 4194700, "start": "1700000000000001", "executable": "/a", "app": {"name": "Quits", "active": true}},
+      {"pid": 4194701, "start": "1700000000000002", "executable": "/b", "app": {"name": "Stays", "termination": {"quitAfterMs": null}}},
+      {"pid": 4194702, "start": "1700000000000003", "executable": "/c", "app": {"name": "Refuses", "termination": {"accept": false}}},
+      {"pid": 4194703, "start": "1700000000000004", "executable": "/d", "app": {"name": "Zombie", "termination": {"quitAfterMs": 0, "outcome": "zombie"}}},
+      {"pid": 4194704, "start": "1700000000000005", "executable": "/e", "app": {"name": "Reused", "termination": {"quitAfterMs": 50, "outcome": "reusePid"}}}]})");
+  auto& workspace = sim.desktop->workspace();
+  auto& table = sim.desktop->processes();
+  for (int pid : {4194700, 4194701, 4194703, 4194704}) EXPECT_TRUE(workspace.terminate(pid)) << pid;
+  EXPECT_FALSE(workspace.terminate(4194702));
+
+  EXPECT_EQ(table.signal_probe(4194703), ESRCH) << "quitAfterMs 0 ends at once, as a zombie";
+  EXPECT_EQ(table.signal_probe(4194700), 0);
+  sim.clock->advance(60ms);
+  EXPECT_EQ(table.start_time(4194700)->token(), "1700000000000001");
+  ASSERT_TRUE(table.start_time(4194704));
+  EXPECT_NE(table.start_time(4194704)->token(), "1700000000000005");
+  EXPECT_FALSE(workspace.has_running_application(4194704));
+  sim.clock->advance(40ms);
+  EXPECT_EQ(table.signal_probe(4194700), ESRCH);
+  EXPECT_EQ(workspace.frontmost_application_pid(), std::nullopt);
+  sim.clock->advance(1h);
+  EXPECT_EQ(table.signal_probe(4194701), 0);
+  EXPECT_EQ(table.signal_probe(4194702), 0);
+}
+
+TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
+  std::string path = testing::TempDir() + "desktop-changes-log.jsonl";
+  std::remove(path.c_str());
+  ManualDesktop sim(R"({"permissions": {"accessibility": false}})", path);
+  sim.clock->advance(1500ms);
+  sim.desktop->permissions().accessibility_trusted_with_prompt();
+  sim.desktop->apply(R"({"grant": "accessibility"})");
+  EXPECT_TRUE(sim.desktop->permissions().accessibility_trusted());
+  EXPECT_THROW(sim.desktop->apply(R"({"grant": "camera"})"), plat::sim::DescriptionError);
+
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  EXPECT_EQ(lines, sim.desktop->event_log());
+  ASSERT_EQ(lines.size(), 2u);
+  auto prompt = json::parse(lines[0]);
+  EXPECT_EQ(prompt["kind"], "prompt");
+  EXPECT_EQ(prompt["t"], 1500.0);
+  EXPECT_EQ(prompt["host"], getpid());
+  EXPECT_EQ(json::parse(lines[1])["kind"], "permission");
+}
+
+}  // namespace
