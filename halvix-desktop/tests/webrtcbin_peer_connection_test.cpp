@@ -1,23 +1,31 @@
-// The webrtcbin adapter against a second webrtcbin offerer in the same process, on 127.0.0.1 only and
-// without a STUN server.
+// The webrtcbin adapter answering the C++ test peer (tools/webrtc-peer), on 127.0.0.1 only and without a
+// STUN server.
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "remote_desktop/ice_settings.hpp"
 #include "remote_desktop/webrtcbin_peer_connection.hpp"
+#include "support/child_process.hpp"
 
 using namespace halvix;
 using namespace std::chrono_literals;
+using nlohmann::json;
 
 namespace {
 
-// Events the handlers report, in arrival order, for the test thread to wait on.
+const std::string kPeer = std::string(HALVIX_BINARY_DIR) + "/tools/webrtc-peer/webrtc-peer";
+
+// What the adapter's handlers report, for the test thread to wait on.
 class Inbox {
 public:
   void put(std::string event) {
@@ -27,27 +35,24 @@ public:
     }
     changed_.notify_all();
   }
-  // Waits until `event` arrived and takes it.
   bool take(const std::string& event, std::chrono::seconds limit = 30s) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
-      for (auto it = events_.begin(); it != events_.end(); ++it)
-        if (*it == event) {
-          events_.erase(it);
-          return true;
-        }
-      return false;
+      auto it = std::find(events_.begin(), events_.end(), event);
+      if (it == events_.end()) return false;
+      events_.erase(it);
+      return true;
     });
-  }
-  std::string dump() {
-    std::lock_guard lock(mutex_);
-    std::string all;
-    for (const auto& event : events_) all += "[" + event + "] ";
-    return all;
   }
   int count(const std::string& event) {
     std::lock_guard lock(mutex_);
     return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+  }
+  std::string dump() {
+    std::lock_guard lock(mutex_);
+    std::string all;
+    for (const auto& event : events_) all += "[" + event.substr(0, 80) + "] ";
+    return all;
   }
 
 private:
@@ -56,35 +61,20 @@ private:
   std::deque<std::string> events_;
 };
 
-IceSettings loopback() {
-  IceSettings settings;
-  settings.stun_server.clear();
-  settings.loopback_only = true;
-  return settings;
-}
-
-DataChannel::Handlers recording_handlers(Inbox& inbox, const std::string& side) {
-  DataChannel::Handlers handlers;
-  handlers.on_open = [&inbox, side] { inbox.put(side + " open"); };
-  handlers.on_message = [&inbox, side](std::string_view data, bool is_text) {
-    inbox.put(side + (is_text ? " text " : " binary ") + std::to_string(data.size()) + " " +
-              std::string(data.substr(0, 16)));
-  };
-  handlers.on_close = [&inbox, side] { inbox.put(side + " close"); };
-  return handlers;
-}
-
-bool wait_gathered(PeerConnection& connection, Inbox& inbox, const std::string& side) {
-  connection.on_gathering_complete([&inbox, side] { inbox.put(side + " gathered"); });
-  return inbox.take(side + " gathered", 10s);
+// Reads the peer's report until an event of that name arrives.
+std::optional<json> next_event(test::ChildProcess& peer, const std::string& name) {
+  while (auto line = peer.read_line(30s)) {
+    auto event = json::parse(*line, nullptr, false);
+    if (event.is_object() && event.value("event", "") == name) return event;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> candidate_lines(const std::string& sdp) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < sdp.size()) {
-    size_t end = sdp.find('\n', start);
-    if (end == std::string::npos) end = sdp.size();
+    size_t end = std::min(sdp.find('\n', start), sdp.size());
     std::string line = sdp.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("a=candidate:")) lines.push_back(line);
@@ -93,75 +83,112 @@ std::vector<std::string> candidate_lines(const std::string& sdp) {
   return lines;
 }
 
+// A noisy picture, so its JPEG needs several chunks.
+std::string noisy_jpeg(int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+  std::mt19937 random(7);
+  for (auto& p : pixels) p = static_cast<unsigned char>(random());
+  tjhandle encoder = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0);
+  std::string jpeg(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(encoder);
+  return jpeg;
+}
+
 }  // namespace
 
-TEST(WebRtcBinPeerConnection, AnswersAnOfferAndCarriesMessagesBothWays) {
+TEST(WebRtcBinPeerConnection, AnswersTheTestPeerAndCarriesMessagesBothWays) {
+  test::ChildProcess peer({kPeer, "--loopback"});
+  auto offer = next_event(peer, "offer");
+  ASSERT_TRUE(offer) << "the peer printed no offer";
+  const std::string offer_sdp = (*offer)["sdp"];
+  for (const auto& line : candidate_lines(offer_sdp)) EXPECT_NE(line.find(" 127.0.0.1 "), std::string::npos) << line;
+
+  IceSettings settings;
+  settings.stun_server.clear();
+  settings.loopback_only = true;
   std::string error;
-  auto offerer = WebRtcBinPeerConnection::create(loopback(), error);
-  ASSERT_TRUE(offerer) << error;
-  auto answerer = WebRtcBinPeerConnection::create(loopback(), error);
+  auto answerer = WebRtcBinPeerConnection::create(settings, error);
   ASSERT_TRUE(answerer) << error;
 
   Inbox inbox;
-  std::shared_ptr<DataChannel> remote;
-  std::mutex remote_mutex;
-  answerer->on_data_channel([&](std::shared_ptr<DataChannel> channel) {
+  std::mutex channel_mutex;
+  std::shared_ptr<DataChannel> channel;
+  answerer->on_data_channel([&](std::shared_ptr<DataChannel> announced) {
     {
-      std::lock_guard lock(remote_mutex);
-      remote = channel;
+      std::lock_guard lock(channel_mutex);
+      channel = announced;
     }
-    inbox.put("announced " + channel->label() + (channel->ordered() ? " ordered" : " unordered"));
-    channel->set_handlers(recording_handlers(inbox, "answerer"));
+    inbox.put("announced " + announced->label() + (announced->ordered() ? " ordered" : " unordered"));
+    DataChannel::Handlers handlers;
+    handlers.on_open = [&] { inbox.put("open"); };
+    handlers.on_message = [&](std::string_view data, bool is_text) {
+      inbox.put(is_text ? "text " + std::string(data) : "binary " + std::to_string(data.size()));
+    };
+    handlers.on_close = [&] { inbox.put("close"); };
+    announced->set_handlers(std::move(handlers));
   });
   answerer->on_connection_state_change(
       [&](PeerConnectionState state) { inbox.put("state " + std::string(peer_connection_state_name(state))); });
 
-  auto local = offerer->create_data_channel("halvix-desktop-v1", true, error);
-  ASSERT_TRUE(local) << error;
-  local->set_handlers(recording_handlers(inbox, "offerer"));
-  ASSERT_FALSE(offerer->create_offer_and_set_local());
-  ASSERT_TRUE(wait_gathered(*offerer, inbox, "offerer"));
-  auto offer = offerer->local_description();
-  ASSERT_TRUE(offer);
-  for (const auto& line : candidate_lines(*offer)) EXPECT_NE(line.find(" 127.0.0.1 "), std::string::npos) << line;
-
-  ASSERT_FALSE(answerer->set_remote_offer(*offer));
+  ASSERT_FALSE(answerer->set_remote_offer(offer_sdp));
   ASSERT_FALSE(answerer->create_answer());
+  answerer->on_gathering_complete([&] { inbox.put("gathered"); });
   ASSERT_FALSE(answerer->set_local_answer());
-  ASSERT_TRUE(wait_gathered(*answerer, inbox, "answerer"));
+  ASSERT_TRUE(inbox.take("gathered", 10s)) << inbox.dump();
   EXPECT_TRUE(answerer->gathering_complete());
   auto answer = answerer->local_description();
   ASSERT_TRUE(answer);
   auto candidates = candidate_lines(*answer);
   ASSERT_FALSE(candidates.empty()) << *answer;
   for (const auto& line : candidates) EXPECT_NE(line.find(" 127.0.0.1 "), std::string::npos) << line;
-  ASSERT_FALSE(offerer->set_remote_answer(*answer));
 
+  ASSERT_TRUE(peer.write_line(json{{"sdp", *answer}, {"type", "answer"}}.dump()));
+  ASSERT_TRUE(next_event(peer, "answer_set"));
   ASSERT_TRUE(inbox.take("announced halvix-desktop-v1 ordered")) << inbox.dump();
-  ASSERT_TRUE(inbox.take("answerer open")) << inbox.dump();
-  ASSERT_TRUE(inbox.take("offerer open")) << inbox.dump();
+  ASSERT_TRUE(inbox.take("open")) << inbox.dump();
+  ASSERT_TRUE(inbox.take("state connected")) << inbox.dump();
+  ASSERT_TRUE(next_event(peer, "open"));
 
-  ASSERT_FALSE(local->send_text(R"({"type":"ping","sequence":1})"));
-  ASSERT_TRUE(inbox.take(R"(answerer text 28 {"type":"ping",")")) << inbox.dump();
+  // Peer to adapter: numbered input as text, then a binary message.
+  peer.write_line(R"({"cmd":"input","event":{"type":"ping"}})");
+  ASSERT_TRUE(inbox.take(R"(text {"sequence":1,"type":"ping"})")) << inbox.dump();
+  peer.write_line(R"({"cmd":"send_binary","bytes":5000})");
+  ASSERT_TRUE(inbox.take("binary 5000")) << inbox.dump();
 
-  std::vector<std::byte> chunk(16384, std::byte{0x5a});
-  std::shared_ptr<DataChannel> answering_channel;
+  // Adapter to peer: one frame as a header and 16384-byte chunks, which the peer reassembles and decodes.
+  const std::string jpeg = noisy_jpeg(320, 240);
+  ASSERT_GT(jpeg.size(), 2u * 16384u);
+  std::shared_ptr<DataChannel> answering;
   {
-    std::lock_guard lock(remote_mutex);
-    answering_channel = remote;
+    std::lock_guard lock(channel_mutex);
+    answering = channel;
   }
-  ASSERT_FALSE(answering_channel->send_text(R"({"bytes":16384,"type":"frame"})"));
-  ASSERT_FALSE(answering_channel->send_binary(chunk));
-  ASSERT_TRUE(inbox.take(R"(offerer text 30 {"bytes":16384,")")) << inbox.dump();
-  ASSERT_TRUE(inbox.take("offerer binary 16384 ZZZZZZZZZZZZZZZZ")) << inbox.dump();
-  EXPECT_EQ(inbox.count("answerer open"), 0) << "open is reported once";
+  ASSERT_FALSE(answering->send_text(json{{"bytes", jpeg.size()}, {"type", "frame"}}.dump()));
+  for (size_t offset = 0; offset < jpeg.size(); offset += 16384) {
+    const auto piece = std::string_view(jpeg).substr(offset, 16384);
+    ASSERT_FALSE(answering->send_binary(std::as_bytes(std::span(piece.data(), piece.size()))));
+  }
+  auto frame = next_event(peer, "frame");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((*frame)["bytes"], jpeg.size());
+  EXPECT_EQ((*frame)["chunks"], (jpeg.size() + 16383) / 16384);
+  EXPECT_EQ((*frame)["chunks_ok"], true);
+  EXPECT_EQ((*frame)["jpeg"], (json{{"height", 240}, {"width", 320}}));
+  EXPECT_EQ(inbox.count("open"), 0) << "open is reported once";
 
-  // Closing the answering side tells the offerer and silences the answerer's handlers.
+  // Closing the answering side tells the peer and silences the adapter's handlers.
   ASSERT_FALSE(answerer->close());
-  EXPECT_TRUE(inbox.take("offerer close")) << inbox.dump();
-  EXPECT_EQ(inbox.count("answerer close"), 0);
-  EXPECT_TRUE(answering_channel->send_text("{}").has_value()) << "a closed channel refuses to send";
-  EXPECT_FALSE(offerer->close());
+  EXPECT_TRUE(next_event(peer, "close"));
+  EXPECT_EQ(inbox.count("close"), 0);
+  EXPECT_TRUE(answering->send_text("{}").has_value()) << "a closed channel refuses to send";
+
+  peer.close_stdin();
+  EXPECT_TRUE(next_event(peer, "bye"));
+  EXPECT_EQ(peer.wait(), 0);
 }
 
 TEST(IceSettings, StunUrlsAreWrittenTheWayWebrtcbinReadsThem) {

@@ -14,7 +14,7 @@
 
 #include "remote_desktop/peer_connection.hpp"
 
-namespace halvix::testing {
+namespace halvix::test {
 
 class FakeDataChannel final : public DataChannel {
 public:
@@ -224,4 +224,4 @@ private:
   std::vector<std::string> calls_;
 };
 
-}  // namespace halvix::testing
+}  // namespace halvix::test
