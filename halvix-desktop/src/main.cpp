@@ -1,6 +1,4 @@
 // halvix-desktop entry point: the request service, or one remote-desktop session with "--remote-desktop".
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
-}
+#include "protocol/native_host_main.hpp"
+
+int main(int argc, char** argv) { return halvix::native_host_main(argc, argv); }

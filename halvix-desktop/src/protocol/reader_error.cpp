@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "protocol/json_number_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace halvix {
 
@@ -32,16 +33,6 @@ bool shown_escaped(char32_t c) {
   if ((c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f)) return true;
   if ((c >= 0xe000 && c <= 0xf8ff) || (c >= 0xfff0 && c <= 0xfffb) || c >= 0xf0000) return true;
   return false;
-}
-
-// Decodes one UTF-8 sequence at text[at]; the reader only stores valid UTF-8.
-char32_t decode_utf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : 1;
-  char32_t c = lead & (0x3f >> extra);
-  while (extra-- > 0 && at < text.size()) c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3f);
-  return c;
 }
 
 }  // namespace

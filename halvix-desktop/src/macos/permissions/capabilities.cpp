@@ -1,0 +1,34 @@
+#include "macos/permissions/permission_methods.hpp"
+#include "protocol/host_services.hpp"
+
+namespace halvix {
+
+Json capabilities_document() {
+  return Json::object({
+      {"protocol", 2},
+      {"entityOwnership", true},
+      {"platform", "macos"},
+      {"minimumOS", "14.0"},
+      {"screenCapture", host::screen_capture_preflight()},
+      {"accessibility", host::accessibility_trusted()},
+      {"permissions", permission_status_document()},
+      {"backgroundActions",
+       Json::array({"AXPress", "setValue", "key", "typeText", "clickAt", "drag", "scroll", "menu", "layout"})},
+      {"focusActions", Json::array({"activate"})},
+      {"activateChangesFocus", true},
+      {"foregroundInput", false},
+      {"coordinateInput", false},
+      {"snapshotTtlMs", 30000},
+      {"remoteDesktop", Json::object({{"protocol", 1},
+                                      {"entry", "administrator_browser"},
+                                      {"display", "main"},
+                                      {"directOnly", true},
+                                      {"separateLocalOptIn", true},
+                                      {"input", Json::array({"pointer", "buttons", "scroll", "physicalKeys"})},
+                                      {"supported", true}})},
+  });
+}
+
+ToolResult route_capabilities(ServiceState&, const Json&) { return capabilities_document(); }
+
+}  // namespace halvix

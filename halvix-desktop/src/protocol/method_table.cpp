@@ -1,0 +1,43 @@
+#include "protocol/method_table.hpp"
+
+#include "macos/permissions/permission_methods.hpp"
+
+namespace halvix {
+
+const std::vector<MethodSpec>& method_table() {
+  static const std::vector<MethodSpec> table = {
+      // name, query, admitted when full, allowed params, routing, route
+      {"act", false, false,
+       {"snapshot_id", "element_id", "action", "value", "key", "modifiers", "text", "clipboard", "borrowFocus",
+        "x", "y", "x2", "y2", "dx", "dy", "clicks", "button", "path", "placement"}},
+      {"activate", false, false, {}},
+      {"attention", false, false, {"message", "title", "placement", "windowId"}},
+      {"capabilities", true, false, {}, Routing::router, route_capabilities},
+      {"capture", false, false, {"target"}},
+      {"capture_display", false, false, {}},
+      {"claim", true, false, {"pid", "process_start", "executable"}},
+      {"dialog_press", false, false, {"index", "button", "foreignWindowId"}},
+      {"dialogs", false, false, {}},
+      {"focus_guard", false, false, {"durationMs"}},
+      {"image_pids", false, false, {"executable"}, Routing::none},
+      {"launch", false, false, {"path", "arguments", "desktop"}, Routing::none},
+      {"observe", false, false, {"target", "mode"}},
+      {"operation", true, false, {"operation_id"}, Routing::dispatcher},
+      {"permission_status", true, false, {}, Routing::router, route_permission_status},
+      {"process_identity", true, false, {"pid"}},
+      {"request_permissions", false, false, {"permissions"}, Routing::router, route_request_permissions},
+      {"targets", false, false, {}},
+      {"terminate", false, true, {"pid", "process_start"}},
+      {"validate_snapshot", true, false, {"snapshot_id"}},
+  };
+  return table;
+}
+
+const MethodSpec* find_method(std::string_view name) {
+  for (const auto& spec : method_table()) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace halvix

@@ -1,0 +1,17 @@
+// UTF-8 checks shared by the reader, the command line and identity reads.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace halvix {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+// Decodes the sequence at text[at] and advances `at`; only for valid UTF-8.
+char32_t decode_utf8(std::string_view text, std::size_t& at);
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace halvix
