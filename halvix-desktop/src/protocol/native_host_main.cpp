@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "protocol/host_services.hpp"
+#include "platform/platform.hpp"
 #include "protocol/main_thread_queue.hpp"
 #include "protocol/serve_requests.hpp"
 
@@ -26,7 +26,7 @@ void fatal_stop(std::string_view message) {
 
 void ensure_main_thread_application() {
   if (::gettid() != ::getpid()) fatal_stop("native helper starts on main thread");
-  host::ensure_shared_application();
+  plat::current().app().ensure_shared_application();
 }
 
 void service_worker_main(const std::vector<std::string>& arguments) { serve_requests(arguments); }
@@ -51,14 +51,14 @@ int native_host_main(int argc, char** argv) {
         failed = true;
       }
       finished = true;
-      host::wake_main_loop();
+      plat::current().app().wake_main_run_loop();
     });
   } catch (const std::system_error&) {
     fatal_stop("failed to spawn thread");
   }
 
   while (!finished) {
-    host::run_main_loop_slice(std::chrono::milliseconds(20));
+    plat::current().app().run_main_loop_slice(std::chrono::milliseconds(20));
     drain_main_thread_queue();
   }
   worker.join();

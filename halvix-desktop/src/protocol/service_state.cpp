@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "protocol/host_services.hpp"
+#include "platform/platform.hpp"
 
 namespace halvix {
 
@@ -14,7 +14,7 @@ std::string make_service_instance(std::int32_t pid, std::int64_t wall_nanosecond
 
 ServiceState make_service_state() {
   ServiceState state;
-  state.service_instance = make_service_instance(static_cast<std::int32_t>(::getpid()), host::wall_now().count());
+  state.service_instance = make_service_instance(static_cast<std::int32_t>(::getpid()), plat::current().clock().wall_now().count());
   return state;
 }
 
@@ -29,7 +29,7 @@ void forget_process_snapshots(ServiceState& state, std::int32_t pid, const std::
 }
 
 void expire_snapshots(ServiceState& state) {
-  const auto now = host::monotonic_now();
+  const auto now = plat::current().clock().monotonic_now();
   std::erase_if(state.snapshots,
                 [&](const auto& entry) { return now - entry.second.created_at >= kSnapshotLifetime; });
 }

@@ -1,5 +1,5 @@
 #include "macos/permissions/permission_methods.hpp"
-#include "protocol/host_services.hpp"
+#include "platform/platform.hpp"
 
 namespace halvix {
 
@@ -9,8 +9,8 @@ Json capabilities_document() {
       {"entityOwnership", true},
       {"platform", "macos"},
       {"minimumOS", "14.0"},
-      {"screenCapture", host::screen_capture_preflight()},
-      {"accessibility", host::accessibility_trusted()},
+      {"screenCapture", plat::current().permissions().screen_capture_preflight()},
+      {"accessibility", plat::current().permissions().accessibility_trusted()},
       {"permissions", permission_status_document()},
       {"backgroundActions",
        Json::array({"AXPress", "setValue", "key", "typeText", "clickAt", "drag", "scroll", "menu", "layout"})},

@@ -1,5 +1,5 @@
 #include "macos/permissions/permission_methods.hpp"
-#include "protocol/host_services.hpp"
+#include "platform/platform.hpp"
 
 namespace halvix {
 namespace {
@@ -9,12 +9,12 @@ Json settings_url(const char* anchor) { return Json(std::string(kSettingsPane) +
 
 Json permission_status_document() {
   return Json::object({
-      {"accessibility", Json::object({{"granted", host::accessibility_trusted()},
+      {"accessibility", Json::object({{"granted", plat::current().permissions().accessibility_trusted()},
                                       {"required", true},
                                       {"requestable", true},
                                       {"requiredFor", Json::array({"tree", "elements", "AXPress", "setValue"})},
                                       {"settingsUrl", settings_url("Privacy_Accessibility")}})},
-      {"screenCapture", Json::object({{"granted", host::screen_capture_preflight()},
+      {"screenCapture", Json::object({{"granted", plat::current().permissions().screen_capture_preflight()},
                                       {"required", false},
                                       {"requestable", true},
                                       {"requiredFor", Json::array({"image", "both", "visualVerification"})},

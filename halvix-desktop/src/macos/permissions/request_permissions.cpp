@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "macos/permissions/permission_methods.hpp"
-#include "protocol/host_services.hpp"
+#include "platform/platform.hpp"
 
 namespace halvix {
 namespace {
@@ -25,11 +25,12 @@ ToolResult request_permissions(const Json& params) {
     const auto& text = name.as_string();
     if (std::find(handled.begin(), handled.end(), text) != handled.end()) continue;
     handled.push_back(text);
+    auto& permissions = plat::current().permissions();
     bool granted;
     if (text == "accessibility") {
-      granted = host::accessibility_trusted() || host::accessibility_trusted_with_prompt();
+      granted = permissions.accessibility_trusted() || permissions.accessibility_trusted_with_prompt();
     } else if (text == "screenCapture") {
-      granted = host::screen_capture_preflight() || host::screen_capture_request();
+      granted = permissions.screen_capture_preflight() || permissions.screen_capture_request();
     } else {
       return unexpected(invalid("Unsupported permission request: " + text));
     }
