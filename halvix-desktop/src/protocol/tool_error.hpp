@@ -40,6 +40,10 @@ namespace halvix {
   X(CAPTURE_HELPER_REQUIRED)        \
   X(CAPTURE_FAILED)                 \
   X(CAPTURE_ENCODING_FAILED)        \
+  X(CAPTURE_COORDINATOR_FAILED)     \
+  X(DESKTOP_FRAME_LIMIT)            \
+  X(DESKTOP_DISPLAY_CHANGED)        \
+  X(TARGET_UNAVAILABLE)             \
   X(NO_OPERABLE_SCREEN)             \
   X(NATIVE_KEY_FAILED)              \
   X(NATIVE_LAYOUT_FAILED)           \
