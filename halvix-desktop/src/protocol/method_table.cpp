@@ -1,5 +1,6 @@
 #include "protocol/method_table.hpp"
 
+#include "macos/capture_methods.hpp"
 #include "macos/permissions/permission_methods.hpp"
 
 namespace halvix {
@@ -14,7 +15,7 @@ const std::vector<MethodSpec>& method_table() {
       {"attention", false, false, {"message", "title", "placement", "windowId"}},
       {"capabilities", true, false, {}, Routing::router, route_capabilities},
       {"capture", false, false, {"target"}},
-      {"capture_display", false, false, {}},
+      {"capture_display", false, false, {}, Routing::router, route_capture_display},
       {"claim", true, false, {"pid", "process_start", "executable"}},
       {"dialog_press", false, false, {"index", "button", "foreignWindowId"}},
       {"dialogs", false, false, {}},
