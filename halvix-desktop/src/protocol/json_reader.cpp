@@ -235,38 +235,38 @@ ReadFailure JsonScanner::enter_nesting() {
   return std::nullopt;
 }
 
-ReadResult<bool> JsonScanner::next_element(bool& first) {
+// The byte that starts the next item of an array or object, after its separating comma; nullopt at the
+// closing bracket (left unread).
+ReadResult<std::optional<unsigned char>> JsonScanner::next_item(bool& first, unsigned char close,
+                                                                 std::string_view eof_message,
+                                                                 std::string_view separator_message) {
   auto c = skip_whitespace();
-  if (!c) return unexpected(error_ahead(text::kEofWhileParsingList));
-  if (*c == ']') return false;
+  if (!c) return unexpected(error_ahead(eof_message));
+  if (*c == close) return std::optional<unsigned char>();
   if (*c == ',' && !first) {
     ++index_;
     c = skip_whitespace();
   } else if (first) {
     first = false;
   } else {
-    return unexpected(error_ahead(text::kExpectedListCommaOrEnd));
+    return unexpected(error_ahead(separator_message));
   }
   if (!c) return unexpected(error_ahead(text::kEofWhileParsingValue));
-  if (*c == ']') return unexpected(error_ahead(text::kTrailingComma));
-  return true;
+  if (*c == close) return unexpected(error_ahead(text::kTrailingComma));
+  return c;
+}
+
+ReadResult<bool> JsonScanner::next_element(bool& first) {
+  auto item = next_item(first, ']', text::kEofWhileParsingList, text::kExpectedListCommaOrEnd);
+  if (!item) return unexpected(std::move(item).error());
+  return item->has_value();
 }
 
 ReadResult<std::optional<std::string>> JsonScanner::next_key(bool& first) {
-  auto c = skip_whitespace();
-  if (!c) return unexpected(error_ahead(text::kEofWhileParsingObject));
-  if (*c == '}') return std::optional<std::string>();
-  if (*c == ',' && !first) {
-    ++index_;
-    c = skip_whitespace();
-  } else if (first) {
-    first = false;
-  } else {
-    return unexpected(error_ahead(text::kExpectedObjectCommaOrEnd));
-  }
-  if (!c) return unexpected(error_ahead(text::kEofWhileParsingValue));
-  if (*c == '}') return unexpected(error_ahead(text::kTrailingComma));
-  if (*c != '"') return unexpected(error_ahead(text::kKeyMustBeAString));
+  auto item = next_item(first, '}', text::kEofWhileParsingObject, text::kExpectedObjectCommaOrEnd);
+  if (!item) return unexpected(std::move(item).error());
+  if (!*item) return std::optional<std::string>();
+  if (**item != '"') return unexpected(error_ahead(text::kKeyMustBeAString));
   ++index_;
   auto key = read_string_body();
   if (!key) return unexpected(std::move(key).error());

@@ -68,6 +68,8 @@ class JsonScanner {
   ReadFailure read_escape(std::string& out);
   ReadFailure read_unicode_escape(std::string& out);
   ReadResult<unsigned> read_hex4();
+  ReadResult<std::optional<unsigned char>> next_item(bool& first, unsigned char close, std::string_view eof_message,
+                                                     std::string_view separator_message);
   ReadResult<Json> read_array();
   ReadResult<Json> read_object();
 
