@@ -2,6 +2,11 @@
 // exchange, replay and conflicts, the cache budget, the line limit and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -196,6 +201,35 @@ TEST(ServiceExchange, ArgumentThatIsNotUtf8EndsWithStatusOneAndNoAnswer) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.lines.empty());
   EXPECT_NE(run.error_output.find("not valid UTF-8"), std::string::npos) << run.error_output;
+}
+
+TEST(ServiceExchange, ClosedStandardOutputEndsTheServiceQuietly) {
+  test::TempDir dir;
+  const std::string input_path = dir.path("input");
+  {
+    std::ofstream input(input_path);
+    for (int i = 0; i < 200; ++i) input << R"({"id":"c)" << i << R"(","method":"capabilities"})" << "\n";
+  }
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);  // nobody reads the answers
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, dir.path("stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+  std::string program = test::desktop_host_path();
+  char* argv[] = {program.data(), nullptr};
+  char desktop[] = "HALVIX_SIM_DESKTOP=";
+  char* envp[] = {desktop, nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
