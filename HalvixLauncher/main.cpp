@@ -1,6 +1,83 @@
-// HalvixLauncher entry point: picks the process mode, then runs the desktop application.
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+// HalvixLauncher entry point: picks the process mode from the bundle, the environment and the command line,
+// then runs the desktop application.
+#include "recorder/RunOwnedWindowRecorder.h"
+#include "shell/HalvixLauncher.h"
+#include "shell/MainMenu.h"
+#include "shell/core/AppBundle.h"
+#include "shell/core/LauncherBuild.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kStatusBundleInvalid = 1;
+constexpr int kStatusSandboxRefused = 64;
+constexpr int kStatusBackendCannotStart = 126;
+
+// Replaces this process with the bundle's halvix-cli, telling it where the launcher (and so its recorder
+// mode) lives.
+[[noreturn]] void execBackend(const AppBundle& bundle, int argc, char** argv) {
+  if (!bundle.executablePath().isEmpty()) {
+    setenv("HALVIX_APP_RECORDER", QFile::encodeName(bundle.executablePath()).constData(), 1);
+  }
+  const QByteArray backend = QFile::encodeName(bundle.filePath(QStringLiteral("Contents/MacOS/halvix-cli")));
+  std::vector<char*> arguments;
+  arguments.push_back(strdup(backend.constData()));
+  for (int i = 2; i < argc; ++i) arguments.push_back(strdup(argv[i]));
+  for (char* argument : arguments) {
+    if (argument == nullptr) std::_Exit(kStatusBackendCannotStart);
+  }
+  arguments.push_back(nullptr);
+  execv(arguments.front(), arguments.data());
+  std::fputs("Halvix bundled backend could not start.\n", stderr);
+  std::exit(kStatusBackendCannotStart);
+}
+
+int checkBundle(const AppBundle& bundle) {
+  const bool valid = LauncherBuild::bundleIsValid(bundle);
+  std::fputs(valid ? "Halvix App bundle verified\n" : "Halvix App bundle invalid\n", stdout);
+  std::fflush(stdout);
+  return valid ? 0 : kStatusBundleInvalid;
+}
+
+int runDesktopApplication(int argc, char** argv) {
+  QApplication application(argc, argv);
+  HalvixLauncher delegate;
+  const auto mainMenu = buildMainMenu([&delegate] { delegate.requestTermination(); });
+  application.exec();
   return 0;
+}
+
+bool anyArgumentIs(int argc, char** argv, const char* flag) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const AppBundle& bundle = AppBundle::main();
+  if (LauncherBuild::sandboxGuardRefuses(bundle)) {
+    std::fputs("Start the sandbox client with bun run dev:client:sim.\n", stderr);
+    return kStatusSandboxRefused;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--record-owned-window") == 0) {
+    QStringList recorderArguments;
+    for (int i = 2; i < argc; ++i) recorderArguments.append(QString::fromLocal8Bit(argv[i]));
+    runOwnedWindowRecorder(recorderArguments);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--backend") == 0) execBackend(bundle, argc, argv);
+  if (anyArgumentIs(argc, argv, "--check-bundle")) return checkBundle(bundle);
+  return runDesktopApplication(argc, argv);
 }

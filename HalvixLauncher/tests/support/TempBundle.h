@@ -1,0 +1,69 @@
+#pragma once
+// A throw-away application bundle for end-to-end tests: the real launcher and the runner probe copied into
+// Contents/MacOS beside the fake halvix-cli, with an Info.plist and icon as the test asks.
+#include "support/ChildProcess.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct BundleOptions {
+  std::optional<std::string> identifier = "com.halvix.cli";
+  std::optional<std::string> name = "Halvix";
+  std::optional<std::string> version = "1.0.0";
+  std::string extraInfoEntries;  // raw "<key>…</key><…>" entries added to the Info dictionary
+  bool infoPlist = true;
+  bool icon = true;
+  bool backend = true;
+};
+
+class TempBundle {
+ public:
+  explicit TempBundle(const BundleOptions& options = {});
+  ~TempBundle();
+  TempBundle(const TempBundle&) = delete;
+  TempBundle& operator=(const TempBundle&) = delete;
+
+  const std::filesystem::path& scratch() const { return scratch_; }  // holds the bundle, scenario, log, tmp
+  std::filesystem::path launcher() const { return macos() / "HalvixLauncher"; }
+  std::filesystem::path probe() const { return macos() / "cli-probe"; }
+  std::filesystem::path backend() const { return macos() / "halvix-cli"; }
+  // An empty private folder the tests use as TMPDIR.
+  std::filesystem::path tmp() const { return scratch_ / "tmp"; }
+
+  // Writes the fake backend's scenario (see tools/fake-halvix-cli/scenario.hpp).
+  void writeScenario(const QJsonArray& commands, const QStringList& recordEnv = {QStringLiteral("HALVIX_APP_RECORDER")});
+  // The environment that points the fake backend at this bundle's scenario and log, and TMPDIR at tmp().
+  std::vector<EnvChange> env(std::vector<EnvChange> extra = {}) const;
+  // The logged calls of the fake backend, in order; `kind` "call" or "holder".
+  std::vector<QJsonObject> logged(const QString& kind = QStringLiteral("call")) const;
+  // The logged calls once there are at least `count` of them (a started backend logs a moment later).
+  std::vector<QJsonObject> loggedCalls(std::size_t count) const;
+
+ private:
+  std::filesystem::path macos() const { return scratch_ / "Halvix.app/Contents/MacOS"; }
+
+  std::filesystem::path scratch_;
+};
+
+// Scenario pieces for the fake backend.
+QJsonObject scripted(const QStringList& argv, const QJsonArray& answers);
+QJsonObject answer(const QJsonArray& steps, int exitStatus = 0);
+QJsonObject out(const QString& text);
+QJsonObject err(const QString& text);
+QJsonObject fill(qint64 bytes, const QString& text = QStringLiteral("x"));
+QJsonObject waitForFile(const std::filesystem::path& path);
+// A JSON object text of exactly `bytes` bytes: {"p":"xxx…"}.
+QJsonArray jsonObjectOfSize(qint64 bytes);
+
+QJsonObject parseJsonLine(const std::string& line);
+
+}  // namespace testing_support

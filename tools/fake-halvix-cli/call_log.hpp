@@ -1,0 +1,22 @@
+#pragma once
+// The call log named by FAKE_HALVIX_LOG: one JSON line per event.
+//   {"kind": "call", "argv": [...], "pid": N, "env": {...}, "stdin": "/dev/null",
+//    "stdout": {"type": "pipe"|"file"|"other", "unlinked": bool, "same_as_stderr": bool}, "extra_fds": [...]}
+//   {"kind": "holder", "pid": N}      a child left holding the output
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace fake_cli {
+
+// Describes this process as it was started: arguments, recorded environment, standard streams, descriptors.
+nlohmann::json describe_call(int argc, char** argv, const std::vector<std::string>& record_env);
+
+// Appends one line; a no-op without FAKE_HALVIX_LOG.
+void append_to_log(const nlohmann::json& entry);
+
+// How many earlier calls with these arguments (after argv[0]) the log holds.
+std::size_t earlier_calls(const std::vector<std::string>& arguments);
+
+}  // namespace fake_cli

@@ -1,0 +1,100 @@
+#include "scenario.hpp"
+
+#include "call_log.hpp"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fake_cli {
+namespace {
+
+void write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = write(fd, text.data() + done, text.size() - done);
+    if (count <= 0) return;
+    done += static_cast<std::size_t>(count);
+  }
+}
+
+int stream_fd(const nlohmann::json& step) {
+  return step.value("stream", "out") == "err" ? STDERR_FILENO : STDOUT_FILENO;
+}
+
+void fill(const nlohmann::json& step) {
+  const std::string unit = step.value("text", "x");
+  std::size_t remaining = step["fill"].get<std::size_t>();
+  if (unit.empty()) return;
+  std::string block;
+  while (block.size() < 65536) block += unit;
+  while (remaining > 0) {
+    const std::size_t size = std::min(remaining, block.size());
+    write_all(stream_fd(step), block.substr(0, size));
+    remaining -= size;
+  }
+}
+
+void wait_for_file(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  struct stat status {};
+  while (stat(path.c_str(), &status) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void leave_holder(const nlohmann::json& step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(step["holder_ms"].get<long>()));
+    write_all(STDOUT_FILENO, step.value("holder_out", ""));
+    _exit(0);
+  }
+  if (child > 0) append_to_log({{"kind", "holder"}, {"pid", child}});
+}
+
+}  // namespace
+
+Scenario load_scenario() {
+  Scenario scenario;
+  const char* path = std::getenv("FAKE_HALVIX_SCENARIO");
+  if (path == nullptr) return scenario;
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error(std::string("cannot read ") + path);
+  const nlohmann::json document = nlohmann::json::parse(file);
+  scenario.record_env = document.value("record_env", std::vector<std::string>{});
+  scenario.commands = document.value("commands", nlohmann::json::array());
+  return scenario;
+}
+
+std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
+  for (const nlohmann::json& command : scenario.commands) {
+    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command.at("answers");
+  }
+  return std::nullopt;
+}
+
+void play_answer(const nlohmann::json& answer) {
+  for (const nlohmann::json& step : answer.value("steps", nlohmann::json::array())) {
+    if (step.contains("out")) write_all(STDOUT_FILENO, step["out"].get<std::string>());
+    if (step.contains("err")) write_all(STDERR_FILENO, step["err"].get<std::string>());
+    if (step.contains("fill")) fill(step);
+    if (step.contains("sleep_ms")) std::this_thread::sleep_for(std::chrono::milliseconds(step["sleep_ms"].get<long>()));
+    if (step.contains("wait_for_file")) wait_for_file(step["wait_for_file"].get<std::string>());
+    if (step.contains("holder_ms")) leave_holder(step);
+  }
+  if (answer.contains("signal")) {
+    const int signal_number = answer["signal"].get<int>();
+    ::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  }
+  _exit(answer.value("exit", 0));
+}
+
+}  // namespace fake_cli
