@@ -20,8 +20,6 @@ constexpr auto kTerminationWait = 3s;
 
 Json terminal_execution() { return Json::object({{"phase", "terminal"}}); }
 
-ToolError owner_exited() { return ToolError{code::PROCESS_GONE, "Owned application has exited"}; }
-
 // Reads isActive, then again after each pause while it stays false: 21 reads at most.
 bool wait_until_active(plat::Workspace& workspace, std::int32_t pid) {
   bool active = workspace.is_active(pid);
@@ -47,9 +45,11 @@ bool wait_until_closed(const ProcessIdentity& owner, bool accepted, std::chrono:
 
 }  // namespace
 
+ToolError owned_application_exited() { return ToolError{code::PROCESS_GONE, "Owned application has exited"}; }
+
 Expected<Json, ToolError> activate_owner(const ProcessIdentity& owner) {
   plat::Workspace& workspace = plat::current().workspace();
-  if (!workspace.has_running_application(owner.pid)) return unexpected(owner_exited());
+  if (!workspace.has_running_application(owner.pid)) return unexpected(owned_application_exited());
   if (auto error = verify_process_identity(owner)) return unexpected(std::move(*error));
   const bool activated = workspace.activate(owner.pid, kActivateAllWindowsIgnoringOthers);
   const bool frontmost = wait_until_active(workspace, owner.pid);
@@ -67,7 +67,7 @@ Expected<TerminateOutcome, ToolError> terminate_owner(const ProcessIdentity& own
   }
   plat::Platform& platform = plat::current();
   plat::Workspace& workspace = platform.workspace();
-  if (!workspace.has_running_application(owner.pid)) return unexpected(owner_exited());
+  if (!workspace.has_running_application(owner.pid)) return unexpected(owned_application_exited());
   if (auto error = verify_process_identity(owner)) return unexpected(std::move(*error));
   const bool accepted = workspace.terminate(owner.pid);
   const auto deadline = platform.clock().monotonic_now() + std::chrono::nanoseconds(kTerminationWait);

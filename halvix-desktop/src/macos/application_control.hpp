@@ -11,6 +11,9 @@
 
 namespace halvix {
 
+// PROCESS_GONE "Owned application has exited".
+ToolError owned_application_exited();
+
 // Activates the owner with all its windows, ignoring other apps, and waits up to about 1 s for it to
 // become active. {"activated", "deliveryAccepted", "execution", "frontmost"}; a refused activation is an
 // answer, not an error.

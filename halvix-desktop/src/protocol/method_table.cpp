@@ -1,7 +1,11 @@
 #include "protocol/method_table.hpp"
 
+#include "macos/application_control_methods.hpp"
 #include "macos/capture_methods.hpp"
 #include "macos/permissions/permission_methods.hpp"
+#include "macos/process/claim_method.hpp"
+#include "macos/process/process_identity_method.hpp"
+#include "macos/targets_method.hpp"
 
 namespace halvix {
 
@@ -11,12 +15,12 @@ const std::vector<MethodSpec>& method_table() {
       {"act", false, false,
        {"snapshot_id", "element_id", "action", "value", "key", "modifiers", "text", "clipboard", "borrowFocus",
         "x", "y", "x2", "y2", "dx", "dy", "clicks", "button", "path", "placement"}},
-      {"activate", false, false, {}},
+      {"activate", false, false, {}, Routing::router, route_activate},
       {"attention", false, false, {"message", "title", "placement", "windowId"}},
       {"capabilities", true, false, {}, Routing::router, route_capabilities},
       {"capture", false, false, {"target"}},
       {"capture_display", false, false, {}, Routing::router, route_capture_display},
-      {"claim", true, false, {"pid", "process_start", "executable"}},
+      {"claim", true, false, {"pid", "process_start", "executable"}, Routing::router, route_claim},
       {"dialog_press", false, false, {"index", "button", "foreignWindowId"}},
       {"dialogs", false, false, {}},
       {"focus_guard", false, false, {"durationMs"}},
@@ -25,10 +29,10 @@ const std::vector<MethodSpec>& method_table() {
       {"observe", false, false, {"target", "mode"}},
       {"operation", true, false, {"operation_id"}, Routing::dispatcher},
       {"permission_status", true, false, {}, Routing::router, route_permission_status},
-      {"process_identity", true, false, {"pid"}},
+      {"process_identity", true, false, {"pid"}, Routing::router, route_process_identity},
       {"request_permissions", false, false, {"permissions"}, Routing::router, route_request_permissions},
-      {"targets", false, false, {}},
-      {"terminate", false, true, {"pid", "process_start"}},
+      {"targets", false, false, {}, Routing::router, route_targets},
+      {"terminate", false, true, {"pid", "process_start"}, Routing::router, route_terminate},
       {"validate_snapshot", true, false, {"snapshot_id"}},
   };
   return table;
