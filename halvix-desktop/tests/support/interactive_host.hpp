@@ -1,0 +1,46 @@
+#pragma once
+// The built halvix-desktop in request mode, driven one request at a time: a test can change the world
+// (other processes, files, a second host) between one answer and the next request.
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/json_value.hpp"
+#include "support/child_process.hpp"
+
+namespace halvix::test {
+
+class InteractiveHost {
+ public:
+  // `environment` entries ("NAME=value") are added to this process's environment.
+  explicit InteractiveHost(std::vector<std::string> environment = {}, std::string stderr_path = "/dev/null");
+
+  // Sends {"id", "method", "params"} with a fresh id and returns the parsed answer line (null when none came).
+  Json request(std::string_view method, Json params = Json::object());
+
+  ChildProcess& process() { return process_; }
+
+ private:
+  ChildProcess process_;
+  int next_id_ = 0;
+};
+
+// The "error" of an answer as {code, message}; empty texts when the answer carries none.
+struct AnswerError {
+  std::string code;
+  std::string message;
+  bool operator==(const AnswerError&) const = default;
+};
+AnswerError answer_error(const Json& answer);
+// The "result" of an answer (null when it carries none).
+Json answer_result(const Json& answer);
+
+void PrintTo(const AnswerError& error, std::ostream* out);
+
+}  // namespace halvix::test
+
+namespace halvix {
+// Compact JSON in test failure messages.
+void PrintTo(const Json& value, std::ostream* out);
+}  // namespace halvix
