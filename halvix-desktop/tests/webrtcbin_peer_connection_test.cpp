@@ -1,5 +1,5 @@
-// The webrtcbin adapter answering the C++ test peer (tools/webrtc-peer), on 127.0.0.1 only and without a
-// STUN server.
+// The webrtcbin adapter answering real offering peers without a STUN server: the C++ test peer on 127.0.0.1
+// only, and headless Chromium inside a network namespace of the test's own.
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -15,15 +15,15 @@
 
 #include "remote_desktop/ice_settings.hpp"
 #include "remote_desktop/webrtcbin_peer_connection.hpp"
-#include "support/child_process.hpp"
+#include "support/browser_peer.hpp"
+#include "support/private_network.hpp"
+#include "support/test_peer.hpp"
 
 using namespace halvix;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
-
-const std::string kPeer = std::string(HALVIX_BINARY_DIR) + "/tools/webrtc-peer/webrtc-peer";
 
 // What the adapter's handlers report, for the test thread to wait on.
 class Inbox {
@@ -61,15 +61,6 @@ private:
   std::deque<std::string> events_;
 };
 
-// Reads the peer's report until an event of that name arrives.
-std::optional<json> next_event(test::ChildProcess& peer, const std::string& name) {
-  while (auto line = peer.read_line(30s)) {
-    auto event = json::parse(*line, nullptr, false);
-    if (event.is_object() && event.value("event", "") == name) return event;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> candidate_lines(const std::string& sdp) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -100,16 +91,26 @@ std::string noisy_jpeg(int width, int height) {
 
 }  // namespace
 
-TEST(WebRtcBinPeerConnection, AnswersTheTestPeerAndCarriesMessagesBothWays) {
-  test::ChildProcess peer({kPeer, "--loopback"});
-  auto offer = next_event(peer, "offer");
-  ASSERT_TRUE(offer) << "the peer printed no offer";
+class WebRtcBinPeerConnectionTest : public ::testing::TestWithParam<test::TestPeer::Kind> {};
+
+TEST_P(WebRtcBinPeerConnectionTest, AnswersThePeerAndCarriesMessagesBothWays) {
+  const bool chromium = GetParam() == test::TestPeer::Kind::chromium;
+  if (chromium) {
+    if (auto reason = test::prepare_browser_peer()) GTEST_SKIP() << *reason;
+    if (auto reason = test::enter_private_network()) GTEST_SKIP() << *reason;
+  }
+  // Every candidate stays on this machine: loopback for webrtcbin, the namespace's own link for Chromium.
+  const std::string local_address = chromium ? " 10.213.0." : " 127.0.0.1 ";
+  test::TestPeer peer(GetParam());
+  auto offer = peer.next("offer");
+  ASSERT_TRUE(offer) << "the peer printed no offer\n" << peer.seen_text();
   const std::string offer_sdp = (*offer)["sdp"];
-  for (const auto& line : candidate_lines(offer_sdp)) EXPECT_NE(line.find(" 127.0.0.1 "), std::string::npos) << line;
+  ASSERT_FALSE(candidate_lines(offer_sdp).empty()) << offer_sdp;
+  for (const auto& line : candidate_lines(offer_sdp)) EXPECT_NE(line.find(local_address), std::string::npos) << line;
 
   IceSettings settings;
   settings.stun_server.clear();
-  settings.loopback_only = true;
+  settings.loopback_only = !chromium;
   std::string error;
   auto answerer = WebRtcBinPeerConnection::create(settings, error);
   ASSERT_TRUE(answerer) << error;
@@ -144,19 +145,20 @@ TEST(WebRtcBinPeerConnection, AnswersTheTestPeerAndCarriesMessagesBothWays) {
   ASSERT_TRUE(answer);
   auto candidates = candidate_lines(*answer);
   ASSERT_FALSE(candidates.empty()) << *answer;
-  for (const auto& line : candidates) EXPECT_NE(line.find(" 127.0.0.1 "), std::string::npos) << line;
+  for (const auto& line : candidates) EXPECT_NE(line.find(local_address), std::string::npos) << line;
 
-  ASSERT_TRUE(peer.write_line(json{{"sdp", *answer}, {"type", "answer"}}.dump()));
-  ASSERT_TRUE(next_event(peer, "answer_set"));
+  peer.command(json{{"sdp", *answer}, {"type", "answer"}});
+  ASSERT_TRUE(peer.next("answer_set")) << peer.seen_text();
   ASSERT_TRUE(inbox.take("announced halvix-desktop-v1 ordered")) << inbox.dump();
   ASSERT_TRUE(inbox.take("open")) << inbox.dump();
   ASSERT_TRUE(inbox.take("state connected")) << inbox.dump();
-  ASSERT_TRUE(next_event(peer, "open"));
+  ASSERT_TRUE(peer.next("open")) << peer.seen_text();
 
   // Peer to adapter: numbered input as text, then a binary message.
-  peer.write_line(R"({"cmd":"input","event":{"type":"ping"}})");
-  ASSERT_TRUE(inbox.take(R"(text {"sequence":1,"type":"ping"})")) << inbox.dump();
-  peer.write_line(R"({"cmd":"send_binary","bytes":5000})");
+  peer.command({{"cmd", "input"}, {"event", {{"type", "ping"}}}});
+  ASSERT_TRUE(inbox.take(chromium ? R"(text {"type":"ping","sequence":1})" : R"(text {"sequence":1,"type":"ping"})"))
+      << inbox.dump();
+  peer.command({{"cmd", "send_binary"}, {"bytes", 5000}});
   ASSERT_TRUE(inbox.take("binary 5000")) << inbox.dump();
 
   // Adapter to peer: one frame as a header and 16384-byte chunks, which the peer reassembles and decodes.
@@ -172,24 +174,33 @@ TEST(WebRtcBinPeerConnection, AnswersTheTestPeerAndCarriesMessagesBothWays) {
     const auto piece = std::string_view(jpeg).substr(offset, 16384);
     ASSERT_FALSE(answering->send_binary(std::as_bytes(std::span(piece.data(), piece.size()))));
   }
-  auto frame = next_event(peer, "frame");
-  ASSERT_TRUE(frame);
+  auto frame = peer.next("frame");
+  ASSERT_TRUE(frame) << peer.seen_text();
   EXPECT_EQ((*frame)["bytes"], jpeg.size());
   EXPECT_EQ((*frame)["chunks"], (jpeg.size() + 16383) / 16384);
   EXPECT_EQ((*frame)["chunks_ok"], true);
   EXPECT_EQ((*frame)["jpeg"], (json{{"height", 240}, {"width", 320}}));
   EXPECT_EQ(inbox.count("open"), 0) << "open is reported once";
 
-  // Closing the answering side tells the peer and silences the adapter's handlers.
+  // Closing the answering side ends the peer's channel (by the closing handshake, or at the latest when the
+  // peer's ICE gives up) and silences the adapter's handlers.
   ASSERT_FALSE(answerer->close());
-  EXPECT_TRUE(next_event(peer, "close"));
+  EXPECT_TRUE(peer.next_matching([](const json& event) {
+    return event["event"] == "close" || event.value("state", "") == "disconnected" || event.value("state", "") == "failed";
+  })) << peer.seen_text();
   EXPECT_EQ(inbox.count("close"), 0);
   EXPECT_TRUE(answering->send_text("{}").has_value()) << "a closed channel refuses to send";
 
-  peer.close_stdin();
-  EXPECT_TRUE(next_event(peer, "bye"));
+  peer.close_input();
+  EXPECT_TRUE(peer.next("bye"));
   EXPECT_EQ(peer.wait(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, WebRtcBinPeerConnectionTest,
+                         ::testing::Values(test::TestPeer::Kind::webrtcbin, test::TestPeer::Kind::chromium),
+                         [](const auto& info) {
+                           return info.param == test::TestPeer::Kind::chromium ? "Chromium" : "Webrtcbin";
+                         });
 
 TEST(IceSettings, StunUrlsAreWrittenTheWayWebrtcbinReadsThem) {
   EXPECT_EQ(normalize_stun_url("stun:127.0.0.1:3478"), "stun://127.0.0.1:3478");

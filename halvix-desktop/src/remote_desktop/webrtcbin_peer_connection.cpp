@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 // How long closing waits for the peer to acknowledge the channels' closing before the pipeline stops.
 constexpr std::chrono::milliseconds kChannelCloseWait{500};
+constexpr std::chrono::milliseconds kCloseLinger{100};
 
 // Signal data is a heap copy of a shared_ptr that GLib deletes when the closure is finalised. A closure is
 // only finalised after its last running emission returned, so a callback never sees its hub freed even when
@@ -502,6 +504,9 @@ StackError WebRtcBinPeerConnection::close() {
     }
   const auto deadline = std::chrono::steady_clock::now() + kChannelCloseWait;
   for (auto& channel : open_channels) channel->wait_closed(deadline);
+  // Our side counts as closed once the peer's reset arrived; the acknowledgement of that reset still has to
+  // leave before the transport goes, or the peer never learns that its channel closed.
+  if (!open_channels.empty()) std::this_thread::sleep_for(kCloseLinger);
   disconnect_all(impl_->webrtc, impl_->signal_ids);
   // webrtcbin has no close action: stopping the pipeline tears ICE, DTLS and SCTP down.
   if (gst_element_set_state(impl_->pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
