@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
+#include "support/remote_signal.hpp"
 #include "support/temp_dir.hpp"
 
 namespace halvix {
@@ -16,16 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 TEST(DurableReceiptFile, PendingNameReplacesTheExtension) {
   EXPECT_EQ(pending_receipt_path("/r/desktop-terminal-ab.json"), "/r/desktop-terminal-ab.pending");

@@ -49,6 +49,10 @@ namespace halvix {
   X(NATIVE_LAYOUT_FAILED)           \
   X(NATIVE_POINTER_FAILED)          \
   X(MENU_UNAVAILABLE)               \
+  X(DESKTOP_INPUT_INVALID)          \
+  X(DESKTOP_INPUT_SEQUENCE)         \
+  X(DESKTOP_INPUT_DENIED)           \
+  X(DESKTOP_KEY_UNSUPPORTED)        \
   X(METHOD_UNAVAILABLE)
 
 namespace code {

@@ -16,7 +16,7 @@ class StdinReader {
       const auto newline = buffer_.find('\n');
       if (newline != std::string::npos && newline < max_bytes) {
         result.bytes = take(newline + 1);
-        return result;
+        break;
       }
       if (buffer_.size() >= max_bytes) {
         result.bytes = take(max_bytes);

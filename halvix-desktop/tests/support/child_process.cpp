@@ -21,7 +21,11 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
   std::map<std::string, std::string> entries;
   auto add = [&](const std::string& entry) {
     const auto eq = entry.find('=');
-    entries[entry.substr(0, eq)] = entry;
+    if (eq == std::string::npos) {
+      entries.erase(entry);  // a bare name removes the variable
+    } else {
+      entries[entry.substr(0, eq)] = entry;
+    }
   };
   for (char** e = environ; *e; ++e) add(*e);
   for (const auto& entry : extra) add(entry);

@@ -13,7 +13,8 @@ namespace halvix::test {
 
 class ChildProcess {
 public:
-  // `environment` entries ("NAME=value") are added to this process's environment, replacing same names.
+  // `environment` entries ("NAME=value") are added to this process's environment, replacing same names; a
+  // bare "NAME" removes that variable.
   ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment = {},
                std::string stderr_path = "/dev/null");
   ~ChildProcess();

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/events.hpp"
+
 namespace halvix {
 namespace {
 
@@ -39,10 +41,10 @@ struct ModifierKeys {
 };
 
 constexpr std::array<ModifierKeys, 4> kModifierKeys{{
-    {56, 60, 0x20000},   // shift
-    {59, 62, 0x40000},   // control
-    {58, 61, 0x80000},   // option
-    {55, 54, 0x100000},  // command
+    {56, 60, plat::event_flag::kShift},
+    {59, 62, plat::event_flag::kControl},
+    {58, 61, plat::event_flag::kOption},
+    {55, 54, plat::event_flag::kCommand},
 }};
 
 }  // namespace

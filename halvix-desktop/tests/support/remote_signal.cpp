@@ -1,0 +1,86 @@
+#include "support/remote_signal.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+#include "protocol/json_writer.hpp"
+
+namespace halvix::test {
+
+Json ReceiptPlace::descriptor() const {
+  return Json::object({{"generation", generation}, {"nonce", nonce}, {"path", path()}, {"sessionId", session_id}});
+}
+
+std::optional<std::string> ReceiptPlace::receipt() const {
+  if (access(path().c_str(), F_OK) != 0) return std::nullopt;
+  return read_file(path());
+}
+
+bool ReceiptPlace::lock_held() const {
+  const int fd = open(dir.path("remote-desktop-native.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);  // also drops the lock if this probe took it
+  return held;
+}
+
+bool ReceiptPlace::wait_for_lock_held() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (lock_held()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::string signal_line(const Json& mode, const Json& receipt, const Json& sdp) {
+  return to_compact_json(Json::object({{"mode", mode}, {"receipt", receipt}, {"sdp", sdp}})) + "\n";
+}
+
+std::vector<std::string> remote_host_command() { return {kHostProgram, "--remote-desktop"}; }
+
+std::vector<std::string> remote_host_environment(const std::string& description_path) {
+  return {"HALVIX_SIM_LOG", description_path.empty() ? "HALVIX_SIM_DESKTOP" : "HALVIX_SIM_DESKTOP=" + description_path};
+}
+
+std::vector<std::string> remaining_lines(ChildProcess& child) {
+  std::vector<std::string> lines;
+  while (auto line = child.read_line(std::chrono::seconds(60))) lines.push_back(*line);
+  return lines;
+}
+
+Finished run_remote_host_to_end(const std::string& input, const std::string& description_path) {
+  ChildProcess host(remote_host_command(), remote_host_environment(description_path));
+  host.write(input);
+  host.close_stdin();
+  Finished finished;
+  finished.lines = remaining_lines(host);
+  finished.status = host.wait(std::chrono::seconds(60));
+  return finished;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+}  // namespace halvix::test

@@ -1,0 +1,63 @@
+#pragma once
+// Signal lines and receipt places for remote-desktop tests.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/json_value.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace halvix::test {
+
+inline const std::string kHostProgram = std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop";
+
+// A data-channel-only offer as a browser would send it (content is not negotiated by the checks).
+inline const std::string kApplicationOffer =
+    "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0\r\n"
+    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\na=mid:0\r\n"
+    "a=sctp-port:5000\r\n";
+
+// A private receipt directory with a descriptor that points into it.
+struct ReceiptPlace {
+  TempDir dir;
+  std::string session_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  std::string generation = "1";
+  std::string nonce = std::string(32, 'a') + std::string(32, '7');
+
+  std::string file_name() const { return "desktop-terminal-" + nonce + ".json"; }
+  std::string path() const { return dir.path(file_name()); }
+  std::string pending_path() const { return dir.path("desktop-terminal-" + nonce + ".pending"); }
+  Json descriptor() const;
+  // The receipt's bytes, or none when there is no file.
+  std::optional<std::string> receipt() const;
+  // Whether some process holds the directory's lock right now.
+  bool lock_held() const;
+  // Waits (generously) until some process holds the lock.
+  bool wait_for_lock_held() const;
+};
+
+// {"mode","receipt","sdp"} as one line with "\n".
+std::string signal_line(const Json& mode, const Json& receipt, const Json& sdp = kApplicationOffer);
+
+// halvix-desktop in remote-desktop mode on the built-in simulated desktop, or on the description at
+// `description_path`; no event log.
+std::vector<std::string> remote_host_command();
+std::vector<std::string> remote_host_environment(const std::string& description_path = "");
+
+// Every further output line until the child closes its output.
+std::vector<std::string> remaining_lines(ChildProcess& child);
+
+// Runs a remote host to its end with this input (standard input closed after it).
+struct Finished {
+  std::vector<std::string> lines;
+  std::optional<int> status;
+};
+Finished run_remote_host_to_end(const std::string& input, const std::string& description_path = "");
+
+std::string read_file(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> entries(const std::string& dir);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace halvix::test
