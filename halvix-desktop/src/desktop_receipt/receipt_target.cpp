@@ -1,16 +1,14 @@
 #include "desktop_receipt/receipt_target.hpp"
 
+#include "macos/process/process_identity.hpp"
 #include "platform/platform.hpp"
 
 namespace halvix {
 
 std::variant<ProcessIdentity, ReceiptError> own_process_identity() {
-  auto& processes = plat::current().processes();
-  const auto pid = processes.own_pid();
-  const auto start = processes.start_time(pid);
-  const auto executable = processes.executable_path(pid);
-  if (!start || !executable) return ReceiptError{"PROCESS_IDENTITY_UNAVAILABLE"};
-  return ProcessIdentity{pid, start->token(), *executable};
+  auto identity = read_process_identity(plat::current().processes().own_pid());
+  if (!identity) return ReceiptError{"PROCESS_IDENTITY_UNAVAILABLE"};
+  return std::move(identity).value();
 }
 
 std::variant<ReceiptTarget, ReceiptError> open_receipt_target(const Json& signal) {

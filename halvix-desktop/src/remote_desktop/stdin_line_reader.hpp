@@ -10,15 +10,14 @@ namespace halvix {
 inline constexpr std::size_t kMaxSignalLineBytes = 65536;
 
 struct BoundedLine {
-  enum class Kind { line, too_long, read_error };
+  // `end`: end of input (also a closed descriptor) or a read error, with nothing read.
+  enum class Kind { line, too_long, end };
   Kind kind = Kind::line;
-  // The bytes read, newline included when one was found; empty at end of input.
-  std::string bytes;
+  std::string bytes;  // the line, newline included when one was found
 };
 
 // Takes the reader's lock and reads up to and including the first newline, never more than
-// kMaxSignalLineBytes + 1 bytes; end of input (also a closed descriptor) ends the line. Interrupted reads
-// are retried. The lock is released on return.
+// kMaxSignalLineBytes + 1 bytes. The lock is released on return.
 BoundedLine read_bounded_stdin_line();
 
 }  // namespace halvix
