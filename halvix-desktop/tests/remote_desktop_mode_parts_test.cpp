@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,27 @@ TEST(DesktopSession, AStopRequestedBeforeTheChecksOfTheDesktopEndsItAsStopped) {
     bool receipt_allowed = true;
     EXPECT_EQ(desktop_session(Json::object({{"mode", "views"}}), stop.writer, stop.reader, receipt_allowed, runtime),
               std::optional<std::string>("DESKTOP_MODE_INVALID"));
+  }
+}
+
+TEST(DesktopSession, ViewModeNeedsNoAccessibilityAndRunsUntilStopped) {
+  plat::install(plat::sim::Desktop::from_json(R"({"permissions": {"accessibility": false}})"));
+  SessionRuntime runtime;
+  for (const char* mode : {"view", "control"}) {
+    SCOPED_TRACE(mode);
+    auto stop = StopFlag::create();
+    StopWriter late_stop = stop.writer;
+    // Only a session that got past its checks is still running when this stop comes.
+    std::thread stopper([late_stop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      late_stop.raise();
+    });
+    bool receipt_allowed = true;
+    const auto result = desktop_session(Json::object({{"mode", mode}, {"sdp", test::kApplicationOffer}}), stop.writer,
+                                        stop.reader, receipt_allowed, runtime);
+    stopper.join();
+    EXPECT_EQ(result, std::string(mode) == "view" ? std::nullopt
+                                                 : std::optional<std::string>("ACCESSIBILITY_PERMISSION_REQUIRED"));
   }
 }
 

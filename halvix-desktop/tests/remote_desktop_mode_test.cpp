@@ -160,6 +160,8 @@ TEST(RemoteDesktopMode, ViewModeNeedsNoAccessibility) {
   ChildProcess host = start_host(write_description(place.dir, R"({"permissions": {"accessibility": false}})"));
   host.write(signal_line("view", place.descriptor()));
   ASSERT_TRUE(place.wait_for_lock_held());
+  // A failed check would end the session by itself with an error line.
+  EXPECT_FALSE(host.read_line(std::chrono::milliseconds(500)).has_value());
   host.close_stdin();
   EXPECT_TRUE(remaining_lines(host).empty());
   EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
