@@ -1,0 +1,40 @@
+#pragma once
+// The push button of pages and dialogs, in four kinds: primary (filled with the signal colour), secondary
+// and ghost (a faint wash with a border), danger (red).
+#include <QKeySequence>
+
+#include "kit/HoverButton.h"
+#include "kit/core/ControlColors.h"
+
+class ActionButton : public HoverButton {
+    Q_OBJECT
+public:
+    using Kind = ActionButtonKind;
+
+    ActionButton(const QString& title, Kind kind, const QString& symbol = {}, QWidget* parent = nullptr);
+
+    Kind kind() const { return buttonKind; }
+    void setLabel(const QString& title);
+    QString label() const { return text(); }
+    QString symbol() const { return symbolName; }
+    // A key that presses the button while its sheet is shown (Return, Escape).
+    void setKeyEquivalent(const QKeySequence& key) { keyEquivalentSequence = key; }
+    QKeySequence keyEquivalent() const { return keyEquivalentSequence; }
+    // Sets the surface colours of the present state; animated or at once.
+    void applySurface(bool animated);
+    std::vector<DynColor> surfaceColors() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void hoverChanged() override { applySurface(true); }
+    void highlightChanged() override { applySurface(true); }
+    void enabledChanged() override {}
+
+private:
+    Kind buttonKind;
+    QString symbolName;
+    QKeySequence keyEquivalentSequence;
+};

@@ -1,0 +1,13 @@
+#include "kit/DialogActions.h"
+
+#include "kit/SheetHost.h"
+
+void DialogActions::choosePrimary()
+{
+    SheetHost::endSheet(sheet, firstButtonResponse);
+}
+
+void DialogActions::chooseSecondary()
+{
+    SheetHost::endSheet(sheet, secondButtonResponse);
+}

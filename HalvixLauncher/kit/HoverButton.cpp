@@ -1,0 +1,85 @@
+#include "kit/HoverButton.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "kit/KitColor.h"
+#include "kit/ViewAlpha.h"
+#include "kit/core/FlightTheme.h"
+
+HoverButton::HoverButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    kitViewCreated();
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+HoverButton::~HoverButton() = default;
+
+void HoverButton::setHovering(bool hovering)
+{
+    if (hovering == hover)
+        return;
+    hover = hovering;
+    hoverChanged();
+}
+
+InteractionColorTransition& HoverButton::surfaceTransition()
+{
+    if (!transition)
+        transition = std::make_unique<InteractionColorTransition>(static_cast<TransitionView*>(this));
+    return *transition;
+}
+
+bool HoverButton::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        setHovering(isEnabled() || hoversWhenDisabled());
+        break;
+    case QEvent::Leave:
+        setHovering(false);
+        break;
+    default:
+        break;
+    }
+    // The press highlight changes inside the base handlers of mouse and key events.
+    const bool wasDown = isDown();
+    const bool handled = QAbstractButton::event(event);
+    if (isDown() != wasDown)
+        highlightChanged();
+    return handled;
+}
+
+void HoverButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    setViewAlpha(this, isEnabled() ? 1.0 : disabledAlpha());
+    if (!isEnabled() && !hoversWhenDisabled() && hover) {
+        hover = false;
+        hoverChanged();
+    }
+    enabledChanged();
+    update();
+}
+
+bool HoverButton::isInWindow() const
+{
+    return window()->isVisible();
+}
+
+void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = resolved(view, FlightTheme::accent);
+    ring.setAlphaF(0.7f);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(mask);
+    painter.restore();
+}

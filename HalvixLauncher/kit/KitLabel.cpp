@@ -1,0 +1,84 @@
+#include "kit/KitLabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/SystemColors.h"
+
+KitLabel::KitLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , content(text)
+    , colour(SystemColors::label)
+{
+    kitViewCreated();
+    setFont(kitFont(13, KitWeight::regular));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+void KitLabel::setText(const QString& text)
+{
+    if (text == content)
+        return;
+    content = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void KitLabel::setTextColor(const DynColor& newColour)
+{
+    if (newColour == colour)
+        return;
+    colour = newColour;
+    update();
+}
+
+void KitLabel::setAlignment(Qt::Alignment newAlignment)
+{
+    alignment = newAlignment;
+    update();
+}
+
+bool KitLabel::fitsWithoutTruncation() const
+{
+    return QFontMetricsF(font()).horizontalAdvance(content) <= width() + 0.01;
+}
+
+QString KitLabel::displayedText() const
+{
+    return QFontMetricsF(font()).elidedText(content, Qt::ElideRight, width());
+}
+
+QSize KitLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(content))), int(std::ceil(metrics.height()))};
+}
+
+QSize KitLabel::minimumSizeHint() const
+{
+    // The label may shrink to nothing; it truncates instead of pushing its neighbours.
+    return {0, sizeHint().height()};
+}
+
+void KitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(resolved(this, colour));
+    painter.drawText(QRectF(rect()), int(alignment) | Qt::TextSingleLine, displayedText());
+}
+
+void KitLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}

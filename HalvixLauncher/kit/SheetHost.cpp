@@ -1,0 +1,234 @@
+#include "kit/SheetHost.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "kit/ActionButton.h"
+#include "kit/KitColor.h"
+
+namespace {
+
+constexpr double sheetRadius = 10;
+
+// Rounds the sheet's corners and casts a soft shadow around it.
+class SheetFrameEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    QRectF boundingRectFor(const QRectF& rect) const override { return rect.adjusted(-20, -16, 20, 28); }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF frame(offset, pixmap.deviceIndependentSize());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        // Layered translucent outlines approximate a blurred shadow.
+        for (int step = 14; step >= 1; --step) {
+            QColor shade(0, 0, 0);
+            shade.setAlphaF(0.018f);
+            painter->setBrush(shade);
+            painter->drawRoundedRect(frame.adjusted(-step, -step + 6, step, step + 6), sheetRadius + step, sheetRadius + step);
+        }
+        QPainterPath outline;
+        outline.addRoundedRect(frame, sheetRadius, sheetRadius);
+        painter->setClipPath(outline);
+        painter->drawPixmap(offset, pixmap);
+        painter->setClipping(false);
+        QColor edge(255, 255, 255);
+        edge.setAlphaF(0.12f);
+        painter->setPen(QPen(edge, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), sheetRadius, sheetRadius);
+        painter->restore();
+    }
+};
+
+bool isInside(QObject* object, const QWidget* container)
+{
+    for (QObject* node = object; node; node = node->parent())
+        if (node == container)
+            return true;
+    return false;
+}
+
+bool matchesKey(const QKeySequence& equivalent, int key)
+{
+    if (equivalent.isEmpty())
+        return false;
+    const int wanted = equivalent[0].key();
+    if (wanted == Qt::Key_Return || wanted == Qt::Key_Enter)
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return wanted == key;
+}
+
+} // namespace
+
+SheetHost::SheetHost(QWidget* window)
+    : QWidget(window)
+{
+    kitViewCreated();
+    setObjectName(QStringLiteral("SheetHost"));
+    hide();
+    window->installEventFilter(this);
+}
+
+SheetHost* SheetHost::of(QWidget* window)
+{
+    QWidget* topLevel = window->window();
+    if (auto* existing = topLevel->findChild<SheetHost*>(QStringLiteral("SheetHost"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new SheetHost(topLevel);
+}
+
+QWidget* SheetHost::attachedSheet(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    auto* host = window->window()->findChild<SheetHost*>(QStringLiteral("SheetHost"), Qt::FindDirectChildrenOnly);
+    return host ? host->currentSheet() : nullptr;
+}
+
+void SheetHost::endSheet(QWidget* sheet, int response)
+{
+    if (!sheet)
+        return;
+    auto* host = qobject_cast<SheetHost*>(sheet->parentWidget());
+    if (host && host->current == sheet)
+        host->finish(response);
+}
+
+void SheetHost::beginSheet(QWidget* sheet, std::function<void(int)> completion)
+{
+    sheet->hide();
+    sheet->setParent(this);
+    waiting.push_back({sheet, std::move(completion)});
+    if (!current)
+        showNext();
+}
+
+void SheetHost::setSheetTop(int top)
+{
+    sheetTop = top;
+    place();
+}
+
+void SheetHost::showNext()
+{
+    while (!waiting.empty() && !waiting.front().sheet)
+        waiting.pop_front();
+    if (waiting.empty()) {
+        hide();
+        if (filtering) {
+            qApp->removeEventFilter(this);
+            filtering = false;
+        }
+        return;
+    }
+    current = waiting.front().sheet;
+    currentCompletion = std::move(waiting.front().completion);
+    waiting.pop_front();
+    if (!current->graphicsEffect())
+        current->setGraphicsEffect(new SheetFrameEffect(current));
+    if (!filtering) {
+        qApp->installEventFilter(this);
+        filtering = true;
+    }
+    place();
+    show();
+    raise();
+    current->show();
+    current->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetHost::place()
+{
+    if (QWidget* window = parentWidget())
+        setGeometry(window->rect());
+    if (current)
+        current->move((width() - current->width()) / 2, std::min(sheetTop, std::max(0, height() - current->height())));
+}
+
+void SheetHost::finish(int response)
+{
+    QPointer<QWidget> ended = current;
+    auto completion = std::move(currentCompletion);
+    current = nullptr;
+    currentCompletion = nullptr;
+    if (ended) {
+        ended->hide();
+        ended->deleteLater();
+    }
+    showNext();
+    if (completion)
+        completion(response);
+}
+
+bool SheetHost::handleKey(QObject* receiver, QKeyEvent* event)
+{
+    for (ActionButton* button : current->findChildren<ActionButton*>()) {
+        if (button->isEnabled() && button->isVisible() && matchesKey(button->keyEquivalent(), event->key())) {
+            if (event->type() == QEvent::KeyPress)
+                button->click();
+            return true;
+        }
+    }
+    // Everything behind the sheet ignores the keyboard while it is shown.
+    return !isInside(receiver, current);
+}
+
+bool SheetHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        place();
+        return false;
+    }
+    if (!current || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != parentWidget())
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        if (handleKey(watched, static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return handleKey(watched, static_cast<QKeyEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+void SheetHost::paintEvent(QPaintEvent*)
+{
+    // A light dim tells the window behind is waiting for the sheet.
+    QPainter painter(this);
+    QColor dim(0, 0, 0);
+    dim.setAlphaF(0.16f);
+    painter.fillRect(rect(), dim);
+}
+
+void SheetHost::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void SheetHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void SheetHost::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}

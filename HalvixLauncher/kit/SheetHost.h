@@ -1,0 +1,51 @@
+#pragma once
+// Sheets shown inside their parent window: an overlay over the whole window that blocks the pointer and the
+// keyboard for everything but the sheet, with the sheet panel at the top centre. Key equivalents of the
+// sheet's action buttons (Return, Escape) work wherever the keyboard focus is in that window. A sheet begun
+// while another is shown waits for it to end.
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class SheetHost : public QWidget {
+    Q_OBJECT
+public:
+    // The host of a top-level window, made on first use.
+    static SheetHost* of(QWidget* window);
+    // The sheet the window shows now, or null.
+    static QWidget* attachedSheet(QWidget* window);
+    // Ends a shown sheet with a response; nothing happens when the sheet is not shown.
+    static void endSheet(QWidget* sheet, int response);
+
+    void beginSheet(QWidget* sheet, std::function<void(int response)> completion);
+    QWidget* currentSheet() const { return current; }
+    // Distance of the sheet from the window's top edge (below the title strip).
+    void setSheetTop(int top);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    explicit SheetHost(QWidget* window);
+    struct Pending {
+        QPointer<QWidget> sheet;
+        std::function<void(int)> completion;
+    };
+
+    void showNext();
+    void place();
+    void finish(int response);
+    bool handleKey(QObject* receiver, QKeyEvent* event);
+
+    QPointer<QWidget> current;
+    std::function<void(int)> currentCompletion;
+    std::deque<Pending> waiting;
+    int sheetTop = 38;
+    bool filtering = false;
+};

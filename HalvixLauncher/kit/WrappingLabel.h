@@ -1,0 +1,37 @@
+#pragma once
+// A label whose plain text wraps at words, each line break starting a paragraph; extra space can be set
+// between lines and between paragraphs. Its height follows its width.
+#include <QWidget>
+
+#include "kit/core/DynamicColor.h"
+
+class WrappingLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit WrappingLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return content; }
+    void setText(const QString& text);
+    void setTextColor(const DynColor& colour);
+    void setLineSpacing(double points);
+    void setParagraphSpacing(double points);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Top of each laid-out paragraph at a width, for checking the spacing.
+    QList<double> paragraphTops(double width) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double layOut(double width, QPainter* painter, QList<double>* tops) const;
+
+    QString content;
+    DynColor colour;
+    double lineSpacing = 0;
+    double paragraphSpacing = 0;
+};

@@ -1,0 +1,47 @@
+#include "ShotView.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/core/FlightTheme.h"
+
+ShotCanvas::ShotCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ShotCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), resolved(FlightTheme::bg0));
+}
+
+QWidget* caption(const QString& text)
+{
+    auto* label = new KitLabel(text);
+    label->setFont(FlightTheme::mono(10, KitWeight::regular));
+    label->setTextColor(FlightTheme::text3);
+    return label;
+}
+
+void hoverOver(QWidget* view)
+{
+    const QPointF centre = QRectF(view->rect()).center();
+    QEnterEvent enter(centre, view->mapTo(view->window(), centre), view->mapToGlobal(centre));
+    QApplication::sendEvent(view, &enter);
+}
+
+void pressDown(QWidget* view)
+{
+    hoverOver(view);
+    const QPointF centre = QRectF(view->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, view->mapTo(view->window(), centre), view->mapToGlobal(centre),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A named view the tool can render: a builder for its top-level widget and the steps that put it into the
+// state to show once it is on screen (hover, press, sheets).
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+struct Shot {
+    QWidget* root = nullptr;
+    std::function<void()> afterShow;
+};
+
+struct ShotView {
+    QString name;
+    QString description;
+    std::function<Shot()> build;
+};
+
+// Page background the galleries sit on.
+class ShotCanvas : public QWidget {
+public:
+    explicit ShotCanvas(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A small monospaced caption naming a state in a gallery.
+QWidget* caption(const QString& text);
+
+// Real pointer events, as a person would cause them.
+void hoverOver(QWidget* view);
+void pressDown(QWidget* view);
+
+QList<ShotView> kitViews();
