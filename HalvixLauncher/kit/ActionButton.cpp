@@ -58,7 +58,7 @@ void ActionButton::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(shapeRect, 6, 6);
 
-    const auto colours = surfaceTransition().current(surfaceColors());
+    const auto colours = surfaceShown();
     if (buttonKind == Kind::primary) {
         painter.fillPath(shape, resolved(this, Palette::signal));
         if (!colours.empty())

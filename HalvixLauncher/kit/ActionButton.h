@@ -23,6 +23,8 @@ public:
     // Sets the surface colours of the present state; animated or at once.
     void applySurface(bool animated);
     std::vector<DynColor> surfaceColors() const;
+    // What the surface shows at this moment, mid-transition included.
+    std::vector<DynColor> surfaceShown() const { return shownColours(surfaceColors()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,5 +1,6 @@
 #include "kit/Hairlines.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "kit/KitColor.h"
@@ -11,7 +12,9 @@ namespace {
 void paintHairline(QWidget* view, double x0, double x1)
 {
     QPainter painter(view);
-    const auto line = hairlineRect(x0, x1, 0, painter.device()->devicePixelRatioF());
+    // The engine's device is where the pixels land (a backing store or an image the view renders into).
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const auto line = hairlineRect(x0, x1, 0, target->devicePixelRatioF());
     if (line)
         painter.fillRect(QRectF(line->x, line->y, line->width, line->height), resolved(view, FlightTheme::border));
 }

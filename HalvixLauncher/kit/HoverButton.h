@@ -29,6 +29,11 @@ protected:
     void setHovering(bool hovering);
     // The colour transition of this button, made on first use.
     InteractionColorTransition& surfaceTransition();
+    // The colours to draw now: those of a running transition, else the fallback.
+    std::vector<DynColor> shownColours(const std::vector<DynColor>& fallback) const
+    {
+        return transition ? transition->current(fallback) : fallback;
+    }
 
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -47,16 +47,27 @@ QAccessibleInterface* kitInterface(const QString&, QObject* object)
     return new KitAccessibleView(view, role.isValid() ? QAccessible::Role(role.toInt()) : fallbackRole);
 }
 
+// An interface made before the view had a kit role or value is the standard one; dropping it lets the next
+// query build the kit's.
+void replaceStandardInterface(QWidget* view)
+{
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(view);
+    if (existing && !dynamic_cast<KitAccessibleView*>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
 } // namespace
 
 void setAccessibilityRole(QWidget* view, QAccessible::Role role)
 {
     view->setProperty(roleProperty, int(role));
+    replaceStandardInterface(view);
 }
 
 void setAccessibilityValue(QWidget* view, const QString& value)
 {
     view->setProperty(valueProperty, value);
+    replaceStandardInterface(view);
 }
 
 QString accessibilityValue(const QWidget* view)

@@ -103,11 +103,9 @@ void PermissionRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto colours = surfaceTransition().current({surfaceColor()});
     QPainterPath wash;
     wash.addRoundedRect(QRectF(rect()).adjusted(8, 8, -8, -8), 8, 8);
-    if (!colours.empty())
-        painter.fillPath(wash, resolved(this, colours[0]));
+    painter.fillPath(wash, resolved(this, surfaceShown()));
     if (hasFocus()) {
         QPainterPath mask;
         mask.addRoundedRect(QRectF(rect()).adjusted(5, 4, -5, -4), 6, 6);

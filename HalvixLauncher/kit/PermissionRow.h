@@ -21,6 +21,8 @@ public:
     KitLabel* statusSubtitle() const { return subtitle; }
     SymbolView* disclosure() const { return chevron; }
     DynColor surfaceColor() const;
+    // The wash at this moment, mid-transition included.
+    DynColor surfaceShown() const { return shownColours({surfaceColor()}).front(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,0 +1,99 @@
+#pragma once
+// Shared set-up of the kit's tests: one QApplication, a clock the test steps, and scoped process settings.
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "kit/core/DrawingAppearance.h"
+#include "kit/core/MediaClock.h"
+#include "kit/core/Motion.h"
+
+inline void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "kit-test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Media time that moves only when the test says so.
+class FakeClock {
+public:
+    FakeClock() { setMediaTimeSource([this] { return now; }); }
+    ~FakeClock() { setMediaTimeSource({}); }
+    void advance(double seconds) { now += seconds; }
+    double now = 500;
+};
+
+class ReduceMotionScope {
+public:
+    explicit ReduceMotionScope(bool on) : before(systemReduceMotion()) { setSystemReduceMotion(on); }
+    ~ReduceMotionScope() { setSystemReduceMotion(before); }
+
+private:
+    bool before;
+};
+
+class AppearanceScope {
+public:
+    explicit AppearanceScope(Appearance appearance) : before(drawingAppearance()) { setDrawingAppearance(appearance); }
+    ~AppearanceScope() { setDrawingAppearance(before); }
+
+private:
+    Appearance before;
+};
+
+class EnvScope {
+public:
+    EnvScope(const char* name, std::optional<std::string> value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            before = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope()
+    {
+        if (before)
+            setenv(name, before->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> before;
+};
+
+inline void sendEnter(QWidget* view)
+{
+    const QPointF centre = QRectF(view->rect()).center();
+    QEnterEvent enter(centre, centre, view->mapToGlobal(centre));
+    QApplication::sendEvent(view, &enter);
+}
+
+inline void sendLeave(QWidget* view)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+}
+
+// The view drawn on its own into an image at a device pixel ratio, over a transparent background.
+inline QImage renderView(QWidget* view, double devicePixelRatio = 1)
+{
+    QImage image(view->size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}

@@ -1,0 +1,99 @@
+// The screen-shot tool run as a developer runs it: every kit view to PNG, in both appearances.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "KitTestSupport.h"
+
+namespace {
+
+const QString tool = QStringLiteral(HALVIX_BINARY_DIR "/HalvixLauncher/tools/launcher-shots/launcher-shots");
+
+QString run(const QStringList& arguments, int* exitCode)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << "launcher-shots did not finish";
+    *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Distinct colours in a coarse sample: a blank or broken render has one or two.
+int colourVariety(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+TEST(KitShots, RendersEveryKitViewInDarkAndLight)
+{
+    ensureApplication();
+    int status = -1;
+    const QStringList views = run({QStringLiteral("--list")}, &status).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(status, 0);
+    QStringList names;
+    for (const QString& line : views)
+        names << line.section(QLatin1Char('\t'), 0, 0);
+    for (const char* expected : {"kit-buttons", "kit-links", "kit-rows", "kit-decorations", "kit-symbols", "kit-dialog"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString written = run({QStringLiteral("--out"), out.path()}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(written.count(QLatin1Char('\n')), 2 * names.size());
+    for (const QString& name : names) {
+        const QImage dark(QDir(out.path()).filePath(name + QStringLiteral("-dark.png")));
+        const QImage light(QDir(out.path()).filePath(name + QStringLiteral("-light.png")));
+        ASSERT_FALSE(dark.isNull()) << qPrintable(name);
+        ASSERT_FALSE(light.isNull()) << qPrintable(name);
+        EXPECT_GT(dark.width(), 200);
+        EXPECT_GT(dark.height(), 100);
+        EXPECT_EQ(dark.size(), light.size());
+        EXPECT_GT(colourVariety(dark), 20) << qPrintable(name);
+        EXPECT_GT(colourVariety(light), 20) << qPrintable(name);
+        // The page behind is dark in one and light in the other.
+        EXPECT_LT(dark.pixelColor(2, 2).lightness(), 40) << qPrintable(name);
+        EXPECT_GT(light.pixelColor(2, 2).lightness(), 200) << qPrintable(name);
+    }
+}
+
+TEST(KitShots, RefusesUnknownViewsAndOptions)
+{
+    ensureApplication();
+    QTemporaryDir out;
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--out"), out.path(), QStringLiteral("no-such-view")},
+                                         QStringList{QStringLiteral("--colour")},
+                                         QStringList{QStringLiteral("--appearance"), QStringLiteral("sepia")}}) {
+        int status = -1;
+        run(arguments, &status);
+        EXPECT_EQ(status, 64) << qPrintable(arguments.join(' '));
+    }
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(KitShots, ScaleTwoDoublesThePixels)
+{
+    ensureApplication();
+    QTemporaryDir out;
+    int status = -1;
+    run({QStringLiteral("--out"), out.path(), QStringLiteral("--appearance"), QStringLiteral("dark"), QStringLiteral("kit-buttons")},
+        &status);
+    ASSERT_EQ(status, 0);
+    const QSize single = QImage(QDir(out.path()).filePath(QStringLiteral("kit-buttons-dark.png"))).size();
+    run({QStringLiteral("--out"), out.path(), QStringLiteral("--appearance"), QStringLiteral("dark"), QStringLiteral("--scale"),
+         QStringLiteral("2"), QStringLiteral("kit-buttons")},
+        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(QImage(QDir(out.path()).filePath(QStringLiteral("kit-buttons-dark.png"))).size(), single * 2);
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("kit-buttons-light.png"))));
+}
+
+} // namespace
