@@ -373,8 +373,6 @@ const std::map<QString, Drawer>& catalog()
              b.stroke(left);
              QPainterPath right;
              right.addRoundedRect(QRectF(9, 9.5, 13, 9), 4, 4);
-             QPainterPath cover = right;
-             cover.addRect(QRectF(17, 17, 3.5, 4.5));
              QPainterPathStroker grow;
              grow.setWidth(b.width * 3);
              b.cut(grow.createStroke(right).united(right));

@@ -1,12 +1,14 @@
 // Containers and decorations: groups and their hairlines, headings, badges, tiles, bars, symbols.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "KitTestSupport.h"
 #include "kit/Badge.h"
 #include "kit/Hairlines.h"
 #include "kit/Headings.h"
+#include "kit/KitColor.h"
 #include "kit/KitLabel.h"
 #include "kit/SegmentBars.h"
 #include "kit/SettingsGroup.h"
@@ -225,6 +227,81 @@ TEST_F(KitDecorations, EverySymbolTheLauncherNamesIsDrawn)
     for (int y = 0; y < pixels.height(); ++y)
         for (int x = 0; x < pixels.width(); ++x)
             ASSERT_EQ(pixels.pixelColor(x, y).alpha(), 0);
+}
+
+int paintedColumns(QWidget* view)
+{
+    const QImage image = renderView(view);
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).alpha() > 0) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST_F(KitDecorations, OutsideTextIsDrawnAsPlainTextAndTruncatedAtTheTail)
+{
+    for (const QString& markup : {QStringLiteral("<b>设备</b>"), QStringLiteral("&lt;设备&gt;"), QStringLiteral("&设备")}) {
+        KitLabel raw(markup), plain(QStringLiteral("设备"));
+        raw.resize(300, 20);
+        plain.resize(300, 20);
+        EXPECT_EQ(raw.displayedText(), markup);
+        EXPECT_GT(paintedColumns(&raw), paintedColumns(&plain)) << "markup shows as typed: " << qPrintable(markup);
+    }
+    KitLabel narrow(QStringLiteral("后台服务没有运行，请重新启动"));
+    narrow.resize(60, 20);
+    EXPECT_TRUE(narrow.displayedText().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(narrow.fitsWithoutTruncation());
+}
+
+TEST_F(KitDecorations, ColoursFollowTheAppearanceOfTheViewOrItsAncestors)
+{
+    QWidget holder;
+    auto* badge = new Badge(&holder);
+    badge->setText(QStringLiteral("待检查"));
+    badge->resize(badge->sizeHint());
+    const QPoint inside(4, 13);
+    const QColor dark = renderView(badge).pixelColor(inside);
+    {
+        AppearanceScope light(Appearance::aqua);
+        EXPECT_NE(renderView(badge).pixelColor(inside), dark);
+        setViewAppearance(&holder, Appearance::darkAqua);
+        EXPECT_EQ(renderView(badge).pixelColor(inside), dark) << "forced dark inside a light launcher";
+        setViewAppearance(&holder, std::nullopt);
+        EXPECT_NE(renderView(badge).pixelColor(inside), dark);
+    }
+    EXPECT_EQ(renderView(badge).pixelColor(inside), dark);
+}
+
+TEST_F(KitDecorations, AnAppearanceChangeRepaintsShownViews)
+{
+    QWidget window;
+    auto* badge = new Badge(&window);
+    badge->setText(QStringLiteral("待检查"));
+    badge->resize(badge->sizeHint());
+    window.resize(200, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    int paints = 0;
+    struct Counter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    badge->installEventFilter(&counter);
+    setDrawingAppearance(Appearance::aqua);
+    QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 10000);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "KitTestSupport.h"
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
+#include "kit/KitColor.h"
 #include "kit/DialogActions.h"
 #include "kit/SheetHost.h"
 #include "kit/StatusItem.h"
@@ -160,6 +161,15 @@ TEST_F(KitDialog, ALongTitleWrapsInsideTheFixedWidthSheet)
     // Centred below the window's title strip.
     EXPECT_EQ(sheet()->x(), (window.width() - 460) / 2);
     EXPECT_EQ(sheet()->y(), 38);
+}
+
+TEST_F(KitDialog, TheSheetIsDrawnDarkLikeItsBackdropInBothAppearances)
+{
+    AppearanceScope light(Appearance::aqua);
+    present(QStringLiteral("重启？"), QStringLiteral("说明"), QStringLiteral("取消"));
+    EXPECT_EQ(appearanceOf(sheet()->findChild<WrappingLabel*>(QStringLiteral("dialogTitle"))), Appearance::darkAqua);
+    EXPECT_EQ(appearanceOf(button("secondaryButton")), Appearance::darkAqua);
+    EXPECT_EQ(appearanceOf(field), Appearance::aqua);
 }
 
 TEST_F(KitDialog, ASecondSheetWaitsForTheFirst)
