@@ -1,19 +1,31 @@
 # Every file named *_test.cpp in a tests/ folder becomes one GoogleTest executable, so that adding a test
-# never touches a CMakeLists. Each sees where the bundle and the test data are.
+# never touches a CMakeLists. tests/support/*.cpp is built once into a library every test of the folder links.
+# Each test sees where the bundle and the test data are.
 function(halvix_add_tests dir)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   file(GLOB support_sources CONFIGURE_DEPENDS "${dir}/support/*.cpp")
+  set(definitions
+    HALVIX_BUNDLE_CONTENTS="${HALVIX_BUNDLE_CONTENTS}"
+    HALVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    HALVIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    HALVIX_TEST_DATA="${dir}/data")
+  set(support_lib "")
+  if(support_sources)
+    string(MD5 support_hash "${dir}")
+    set(support_lib "test_support_${support_hash}")
+    add_library(${support_lib} STATIC ${support_sources})
+    target_include_directories(${support_lib} PUBLIC "${dir}")
+    target_link_libraries(${support_lib} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_definitions(${support_lib} PUBLIC ${definitions})
+  endif()
   foreach(src ${test_sources})
     get_filename_component(name "${src}" NAME_WE)
-    add_executable(${name} ${src} ${support_sources})
+    add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE "${dir}")
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    target_compile_definitions(${name} PRIVATE
-      HALVIX_BUNDLE_CONTENTS="${HALVIX_BUNDLE_CONTENTS}"
-      HALVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      HALVIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      HALVIX_TEST_DATA="${dir}/data")
+    target_link_libraries(${name} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                          Threads::Threads)
+    target_compile_definitions(${name} PRIVATE ${definitions})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()
