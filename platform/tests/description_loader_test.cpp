@@ -91,7 +91,7 @@ TEST(DescriptionLoader, DefaultsWhenSectionsAreAbsent) {
   EXPECT_EQ(desktop->displays().bounds(main), (plat::Rect{0, 0, 1440, 900}));
   EXPECT_TRUE(desktop->permissions().accessibility_trusted());
   EXPECT_EQ(desktop->workspace().frontmost_application_pid(), std::nullopt);
-  EXPECT_EQ(desktop->notifier().program_path(), "/usr/bin/osascript");
+  EXPECT_EQ(desktop->notifier().program_path(), "");
 
   auto no_displays = Desktop::from_json(R"({"displays": []})");
   EXPECT_EQ(no_displays->displays().main_display_id(), 0u);

@@ -6,29 +6,14 @@
 
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
+#include "support/manual_desktop.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using plat::sim::Desktop;
-using plat::sim::ManualClock;
 
-struct ManualDesktop {
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-  std::shared_ptr<Desktop> desktop;
-  explicit ManualDesktop(const std::string& description, std::string log_path = {}) {
-    desktop = Desktop::from_json(description, Desktop::Options{clock, std::move(log_path)});
-  }
-  std::vector<json> log(const std::string& kind) const {
-    std::vector<json> entries;
-    for (const auto& line : desktop->event_log()) {
-      auto entry = json::parse(line);
-      if (entry["kind"] == kind) entries.push_back(entry);
-    }
-    return entries;
-  }
-};
 
 TEST(Permissions, PromptsShowOnlyWhenMissingAndMayGrant) {
   struct Case {

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
+#include "colour.hpp"
 #include "platform/displays.hpp"
+#include "platform/events.hpp"
 #include "platform/geometry.hpp"
 
-// Changes that rules, the schedule and tests apply to the simulated desktop.
+// Changes that rules, the schedule, element reactions and tests apply to the simulated desktop.
 namespace plat::sim {
+
+struct AxNode;
+struct AxAttribute;
+struct WindowState;
+struct ProcessState;
 
 struct SetPermission {
   bool screen_capture = false;  // else accessibility
@@ -36,12 +45,89 @@ struct QuitProcess {
   QuitOutcome outcome = QuitOutcome::exit;
 };
 
-using Action = std::variant<SetPermission, ChangeDisplay, SetFrontmost, QuitProcess>;
+// A new process appears (started now unless its description says otherwise), optionally taking the front.
+struct LaunchProcess {
+  std::shared_ptr<const ProcessState> process;
+  bool takes_front = false;
+};
+
+struct SetAttribute {
+  std::int32_t pid = 0;
+  std::string node;  // empty: the application element
+  std::string attribute;
+  std::shared_ptr<const AxAttribute> value;
+};
+
+struct AddNode {
+  std::int32_t pid = 0;
+  std::string id;
+  std::shared_ptr<const AxNode> node;
+  std::string parent;       // appended to this node's AXChildren, if given
+  bool app_window = false;  // appended to the application's AXWindows
+};
+
+struct RemoveNode {
+  std::int32_t pid = 0;
+  std::string node;
+};
+
+struct SetFocus {
+  std::int32_t pid = 0;
+  std::string node;  // empty: no focused element
+};
+
+struct AddWindow {
+  std::shared_ptr<const WindowState> window;  // goes in front of every window
+};
+
+struct ChangeWindow {
+  std::uint32_t id = 0;
+  std::optional<Rect> bounds;
+  std::optional<bool> on_screen;
+  std::optional<std::optional<std::string>> title;
+  std::optional<double> alpha;
+  bool raise = false;  // to the front of its layer
+};
+
+struct CloseWindow {
+  std::uint32_t id = 0;
+};
+
+struct WritePasteboard {
+  std::string text;
+};
+
+// A keyboard event arriving at an application (posted earlier, delayed by the application's latency).
+struct DeliverKey {
+  std::int32_t pid = 0;
+  KeyboardEvent event;
+};
+
+using Action = std::variant<SetPermission, ChangeDisplay, SetFrontmost, QuitProcess, LaunchProcess, SetAttribute,
+                            AddNode, RemoveNode, SetFocus, AddWindow, ChangeWindow, CloseWindow, WritePasteboard,
+                            DeliverKey>;
 
 // Actions that run once the desktop's clock reaches `at_ms` after load.
 struct TimedChange {
   double at_ms = 0;
   std::vector<Action> actions;
+};
+
+// What makes a rule fire.
+struct Trigger {
+  enum class Kind { action, set, activate, terminate, key, capture };
+  Kind kind = Kind::action;
+  std::int32_t pid = 0;     // 0: any
+  std::string node;         // action, set: the element (empty: any)
+  std::string name;         // action: the action; set: the attribute (empty: any)
+  std::optional<std::uint16_t> keycode;  // key: the key code (nullopt: any key)
+};
+
+struct Rule {
+  Trigger trigger;
+  std::vector<Action> actions;
+  bool once = false;
+  bool spent = false;
 };
 
 }  // namespace plat::sim

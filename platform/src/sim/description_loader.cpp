@@ -5,11 +5,10 @@
 
 #include "actions.hpp"
 #include "description_node.hpp"
+#include "spec_parsers.hpp"
 
 namespace plat::sim {
 namespace {
-
-constexpr std::int64_t kMaxPid = 2147483647;
 
 PermissionState load_permission(const std::optional<DescriptionNode>& node) {
   PermissionState permission;
@@ -22,22 +21,6 @@ PermissionState load_permission(const std::optional<DescriptionNode>& node) {
   permission.granted = node->boolean_or("granted", true);
   if (auto on_prompt = node->member("onPrompt")) permission.grant_on_prompt = on_prompt->word({"grant", "ignore"}) == "grant";
   return permission;
-}
-
-Colour load_colour(const DescriptionNode& node) {
-  auto text = node.string();
-  auto hex = [&](std::size_t at) {
-    auto digit = [&](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      node.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + text + "\"");
-    };
-    return static_cast<std::uint8_t>(digit(text[at]) * 16 + digit(text[at + 1]));
-  };
-  if (text.size() != 7 && text.size() != 9) node.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + text + "\"");
-  if (text[0] != '#') node.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + text + "\"");
-  return Colour{hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : std::uint8_t{255}};
 }
 
 std::vector<DisplayState> load_displays(const std::optional<DescriptionNode>& node) {
@@ -64,87 +47,137 @@ std::vector<DisplayState> load_displays(const std::optional<DescriptionNode>& no
     have_main = have_main || display.main;
     display.active = entry.boolean_or("active", true);
     display.online = entry.boolean_or("online", true);
-    if (auto background = entry.member("background")) display.background = load_colour(*background);
+    if (auto background = entry.member("background")) display.background = parse_colour(*background);
     displays.push_back(display);
   }
   if (!have_main && !displays.empty()) displays.front().main = true;
   return displays;
 }
 
-ProcessStart parse_start_token(const DescriptionNode& node) {
-  auto text = node.string();
-  bool digits = text.size() >= 7 && text.size() <= 18;
-  for (char c : text) digits = digits && c >= '0' && c <= '9';
-  if (!digits) node.fail("expected a start token: seconds followed by six microsecond digits, found \"" + text + "\"");
-  ProcessStart start;
-  start.seconds = std::stoll(text.substr(0, text.size() - 6));
-  start.microseconds = std::stoll(text.substr(text.size() - 6));
-  return start;
-}
-
-ProcessStart start_before(std::chrono::nanoseconds wall_now, std::int64_t ms_ago) {
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wall_now).count() - ms_ago * 1000;
-  return ProcessStart{micros / 1'000'000, micros % 1'000'000};
-}
-
-AppState load_app(const DescriptionNode& node) {
-  node.allow_only({"name", "bundleId", "active", "hidden", "unhideResult", "activation", "termination",
-                   "acceptsBackgroundKeys", "eventLatencyMs"});
-  AppState app;
-  app.name = node.required("name").string();
-  app.bundle_id = node.string_or("bundleId", "");
-  app.hidden = node.boolean_or("hidden", false);
-  app.unhide_result = node.boolean_or("unhideResult", true);
-  if (auto activation = node.member("activation")) {
-    activation->allow_only({"accept", "takesEffect", "delayMs"});
-    app.activation.accept = activation->boolean_or("accept", true);
-    app.activation.takes_effect = activation->boolean_or("takesEffect", true);
-    app.activation.delay_ms = activation->integer_or("delayMs", 0, 86'400'000, 0);
-  }
-  if (auto termination = node.member("termination")) {
-    termination->allow_only({"accept", "quitAfterMs", "outcome"});
-    app.termination.accept = termination->boolean_or("accept", true);
-    if (auto after = termination->member("quitAfterMs")) {
-      app.termination.quit_after_ms =
-          after->is_null() ? std::nullopt : std::optional<std::int64_t>(after->integer(0, 86'400'000));
-    }
-    if (auto outcome = termination->member("outcome")) app.termination.outcome = parse_quit_outcome(*outcome);
-  }
-  app.accepts_background_keys = node.boolean_or("acceptsBackgroundKeys", false);
-  app.event_latency_ms = node.integer_or("eventLatencyMs", 0, 60'000, 0);
-  return app;
-}
-
 void load_processes(const std::optional<DescriptionNode>& node, std::chrono::nanoseconds wall_now, State& state) {
   if (!node) return;
   for (const auto& entry : node->elements()) {
-    entry.allow_only({"pid", "start", "startedMsAgo", "executable", "ppid", "state", "startReadable",
-                      "executableReadable", "app"});
-    ProcessState process;
-    auto pid_node = entry.required("pid");
-    process.pid = static_cast<std::int32_t>(pid_node.integer(2, kMaxPid));
-    if (state.processes.count(process.pid)) pid_node.fail("pid used twice");
-    auto start = entry.member("start");
-    auto ago = entry.member("startedMsAgo");
-    if (start && ago) ago->fail("give either start or startedMsAgo, not both");
-    process.start = start ? parse_start_token(*start)
-                          : start_before(wall_now, ago ? ago->integer(0, 100LL * 365 * 86'400'000) : 600'000);
-    process.executable = entry.required("executable").nonempty_string();
-    if (auto ppid = entry.member("ppid")) process.ppid = static_cast<std::int32_t>(ppid->integer(0, kMaxPid));
-    if (auto life = entry.member("state")) {
-      auto word = life->word({"alive", "zombie", "gone"});
-      process.life = word == "alive" ? Life::alive : word == "zombie" ? Life::zombie : Life::gone;
-    }
-    process.start_readable = entry.boolean_or("startReadable", true);
-    process.executable_readable = entry.boolean_or("executableReadable", true);
-    if (auto app = entry.member("app")) {
-      process.app = load_app(*app);
-      if (app->boolean_or("active", false)) {
-        if (state.frontmost) app->required("active").fail("only one application can be active");
-        state.frontmost = process.pid;
-      }
+    ProcessState process = parse_process(entry, wall_now);
+    if (state.processes.count(process.pid)) entry.required("pid").fail("pid used twice");
+    if (auto app = entry.member("app"); app && app->boolean_or("active", false)) {
+      if (state.frontmost) app->required("active").fail("only one application can be active");
+      state.frontmost = process.pid;
     }
     state.processes.emplace(process.pid, std::move(process));
+  }
+}
+
+void load_ax(const std::optional<DescriptionNode>& node, State& state) {
+  if (node) {
+    for (const auto& [key, entry] : node->members()) {
+      std::int32_t pid = 0;
+      try {
+        std::size_t used = 0;
+        long long value = std::stoll(key, &used);
+        if (used != key.size() || value < 2 || value > 2147483647) throw std::invalid_argument(key);
+        pid = static_cast<std::int32_t>(value);
+      } catch (const std::exception&) {
+        entry.fail("expected a pid (2 to 2147483647) as the member name");
+      }
+      state.ax[pid] = parse_ax_app(entry, pid);
+    }
+  }
+  // Every application answers for its application element, even without a described tree.
+  for (const auto& [pid, process] : state.processes) {
+    if (!process.app || state.ax.count(pid)) continue;
+    AxApp app;
+    app.application.attributes["AXRole"] = AxAttribute{AxValue{std::string("AXApplication")}};
+    app.application.attributes["AXTitle"] = AxAttribute{AxValue{process.app->name}};
+    app.application.attributes["AXWindows"] = AxAttribute{AxValue{AxValue::Array{}}};
+    state.ax[pid] = std::move(app);
+  }
+}
+
+void load_windows(const std::optional<DescriptionNode>& node, State& state) {
+  if (!node) return;
+  std::set<std::uint32_t> ids;
+  for (const auto& entry : node->elements()) {
+    WindowState window = parse_window(entry);
+    if (!window.raw_entry) {
+      if (!ids.insert(window.id).second) entry.required("id").fail("window id used twice");
+      if (!window.ax_node.empty()) {
+        auto app = state.ax.find(window.pid);
+        if (app == state.ax.end() || !app->second.nodes.count(window.ax_node)) {
+          entry.required("ax").fail("no element \"" + window.ax_node + "\" in the accessibility tree of pid " +
+                                    std::to_string(window.pid));
+        }
+      }
+    }
+    state.windows.push_back(std::move(window));
+  }
+}
+
+PasteboardState load_pasteboard(const DescriptionNode& node) {
+  node.allow_only({"text", "items", "changeCount", "writeFails"});
+  PasteboardState pasteboard;
+  auto text = node.member("text");
+  auto items = node.member("items");
+  if (text && items) items->fail("give either text or items, not both");
+  if (text) pasteboard.items.push_back(PasteboardItem{{{kPasteboardPlainText, text->string()}}});
+  if (items) {
+    for (const auto& item : items->elements()) {
+      PasteboardItem result;
+      for (const auto& representation : item.elements()) {
+        representation.allow_only({"type", "data"});
+        auto data = representation.required("data");
+        result.representations.push_back(
+            {representation.required("type").nonempty_string(),
+             data.is_null() ? std::nullopt : std::optional<std::string>(data.string())});
+      }
+      pasteboard.items.push_back(std::move(result));
+    }
+  }
+  pasteboard.change_count = node.integer_or("changeCount", 0, 1LL << 53, 0);
+  pasteboard.write_fails = node.boolean_or("writeFails", false);
+  return pasteboard;
+}
+
+std::vector<CaptureOutcome> load_outcomes(const std::optional<DescriptionNode>& node) {
+  std::vector<CaptureOutcome> outcomes;
+  if (!node) return outcomes;
+  for (const auto& entry : node->elements()) {
+    entry.allow_only({"delayMs", "error", "empty"});
+    CaptureOutcome outcome;
+    if (auto delay = entry.member("delayMs")) {
+      outcome.delay_ms = delay->is_null() ? std::nullopt : std::optional<std::int64_t>(delay->integer(0, 86'400'000));
+    }
+    if (auto error = entry.member("error")) outcome.error = error->string();
+    outcome.empty = entry.boolean_or("empty", false);
+    if (outcome.error && outcome.empty) entry.required("empty").fail("an outcome is either an error or empty");
+    outcomes.push_back(outcome);
+  }
+  return outcomes;
+}
+
+void load_capture(const DescriptionNode& node, State& state) {
+  node.allow_only({"content", "image", "encoder"});
+  state.content_outcomes = load_outcomes(node.member("content"));
+  state.image_outcomes = load_outcomes(node.member("image"));
+  if (auto encoder = node.member("encoder")) {
+    encoder->allow_only({"pngUnavailable", "pngFinalizeFails", "jpegUnavailable", "jpegEncodeFails",
+                         "imageAllocationFails"});
+    auto& faults = state.encoder_faults;
+    faults.png_unavailable = encoder->boolean_or("pngUnavailable", false);
+    faults.png_finalize_fails = encoder->boolean_or("pngFinalizeFails", false);
+    faults.jpeg_unavailable = encoder->boolean_or("jpegUnavailable", false);
+    faults.jpeg_encode_fails = encoder->boolean_or("jpegEncodeFails", false);
+    faults.image_allocation_fails = encoder->boolean_or("imageAllocationFails", false);
+  }
+}
+
+void load_faults(const DescriptionNode& node, State& state) {
+  node.allow_only({"windowList", "eventCreation"});
+  state.window_list_fails = node.boolean_or("windowList", false);
+  if (auto creation = node.member("eventCreation")) {
+    creation->allow_only({"keyboard", "mouse", "scroll"});
+    for (const auto& [kind, ordinals] : creation->members()) {
+      for (const auto& ordinal : ordinals.elements()) state.failing_event_creations[kind].insert(ordinal.integer(1, 1LL << 40));
+    }
   }
 }
 
@@ -153,7 +186,8 @@ void load_processes(const std::optional<DescriptionNode>& node, std::chrono::nan
 State load_description(std::string_view text, std::chrono::nanoseconds wall_now) {
   auto json = parse_description_text(text);
   DescriptionNode root(json, "");
-  root.allow_only({"clock", "permissions", "displays", "processes", "notifier", "missingClasses", "schedule"});
+  root.allow_only({"clock", "permissions", "displays", "processes", "ax", "windows", "pasteboard", "capture",
+                   "faults", "rules", "schedule", "notifier", "missingClasses"});
   State state;
   if (auto clock = root.member("clock")) {
     clock->allow_only({"scale"});
@@ -166,12 +200,13 @@ State load_description(std::string_view text, std::chrono::nanoseconds wall_now)
   }
   state.displays = load_displays(root.member("displays"));
   load_processes(root.member("processes"), wall_now, state);
-  if (auto notifier = root.member("notifier")) {
-    notifier->allow_only({"program"});
-    state.notifier_program = notifier->required("program").nonempty_string();
-  }
-  if (auto missing = root.member("missingClasses")) {
-    for (const auto& name : missing->elements()) state.missing_classes.insert(name.nonempty_string());
+  load_ax(root.member("ax"), state);
+  load_windows(root.member("windows"), state);
+  if (auto pasteboard = root.member("pasteboard")) state.pasteboard = load_pasteboard(*pasteboard);
+  if (auto capture = root.member("capture")) load_capture(*capture, state);
+  if (auto faults = root.member("faults")) load_faults(*faults, state);
+  if (auto rules = root.member("rules")) {
+    for (const auto& rule : rules->elements()) state.rules.push_back(parse_rule(rule));
   }
   if (auto schedule = root.member("schedule")) {
     for (const auto& entry : schedule->elements()) {
@@ -181,6 +216,13 @@ State load_description(std::string_view text, std::chrono::nanoseconds wall_now)
     }
     std::stable_sort(state.schedule.begin(), state.schedule.end(),
                      [](const TimedChange& a, const TimedChange& b) { return a.at_ms < b.at_ms; });
+  }
+  if (auto notifier = root.member("notifier")) {
+    notifier->allow_only({"program"});
+    state.notifier_program = notifier->required("program").nonempty_string();
+  }
+  if (auto missing = root.member("missingClasses")) {
+    for (const auto& name : missing->elements()) state.missing_classes.insert(name.nonempty_string());
   }
   return state;
 }

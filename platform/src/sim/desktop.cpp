@@ -112,11 +112,17 @@ int Desktop::prompt_count(std::string_view permission) const {
   return 0;
 }
 
+std::uint64_t Desktop::ax_message_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ax_messages;
+}
+
 void Desktop::apply(std::string_view action_json) {
   auto json = parse_description_text(action_json);
   auto lock = impl_->enter();
   // Validate everything first: a rejected action changes nothing.
   auto action = parse_action(DescriptionNode(json, "action"));
+  // Element actions without a pid have no application to refer to here.
   run_action(*impl_, action);
 }
 

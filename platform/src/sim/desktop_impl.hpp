@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <mutex>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,8 @@ struct Desktop::Impl {
   std::chrono::nanoseconds origin;
   EventLog event_log;
   std::int32_t own_pid;
+  std::uint64_t ax_messages = 0;  // accessibility messages sent (time-out settings excluded)
+  std::map<std::pair<std::int32_t, std::string>, float> ax_timeouts;
 
   SimPermissions permissions{*this};
   SimDisplays displays{*this};

@@ -146,6 +146,7 @@ class SimNotifier final : public Notifier {
  public:
   explicit SimNotifier(Desktop::Impl& desktop) : d_(desktop) {}
   std::string program_path() override;
+  bool show(const std::vector<std::string>& arguments) override;
 
  private:
   Desktop::Impl& d_;

@@ -1,4 +1,5 @@
 #include "desktop_impl.hpp"
+#include "sim_overlay_window.hpp"
 
 namespace plat::sim {
 
@@ -25,7 +26,11 @@ void SimAppObject::wake_main_run_loop() {
 }
 
 std::unique_ptr<OverlayWindow> SimAppObject::create_overlay_window(const OverlayWindowConfig& config) {
-  return nullptr;
+  {
+    auto lock = d_.enter();
+    if (d_.state.missing_classes.count("NSWindow")) return nullptr;
+  }
+  return std::make_unique<SimOverlayWindow>(d_, config);
 }
 
 }  // namespace plat::sim

@@ -2,23 +2,25 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "action.hpp"
+#include "colour.hpp"
+#include "platform/accessibility.hpp"
+#include "platform/cf_value.hpp"
 #include "platform/displays.hpp"
 #include "platform/geometry.hpp"
+#include "platform/image.hpp"
+#include "platform/pasteboard.hpp"
 #include "platform/process_table.hpp"
+#include "platform/screen_capture.hpp"
 
 // The simulated desktop's state: what the description sets up and what calls and rules change.
 namespace plat::sim {
-
-struct Colour {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const Colour&) const = default;
-};
 
 struct PermissionState {
   bool granted = true;
@@ -38,13 +40,13 @@ struct DisplayState {
 enum class Life { alive, zombie, gone };
 
 struct ActivationBehaviour {
-  bool accept = true;        // what activate() returns
-  bool takes_effect = true;  // whether the app really comes to the front
-  std::int64_t delay_ms = 0; // how long until it does
+  bool accept = true;         // what activate() returns
+  bool takes_effect = true;   // whether the app really comes to the front
+  std::int64_t delay_ms = 0;  // how long until it does
 };
 
 struct TerminationBehaviour {
-  bool accept = true;                       // what terminate() returns
+  bool accept = true;                               // what terminate() returns
   std::optional<std::int64_t> quit_after_ms = 100;  // nullopt: accepts but never quits
   QuitOutcome outcome = QuitOutcome::exit;
 };
@@ -58,6 +60,7 @@ struct AppState {
   TerminationBehaviour termination;
   bool accepts_background_keys = false;
   std::int64_t event_latency_ms = 0;
+  bool click_presses = false;  // a single left click presses the element under it
 };
 
 struct ProcessState {
@@ -71,16 +74,98 @@ struct ProcessState {
   std::optional<AppState> app;
 };
 
+// One window of the window server, kept front to back in State::windows.
+struct WindowState {
+  std::uint32_t id = 0;
+  std::int32_t pid = 0;
+  std::int64_t layer = 0;
+  Rect bounds;
+  bool on_screen = true;
+  double alpha = 1.0;
+  std::optional<std::string> owner_name;  // nullopt: the application's name
+  std::optional<std::string> title;       // kCGWindowName, shown only with Screen Recording
+  bool shareable = true;                  // listed in shareable content
+  bool has_owner_application = true;      // shareable content names its owning application
+  Colour fill{236, 236, 236, 255};
+  std::string ax_node;  // the window's accessibility element in its pid's tree, if any
+  // Dictionary members replaced (a value) or removed (nullopt), to exercise the readers' skip rules.
+  std::map<std::string, std::optional<CfValue>> raw;
+  std::optional<CfValue> raw_entry;  // the list holds this value instead of a dictionary
+  std::shared_ptr<const Image> image;  // content of a host overlay window
+};
+
+// How a settable text value is stored when set: the confirmation logic reads it back.
+struct ValueTransform {
+  enum class Kind { identity, upper, lower, trim, max_length, ignore, reject };
+  Kind kind = Kind::identity;
+  std::int64_t parameter = 0;  // max_length: the length; reject: the error number
+};
+
+struct AxAttribute {
+  std::optional<AxValue> value;  // nullopt: the attribute exists but is null
+  AxError error = ax_error::kSuccess;  // non-zero: reading fails with it
+};
+
+struct AxActionSpec {
+  AxError result = ax_error::kSuccess;
+  std::vector<Action> reactions;  // run when the result is 0
+};
+
+struct AxNode {
+  std::map<std::string, AxAttribute> attributes;
+  std::set<std::string> settable;
+  std::map<std::string, AxActionSpec> actions;
+  std::map<std::string, AxError> set_errors;  // setting this attribute fails with the error
+  std::int64_t delay_ms = 0;                  // every message takes this long (a hung element)
+  bool timeout_fails = false;                 // installing a messaging time-out fails
+  ValueTransform transform;
+  std::optional<Size> min_size;  // window nodes: resizing clamps to this
+  // Text selection in UTF-16 units; nullopt: the caret sits at the end.
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
+};
+
+struct AxApp {
+  AxNode application;  // the application element
+  std::map<std::string, AxNode> nodes;
+  std::int64_t delay_ms = 0;   // every message to this application takes this long
+  std::string default_button;  // node pressed by the return key
+};
+
+// One planned outcome of a screen-capture call; calls without a planned outcome succeed at once.
+struct CaptureOutcome {
+  std::optional<std::int64_t> delay_ms = 0;  // nullopt: the completion never comes
+  std::optional<std::string> error;          // completes with this error
+  bool empty = false;                        // completes with neither result nor error
+};
+
+struct PasteboardState {
+  std::vector<PasteboardItem> items;
+  std::int64_t change_count = 0;
+  bool write_fails = false;
+};
+
 struct State {
   PermissionState accessibility;
   PermissionState screen_capture;
   std::vector<DisplayState> displays;
   std::map<std::int32_t, ProcessState> processes;
   std::optional<std::int32_t> frontmost;  // pid of the active application
-  std::string notifier_program = "/usr/bin/osascript";
+  std::vector<WindowState> windows;       // front to back
+  bool window_list_fails = false;
+  std::map<std::int32_t, AxApp> ax;
+  PasteboardState pasteboard;
+  std::vector<CaptureOutcome> content_outcomes;  // consumed one per call
+  std::vector<CaptureOutcome> image_outcomes;
+  EncoderFaults encoder_faults;
+  // "keyboard", "mouse", "scroll": the creations (1-based, counted per kind) that fail.
+  std::map<std::string, std::set<std::int64_t>> failing_event_creations;
+  std::map<std::string, std::int64_t> event_creations;
+  std::vector<Rule> rules;
+  std::string notifier_program;  // empty: the desktop records notifications itself
   std::set<std::string> missing_classes;
   std::optional<double> clock_scale;
   std::vector<TimedChange> schedule;  // sorted by time
+  std::uint32_t next_window_id = 900'000;
 };
 
 }  // namespace plat::sim

@@ -40,3 +40,49 @@ std::string utf16_to_utf8(std::u16string_view text) {
 }
 
 }  // namespace plat::sim
+
+namespace plat::sim {
+
+std::u16string utf8_to_utf16(std::string_view text) {
+  std::u16string out;
+  std::size_t i = 0;
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  while (i < text.size()) {
+    unsigned char lead = byte(i);
+    char32_t c = 0xFFFD;
+    std::size_t length = 1;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+    }
+    if (length > 1) {
+      bool valid = i + length <= text.size();
+      char32_t value = lead & (0x7F >> length);
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        valid = (byte(i + k) & 0xC0) == 0x80;
+        value = (value << 6) | (byte(i + k) & 0x3F);
+      }
+      if (valid) {
+        c = value;
+      } else {
+        length = 1;
+      }
+    }
+    i += length;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace plat::sim

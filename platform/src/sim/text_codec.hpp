@@ -9,3 +9,10 @@ namespace plat::sim {
 std::string utf16_to_utf8(std::u16string_view text);
 
 }  // namespace plat::sim
+
+namespace plat::sim {
+
+// UTF-8 to UTF-16; invalid bytes become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
+
+}  // namespace plat::sim

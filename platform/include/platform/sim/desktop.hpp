@@ -54,6 +54,8 @@ class Desktop final : public Platform {
   std::vector<std::string> event_log() const;
   // How often the system prompt for "accessibility" or "screenCapture" was shown.
   int prompt_count(std::string_view permission) const;
+  // Accessibility messages sent so far (setting a messaging time-out is not a message).
+  std::uint64_t ax_message_count() const;
   // Applies one change in the description's rule-action form (see README), as if a rule fired.
   void apply(std::string_view action_json);
 

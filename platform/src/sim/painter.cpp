@@ -1,0 +1,148 @@
+#include "painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include "ax_model.hpp"
+#include "window_owner.hpp"
+
+namespace plat::sim {
+namespace {
+
+constexpr double kTitleBarHeight = 28;
+
+// Maps points to output pixels: pixel = (point - origin) * scale.
+class Canvas {
+ public:
+  Canvas(std::uint32_t width, std::uint32_t height, Rect area)
+      : origin_{area.x, area.y},
+        sx_(area.width > 0 ? width / area.width : 0),
+        sy_(area.height > 0 ? height / area.height : 0) {
+    image_.width = width;
+    image_.height = height;
+    image_.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  }
+
+  // Pixels whose centre lies inside the rectangle take the colour, blended by its alpha.
+  void fill(const Rect& r, Colour colour, double opacity = 1.0) {
+    auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, image_.width);
+    auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
+    double alpha = opacity * colour.a / 255.0;
+    for (auto y = y0; y < y1; ++y) {
+      for (auto x = x0; x < x1; ++x) blend(x, y, colour.r, colour.g, colour.b, alpha);
+    }
+  }
+
+  void draw(const Rect& r, const Image& picture) {
+    if (picture.width == 0 || picture.height == 0) return;
+    auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, image_.width);
+    auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
+    for (auto y = y0; y < y1; ++y) {
+      double py = ((y + 0.5) / sy_ + origin_.y - r.y) / r.height * picture.height;
+      auto iy = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(py, 0.0)), picture.height - 1);
+      for (auto x = x0; x < x1; ++x) {
+        double px = ((x + 0.5) / sx_ + origin_.x - r.x) / r.width * picture.width;
+        auto ix = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(px, 0.0)), picture.width - 1);
+        const auto* p = &picture.rgba[(static_cast<std::size_t>(iy) * picture.width + ix) * 4];
+        blend(x, y, p[0], p[1], p[2], p[3] / 255.0);
+      }
+    }
+  }
+
+  Image take() { return std::move(image_); }
+
+ private:
+  static std::pair<std::uint32_t, std::uint32_t> span(double start, double length, double scale, std::uint32_t limit) {
+    auto first = std::ceil(start * scale - 0.5);
+    auto last = std::ceil((start + length) * scale - 0.5);
+    auto clamp = [&](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit))); };
+    return {clamp(first), clamp(last)};
+  }
+
+  void blend(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b, double alpha) {
+    auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x) * 4];
+    auto mix = [&](std::uint8_t under, std::uint8_t over) {
+      return static_cast<std::uint8_t>(std::lround(under * (1 - alpha) + over * alpha));
+    };
+    p[0] = mix(p[0], r);
+    p[1] = mix(p[1], g);
+    p[2] = mix(p[2], b);
+    p[3] = 255;
+  }
+
+  Point origin_;
+  double sx_;
+  double sy_;
+  Image image_;
+};
+
+Colour element_colour(const AxNode& node) {
+  auto role = node.attributes.find("AXRole");
+  std::string name = role != node.attributes.end() && role->second.value && role->second.value->string()
+                         ? *role->second.value->string()
+                         : "";
+  if (name == "AXButton") return {58, 122, 254, 255};
+  if (name == "AXTextField" || name == "AXTextArea" || name == "AXSecureTextField") return {255, 255, 255, 255};
+  if (name == "AXStaticText") return {90, 90, 96, 255};
+  return {214, 214, 218, 255};
+}
+
+void paint_window_content(Canvas& canvas, State& state, const WindowState& window) {
+  double opacity = window.alpha;
+  if (window.image) {
+    canvas.draw(window.bounds, *window.image);
+    return;
+  }
+  canvas.fill(window.bounds, window.fill, opacity);
+  Rect title_bar{window.bounds.x, window.bounds.y, window.bounds.width, std::min(kTitleBarHeight, window.bounds.height)};
+  canvas.fill(title_bar, Colour{0, 0, 0, 24}, opacity);
+  auto* app = find_app(state, window.pid);
+  if (!app || window.ax_node.empty()) return;
+  std::set<std::string> seen{window.ax_node};
+  std::deque<std::string> queue{window.ax_node};
+  while (!queue.empty()) {
+    auto id = queue.front();
+    queue.pop_front();
+    auto* node = find_node(state, AxElement{window.pid, id});
+    if (!node) continue;
+    if (id != window.ax_node) {
+      auto position = node->attributes.find("AXPosition");
+      auto size = node->attributes.find("AXSize");
+      if (position != node->attributes.end() && size != node->attributes.end() && position->second.value &&
+          size->second.value && position->second.value->point() && size->second.value->size()) {
+        auto p = *position->second.value->point();
+        auto s = *size->second.value->size();
+        canvas.fill(Rect{p.x, p.y, s.width, s.height}, element_colour(*node), opacity);
+      }
+    }
+    auto children = node->attributes.find("AXChildren");
+    if (children == node->attributes.end() || !children->second.value || !children->second.value->array()) continue;
+    for (const auto& child : *children->second.value->array()) {
+      if (auto* element = child.element(); element && seen.insert(element->node).second) queue.push_back(element->node);
+    }
+  }
+}
+
+}  // namespace
+
+Image paint_display(State& state, const DisplayState& display, const std::vector<std::uint32_t>& excluded_windows,
+                    std::uint32_t width, std::uint32_t height) {
+  Canvas canvas(width, height, display.bounds);
+  canvas.fill(display.bounds, display.background);
+  for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+    if (it->raw_entry || !window_on_screen(state, *it)) continue;
+    if (std::find(excluded_windows.begin(), excluded_windows.end(), it->id) != excluded_windows.end()) continue;
+    paint_window_content(canvas, state, *it);
+  }
+  return canvas.take();
+}
+
+Image paint_window(State& state, const WindowState& window, std::uint32_t width, std::uint32_t height) {
+  Canvas canvas(width, height, window.bounds);
+  paint_window_content(canvas, state, window);
+  return canvas.take();
+}
+
+}  // namespace plat::sim

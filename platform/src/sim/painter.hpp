@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/image.hpp"
+#include "state.hpp"
+
+// What captures show: windows as filled rectangles painted back to front (their elements drawn inside),
+// host overlay windows with their image, scaled to the requested pixel size by nearest neighbour.
+namespace plat::sim {
+
+Image paint_display(State& state, const DisplayState& display, const std::vector<std::uint32_t>& excluded_windows,
+                    std::uint32_t width, std::uint32_t height);
+Image paint_window(State& state, const WindowState& window, std::uint32_t width, std::uint32_t height);
+
+}  // namespace plat::sim

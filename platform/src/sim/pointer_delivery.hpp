@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/events.hpp"
+#include "platform/sim/desktop.hpp"
+#include "state.hpp"
+
+namespace plat::sim {
+
+// The pid owning the frontmost on-screen window under the point.
+std::optional<std::int32_t> pid_under_point(const State& state, Point point);
+// In applications that take clicks (clickPresses), releasing a single left click presses the deepest pressable
+// element under the point in the frontmost window of that application there. Call with the desktop's lock held.
+void deliver_mouse(Desktop::Impl& desktop, std::int32_t pid, const MouseEvent& event);
+
+}  // namespace plat::sim
