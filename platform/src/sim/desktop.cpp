@@ -122,7 +122,6 @@ void Desktop::apply(std::string_view action_json) {
   auto lock = impl_->enter();
   // Validate everything first: a rejected action changes nothing.
   auto action = parse_action(DescriptionNode(json, "action"));
-  // Element actions without a pid have no application to refer to here.
   run_action(*impl_, action);
 }
 
