@@ -18,7 +18,7 @@ const std::vector<MethodSpec>& method_table() {
       {"activate", false, false, {}, Routing::router, route_activate},
       {"attention", false, false, {"message", "title", "placement", "windowId"}},
       {"capabilities", true, false, {}, Routing::router, route_capabilities},
-      {"capture", false, false, {"target"}},
+      {"capture", false, false, {"target"}, Routing::router, route_capture},
       {"capture_display", false, false, {}, Routing::router, route_capture_display},
       {"claim", true, false, {"pid", "process_start", "executable"}, Routing::router, route_claim},
       {"dialog_press", false, false, {"index", "button", "foreignWindowId"}},

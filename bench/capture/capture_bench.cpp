@@ -1,0 +1,75 @@
+// How long a display capture takes: `capture_display` of a 1440x900 display through the built binary (a
+// fresh host per capture, since each host captures once: start, request, JPEG answer, end), and the frame
+// source the remote-desktop session calls for every frame, in process.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "macos/desktop_preconditions.hpp"
+#include "macos/display_capture.hpp"
+#include "platform/platform.hpp"
+#include "platform/sim/desktop.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace halvix;
+
+// A 1440x900 display with a few overlapping windows, so the image is not one flat colour.
+const char* const kDesktop = R"({
+  "displays": [{"id": 1, "bounds": [0, 0, 1440, 900], "background": "#1f2430"}],
+  "processes": [{"pid": 4194501, "executable": "/Applications/Notes.app/Contents/MacOS/Notes", "app": {"name": "Notes"}}],
+  "windows": [
+    {"id": 11, "pid": 4194501, "bounds": [100, 80, 800, 600], "fill": "#f4f1e8"},
+    {"id": 12, "pid": 4194501, "bounds": [600, 300, 700, 500], "fill": "#3a7bd5"},
+    {"id": 13, "pid": 4194501, "bounds": [0, 0, 1440, 24], "fill": "#e8e8e8"}
+  ]
+})";
+
+void BM_CaptureDisplayThroughBinary(benchmark::State& state) {
+  test::TempDir dir;
+  std::ofstream(dir.path("desktop.json")) << kDesktop;
+  const std::string line = R"({"id":"bench","method":"capture_display","params":{}})";
+  std::size_t answer_bytes = 0;
+  for (auto _ : state) {
+    test::ChildProcess host({std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop"},
+                            {"TMPDIR=" + dir.dir(), "HALVIX_SIM_DESKTOP=" + dir.path("desktop.json")});
+    host.write_line(line);
+    host.close_stdin();
+    auto answer = host.read_line();
+    host.wait();
+    if (!answer || answer->find("\"image/jpeg\"") == std::string::npos) {
+      state.SkipWithError("no JPEG answer");
+      break;
+    }
+    answer_bytes = answer->size();
+  }
+  state.counters["answer_bytes"] = static_cast<double>(answer_bytes);
+}
+BENCHMARK(BM_CaptureDisplayThroughBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
+  plat::install(plat::sim::Desktop::from_json(kDesktop));
+  auto display = check_desktop_preconditions(false);
+  if (!display) {
+    state.SkipWithError("no display");
+    return;
+  }
+  std::size_t jpeg_bytes = 0;
+  for (auto _ : state) {
+    auto jpeg = capture_main_display(display->id, display->bounds);
+    if (!jpeg) {
+      state.SkipWithError(jpeg.error().message.c_str());
+      break;
+    }
+    jpeg_bytes = jpeg->size();
+  }
+  state.counters["jpeg_bytes"] = static_cast<double>(jpeg_bytes);
+}
+BENCHMARK(BM_CaptureMainDisplayInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
