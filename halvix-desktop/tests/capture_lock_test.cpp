@@ -15,8 +15,7 @@
 
 #include "platform/capture_lock_file.hpp"
 #include "protocol/json_reader.hpp"
-#include "protocol/json_value.hpp"
-#include "support/child_process.hpp"
+#include "support/interactive_host.hpp"
 #include "support/temp_dir.hpp"
 
 namespace halvix {
@@ -25,35 +24,22 @@ namespace {
 using namespace std::chrono_literals;
 
 // A host whose temporary directory (and so its capture lock) belongs to this test alone.
-class CaptureHost {
- public:
-  CaptureHost(const test::TempDir& dir, std::string clock_scale = "1")
-      : process_({std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop"},
-                 {"TMPDIR=" + dir.dir(), "HALVIX_SIM_DESKTOP=" + dir.path("desktop.json"),
-                  "HALVIX_SIM_CLOCK_SCALE=" + clock_scale}) {}
+test::InteractiveHost capture_host(const test::TempDir& dir, const std::string& clock_scale = "1") {
+  return test::InteractiveHost({"TMPDIR=" + dir.dir(), "HALVIX_SIM_DESKTOP=" + dir.path("desktop.json"),
+                                "HALVIX_SIM_CLOCK_SCALE=" + clock_scale});
+}
 
-  void send(const std::string& method, const std::string& params = "{}") {
-    process_.write_line(R"({"id":"r)" + std::to_string(++sent_) + R"(","method":")" + method +
-                        R"(","params":)" + params + "}");
-  }
-  // The error code of the next answer ("" for a success), or "no answer" when none came in time.
-  std::string next_code(std::chrono::milliseconds limit = 60s) {
-    std::optional<std::string> line = process_.read_line(limit);
-    if (!line) return "no answer";
-    auto answer = parse_json(*line);
-    if (!answer) return "unreadable answer";
-    last_ = std::move(*answer);
-    const Json* error = last_.find("error");
-    return error ? error->find("code")->as_string() : "";
-  }
-  std::string last_message() const { return last_.find("error")->find("message")->as_string(); }
-  test::ChildProcess& process() { return process_; }
+void send_capture_display(test::InteractiveHost& host) {
+  host.process().write_line(R"({"id":"waiting","method":"capture_display","params":{}})");
+}
 
- private:
-  test::ChildProcess process_;
-  int sent_ = 0;
-  Json last_;
-};
+// The error code of the next answer line ("" for a success), or "no answer" when none came in time.
+std::string next_code(test::InteractiveHost& host, std::chrono::milliseconds limit = 60s) {
+  std::optional<std::string> line = host.process().read_line(limit);
+  if (!line) return "no answer";
+  auto answer = parse_json(*line);
+  return answer ? test::answer_error(*answer).code : "unreadable answer";
+}
 
 class CaptureLockTest : public ::testing::Test {
  protected:
@@ -66,14 +52,10 @@ class CaptureLockTest : public ::testing::Test {
 };
 
 TEST_F(CaptureLockTest, ASecondCaptureInTheSameHostIsRefused) {
-  CaptureHost host(dir_);
-  host.send("capture_display");
-  std::string first = host.next_code();
-  EXPECT_NE(first, "CAPTURE_HELPER_REQUIRED");
-  EXPECT_NE(first, "no answer");
-  host.send("capture_display");
-  EXPECT_EQ(host.next_code(), "CAPTURE_HELPER_REQUIRED");
-  EXPECT_EQ(host.last_message(), "Display capture requires a fresh unowned one-shot helper");
+  auto host = capture_host(dir_);
+  EXPECT_EQ(test::answer_error(host.request("capture_display")), test::AnswerError{});
+  EXPECT_EQ(test::answer_error(host.request("capture_display")),
+            (test::AnswerError{"CAPTURE_HELPER_REQUIRED", "Display capture requires a fresh unowned one-shot helper"}));
 
   // The lock is held until the host ends, in a private directory of this user.
   int probe = open(lock_path().c_str(), O_RDWR | O_CLOEXEC);
@@ -91,20 +73,16 @@ TEST_F(CaptureLockTest, ASecondCaptureInTheSameHostIsRefused) {
 }
 
 TEST_F(CaptureLockTest, ASecondHostWaitsUntilTheFirstEnds) {
-  CaptureHost first(dir_);
-  first.send("capture_display");
-  ASSERT_NE(first.next_code(), "no answer");
+  auto first = capture_host(dir_);
+  ASSERT_EQ(test::answer_error(first.request("capture_display")), test::AnswerError{});
 
-  CaptureHost second(dir_, "0.5");  // its 5 s limit lasts 10 s here
-  second.send("capture_display");
+  auto second = capture_host(dir_, "0.5");  // its 5 s limit lasts 10 s here
+  send_capture_display(second);
   // Still waiting a while later: the first host holds the lock until it ends.
-  EXPECT_EQ(second.next_code(1500ms), "no answer");
+  EXPECT_EQ(next_code(second, 1500ms), "no answer");
   first.process().close_stdin();
   ASSERT_EQ(first.process().wait(), 0);
-  std::string code = second.next_code();
-  EXPECT_NE(code, "no answer");
-  EXPECT_NE(code, "OBSERVATION_TIMEOUT");
-  EXPECT_NE(code, "CAPTURE_COORDINATOR_FAILED");
+  EXPECT_EQ(next_code(second), "");
 }
 
 TEST_F(CaptureLockTest, ASecondHostGivesUpAfterFiveSeconds) {
@@ -115,14 +93,13 @@ TEST_F(CaptureLockTest, ASecondHostGivesUpAfterFiveSeconds) {
   ASSERT_TRUE(holder.ok()) << holder.failure;
   ASSERT_EQ(flock(holder.fd, LOCK_EX | LOCK_NB), 0);
 
-  CaptureHost host(dir_, "20");  // 5 s of host time pass in a quarter of a second
-  host.send("capture_display");
-  EXPECT_EQ(host.next_code(), "OBSERVATION_TIMEOUT");
-  EXPECT_EQ(host.last_message(), "Another ScreenCaptureKit capture helper is still draining");
-  // The failed wait took no lock, so the host may try again.
-  host.send("capture_display");
-  EXPECT_EQ(host.next_code(), "OBSERVATION_TIMEOUT");
+  auto host = capture_host(dir_, "20");  // 5 s of host time pass in a quarter of a second
+  const test::AnswerError timeout{"OBSERVATION_TIMEOUT", "Another ScreenCaptureKit capture helper is still draining"};
+  EXPECT_EQ(test::answer_error(host.request("capture_display")), timeout);
+  // The failed wait took no lock, so the host may try again, and succeeds once the lock is free.
+  EXPECT_EQ(test::answer_error(host.request("capture_display")), timeout);
   close(holder.fd);
+  EXPECT_EQ(test::answer_error(host.request("capture_display")), test::AnswerError{});
 }
 
 TEST_F(CaptureLockTest, UnsafeLockPlacesAreRefused) {
@@ -164,14 +141,12 @@ TEST_F(CaptureLockTest, UnsafeLockPlacesAreRefused) {
     std::filesystem::remove_all(private_dir);
     std::filesystem::remove_all(dir_.path("real"));
     c.prepare();
-    CaptureHost host(dir_);
-    host.send("capture_display");
-    EXPECT_EQ(host.next_code(), "CAPTURE_COORDINATOR_FAILED");
-    EXPECT_EQ(host.last_message(), c.message);
+    auto host = capture_host(dir_);
+    EXPECT_EQ(test::answer_error(host.request("capture_display")),
+              (test::AnswerError{"CAPTURE_COORDINATOR_FAILED", c.message}));
     // Nothing was locked, so the same host may try again once the place is mended.
     std::filesystem::remove_all(private_dir);
-    host.send("capture_display");
-    EXPECT_NE(host.next_code(), "CAPTURE_COORDINATOR_FAILED");
+    EXPECT_EQ(test::answer_error(host.request("capture_display")), test::AnswerError{});
     EXPECT_FALSE(std::filesystem::exists(dir_.path("elsewhere")));
   }
 }
