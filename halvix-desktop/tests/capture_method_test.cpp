@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "protocol/json_reader.hpp"
 #include "protocol/json_value.hpp"
 #include "support/decoded_image.hpp"
 #include "support/interactive_host.hpp"
@@ -45,7 +47,26 @@ Json target_json(std::int32_t pid, std::vector<double> bounds) {
 struct Host {
   explicit Host(const std::string& description, const std::string& clock_scale = "1")
       : file(description),
-        host({file.environment(), "TMPDIR=" + dir.dir(), "HALVIX_SIM_CLOCK_SCALE=" + clock_scale}) {}
+        host({file.environment(), "TMPDIR=" + dir.dir(), "HALVIX_SIM_CLOCK_SCALE=" + clock_scale,
+              "HALVIX_SIM_LOG=" + dir.path("events.jsonl")}) {}
+
+  // What the host asked the capture framework for: the logged "shareableContent" and "capture" entries
+  // without their times and process ids.
+  std::vector<Json> capture_requests() const {
+    std::vector<Json> requests;
+    std::ifstream log(dir.path("events.jsonl"));
+    for (std::string line; std::getline(log, line);) {
+      auto entry = parse_json(line);
+      if (!entry) continue;
+      const std::string& kind = entry->find("kind")->as_string();
+      if (kind != "shareableContent" && kind != "capture") continue;
+      entry->as_object().erase("t");
+      entry->as_object().erase("host");
+      requests.push_back(std::move(*entry));
+    }
+    return requests;
+  }
+
   test::TempDir dir;
   test::SimDesktopFile file;
   test::InteractiveHost host;
@@ -98,6 +119,14 @@ TEST(CaptureMethod, AnswersThePngOfTheWindowAloneAtItsPixelSize) {
         auto p = png->pixel(x, y);
         ASSERT_FALSE(p[0] == 0xff && p[1] == 0 && p[2] == 0) << x << "," << y;
       }
+    // Every window, on screen or not; the window alone at the computed size, without the cursor.
+    EXPECT_EQ(h.capture_requests(),
+              (std::vector<Json>{
+                  Json::object({{"kind", "shareableContent"}, {"excludingDesktopWindows", true},
+                                {"onScreenWindowsOnly", false}, {"outcome", Json::object({{"delayMs", 0}})}}),
+                  Json::object({{"kind", "capture"}, {"filter", "window"}, {"id", 77}, {"width", c.width},
+                                {"height", c.height}, {"showsCursor", false},
+                                {"outcome", Json::object({{"delayMs", 0}})}})}));
   }
 }
 
@@ -136,6 +165,14 @@ TEST(CaptureDisplayMethod, AnswersADecodableJpegOfTheMainDisplay) {
     EXPECT_TRUE(near_colour(at(150, 150), 0xff, 0x00, 0x00, 24));
     EXPECT_TRUE(near_colour(at(950, 650), 0x33, 0x66, 0xcc, 24));
     EXPECT_TRUE(near_colour(at(1200, 100), 0x20, 0x40, 0x60, 24));
+    // Desktop windows included, on-screen windows only; the display with the cursor.
+    EXPECT_EQ(h.capture_requests(),
+              (std::vector<Json>{
+                  Json::object({{"kind", "shareableContent"}, {"excludingDesktopWindows", false},
+                                {"onScreenWindowsOnly", true}, {"outcome", Json::object({{"delayMs", 0}})}}),
+                  Json::object({{"kind", "capture"}, {"filter", "display"}, {"id", 3}, {"width", c.width},
+                                {"height", c.height}, {"showsCursor", true},
+                                {"outcome", Json::object({{"delayMs", 0}})}})}));
   }
 }
 
@@ -287,11 +324,13 @@ TEST(CaptureMethods, PermissionsAndTheFreshHelperRule) {
   }
   {
     SCOPED_TRACE("claim closes capture; claim after a capture is allowed");
-    Host h(desktop(pid, "[100, 100, 500, 300]"));
     const Json identity = Json::object(
         {{"pid", pid}, {"process_start", kStart}, {"executable", "/Applications/Notes.app/Contents/MacOS/Notes"}});
-    EXPECT_EQ(test::answer_error(h.host.request("capture_display")), AnswerError{});
-    EXPECT_EQ(test::answer_error(h.host.request("claim", identity)), AnswerError{});
+    {
+      Host h(desktop(pid, "[100, 100, 500, 300]"));
+      EXPECT_EQ(test::answer_error(h.host.request("capture_display")), AnswerError{});
+      EXPECT_EQ(test::answer_error(h.host.request("claim", identity)), AnswerError{});
+    }  // ends that host and its ownership of the process
     Host c(desktop(pid, "[100, 100, 500, 300]"));
     EXPECT_EQ(test::answer_error(c.host.request("claim", identity)), AnswerError{});
     EXPECT_EQ(test::answer_error(c.host.request("capture", capture_params)),
