@@ -1,6 +1,7 @@
 // How long a display capture takes: `capture_display` of a 1440x900 display through the built binary (a
-// fresh host per capture, since each host captures once: start, request, JPEG answer, end), and the frame
-// source the remote-desktop session calls for every frame, in process.
+// fresh host per capture, since each host captures once: start, request, JPEG answer, end), the frame
+// source the remote-desktop session calls for every frame, in process (most of it is the simulated desktop
+// painting the frame), and the JPEG encoding of one 1440x900 frame alone.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "macos/desktop_preconditions.hpp"
 #include "macos/display_capture.hpp"
+#include "macos/image_encoding.hpp"
 #include "platform/platform.hpp"
 #include "platform/sim/desktop.hpp"
 #include "support/child_process.hpp"
@@ -69,6 +71,30 @@ void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
   state.counters["jpeg_bytes"] = static_cast<double>(jpeg_bytes);
 }
 BENCHMARK(BM_CaptureMainDisplayInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeDisplayJpeg(benchmark::State& state) {
+  // A desktop-like frame: a gradient with a few flat rectangles and thin dark strokes, like text.
+  const std::uint32_t width = 1440, height = 900;
+  std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &rgba[(std::size_t{y} * width + x) * 4];
+      bool window = x > 100 && x < 900 && y > 80 && y < 680;
+      bool stroke = window && (y % 18 < 2) && (x * 7 + y) % 23 < 15;
+      p[0] = stroke ? 30 : window ? 244 : static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = stroke ? 30 : window ? 241 : static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = stroke ? 30 : window ? 232 : 128;
+      p[3] = 255;
+    }
+  std::size_t jpeg_bytes = 0;
+  for (auto _ : state) {
+    EncodedImage jpeg = encode_jpeg({rgba.data(), width, height, std::size_t{width} * 4});
+    benchmark::DoNotOptimize(jpeg.bytes.data());
+    jpeg_bytes = jpeg.bytes.size();
+  }
+  state.counters["jpeg_bytes"] = static_cast<double>(jpeg_bytes);
+}
+BENCHMARK(BM_EncodeDisplayJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
