@@ -72,8 +72,24 @@ struct Host {
   test::InteractiveHost host;
 };
 
-std::vector<std::uint8_t> image_bytes(const Json& image) {
+// The two logged requests of a successful capture: the shareable content, then the image.
+std::vector<Json> expected_requests(bool excluding_desktop_windows, bool on_screen_only, const char* filter,
+                                    std::uint32_t id, std::uint32_t width, std::uint32_t height, bool cursor) {
+  const Json at_once = Json::object({{"delayMs", 0}});
+  return {Json::object({{"kind", "shareableContent"}, {"excludingDesktopWindows", excluding_desktop_windows},
+                        {"onScreenWindowsOnly", on_screen_only}, {"outcome", at_once}}),
+          Json::object({{"kind", "capture"}, {"filter", filter}, {"id", id}, {"width", width}, {"height", height},
+                        {"showsCursor", cursor}, {"outcome", at_once}})};
+}
+
+// The image object's members checked against the expected kind and size; its data decoded.
+std::vector<std::uint8_t> checked_image_bytes(const Json& image, const char* mime_type, std::uint32_t width,
+                                              std::uint32_t height) {
+  EXPECT_EQ(image.find("mimeType")->as_string(), mime_type);
+  EXPECT_EQ(*image.find("width"), Json(width));
+  EXPECT_EQ(*image.find("height"), Json(height));
   auto bytes = test::decode_base64(image.find("data")->as_string());
+  EXPECT_TRUE(bytes) << "data is not base64";
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
@@ -104,11 +120,7 @@ TEST(CaptureMethod, AnswersThePngOfTheWindowAloneAtItsPixelSize) {
     ASSERT_EQ(test::answer_error(answer), AnswerError{});
     Json result = test::answer_result(answer);
     EXPECT_EQ(*result.find("target"), target);
-    const Json& image = *result.find("image");
-    EXPECT_EQ(image.find("mimeType")->as_string(), "image/png");
-    EXPECT_EQ(*image.find("width"), Json(c.width));
-    EXPECT_EQ(*image.find("height"), Json(c.height));
-    auto png = test::decode_png(image_bytes(image));
+    auto png = test::decode_png(checked_image_bytes(*result.find("image"), "image/png", c.width, c.height));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, c.width);
     EXPECT_EQ(png->height, c.height);
@@ -120,13 +132,7 @@ TEST(CaptureMethod, AnswersThePngOfTheWindowAloneAtItsPixelSize) {
         ASSERT_FALSE(p[0] == 0xff && p[1] == 0 && p[2] == 0) << x << "," << y;
       }
     // Every window, on screen or not; the window alone at the computed size, without the cursor.
-    EXPECT_EQ(h.capture_requests(),
-              (std::vector<Json>{
-                  Json::object({{"kind", "shareableContent"}, {"excludingDesktopWindows", true},
-                                {"onScreenWindowsOnly", false}, {"outcome", Json::object({{"delayMs", 0}})}}),
-                  Json::object({{"kind", "capture"}, {"filter", "window"}, {"id", 77}, {"width", c.width},
-                                {"height", c.height}, {"showsCursor", false},
-                                {"outcome", Json::object({{"delayMs", 0}})}})}));
+    EXPECT_EQ(h.capture_requests(), expected_requests(true, false, "window", 77, c.width, c.height, false));
   }
 }
 
@@ -151,11 +157,7 @@ TEST(CaptureDisplayMethod, AnswersADecodableJpegOfTheMainDisplay) {
     EXPECT_EQ(*result.find("display"), Json::object({{"scope", "main"},
                                                      {"pointWidth", c.point_width},
                                                      {"pointHeight", c.point_height}}));
-    const Json& image = *result.find("image");
-    EXPECT_EQ(image.find("mimeType")->as_string(), "image/jpeg");
-    EXPECT_EQ(*image.find("width"), Json(c.width));
-    EXPECT_EQ(*image.find("height"), Json(c.height));
-    auto jpeg = test::decode_jpeg(image_bytes(image));
+    auto jpeg = test::decode_jpeg(checked_image_bytes(*result.find("image"), "image/jpeg", c.width, c.height));
     ASSERT_TRUE(jpeg);
     ASSERT_EQ(jpeg->width, c.width);
     ASSERT_EQ(jpeg->height, c.height);
@@ -166,13 +168,7 @@ TEST(CaptureDisplayMethod, AnswersADecodableJpegOfTheMainDisplay) {
     EXPECT_TRUE(near_colour(at(950, 650), 0x33, 0x66, 0xcc, 24));
     EXPECT_TRUE(near_colour(at(1200, 100), 0x20, 0x40, 0x60, 24));
     // Desktop windows included, on-screen windows only; the display with the cursor.
-    EXPECT_EQ(h.capture_requests(),
-              (std::vector<Json>{
-                  Json::object({{"kind", "shareableContent"}, {"excludingDesktopWindows", false},
-                                {"onScreenWindowsOnly", true}, {"outcome", Json::object({{"delayMs", 0}})}}),
-                  Json::object({{"kind", "capture"}, {"filter", "display"}, {"id", 3}, {"width", c.width},
-                                {"height", c.height}, {"showsCursor", true},
-                                {"outcome", Json::object({{"delayMs", 0}})}})}));
+    EXPECT_EQ(h.capture_requests(), expected_requests(false, true, "display", 3, c.width, c.height, true));
   }
 }
 

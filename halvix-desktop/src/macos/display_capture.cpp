@@ -2,7 +2,7 @@
 
 #include "macos/capture_size.hpp"
 #include "macos/completion_channel.hpp"
-#include "macos/image_encoding.hpp"
+#include "macos/captured_image_encoding.hpp"
 #include "platform/platform.hpp"
 
 namespace halvix {
@@ -11,8 +11,6 @@ namespace {
 
 using DisplayResult = Expected<plat::ShareableDisplay, ToolError>;
 using FrameResult = Expected<std::vector<std::uint8_t>, ToolError>;
-
-ToolError encoding_failed(std::string message) { return {code::CAPTURE_ENCODING_FAILED, std::move(message)}; }
 
 // Completion of the shareable-content request: the display with the requested id.
 DisplayResult select_main_display(plat::DisplayId wanted, const std::optional<plat::ShareableContent>& content,
@@ -32,14 +30,10 @@ FrameResult encode_display_jpeg(const std::shared_ptr<const plat::Image>& image,
   if (!image || error) {
     return unexpected(ToolError{code::CAPTURE_FAILED, "Display capture failed"});
   }
-  plat::EncoderFaults faults = plat::current().screen_capture().encoder_faults();
-  if (faults.image_allocation_fails) return unexpected(encoding_failed("Image allocation failed"));
-  if (faults.jpeg_unavailable) return unexpected(encoding_failed("JPEG encoder unavailable"));
-  if (faults.jpeg_encode_fails) return unexpected(encoding_failed("JPEG encoding failed"));
-  EncodedImage jpeg = encode_jpeg({image->rgba.data(), image->width, image->height, std::size_t{image->width} * 4});
-  if (!jpeg.ok()) return unexpected(encoding_failed(std::move(jpeg.failure)));
-  if (auto over = check_frame_budget(jpeg.bytes.size())) return unexpected(std::move(*over));
-  return std::move(jpeg.bytes);
+  auto jpeg = encode_captured_image(*image, CapturedImageFormat::jpeg);
+  if (!jpeg) return jpeg;
+  if (auto over = check_frame_budget(jpeg->size())) return unexpected(std::move(*over));
+  return jpeg;
 }
 
 // Waits for the screenshot's encoded result.

@@ -2,7 +2,7 @@
 
 #include "macos/capture_size.hpp"
 #include "macos/completion_channel.hpp"
-#include "macos/image_encoding.hpp"
+#include "macos/captured_image_encoding.hpp"
 #include "macos/image_object.hpp"
 #include "platform/platform.hpp"
 
@@ -12,21 +12,14 @@ namespace {
 
 using ImageResult = Expected<Json, ToolError>;
 
-ToolError encoding_failed(std::string message) { return {code::CAPTURE_ENCODING_FAILED, std::move(message)}; }
-
 // Completion of the screenshot.
 ImageResult encode_window_png(const std::shared_ptr<const plat::Image>& image,
                               const std::optional<plat::CaptureError>& error) {
   if (error) return unexpected(ToolError{code::CAPTURE_FAILED, error->localized_description});
   if (!image) return unexpected(ToolError{code::CAPTURE_FAILED, "No image returned"});
-  plat::EncoderFaults faults = plat::current().screen_capture().encoder_faults();
-  if (faults.png_unavailable) return unexpected(encoding_failed("PNG encoder unavailable"));
-  // A buffer that cannot be had is reported like the display encoder reports it.
-  if (faults.image_allocation_fails) return unexpected(encoding_failed("Image allocation failed"));
-  if (faults.png_finalize_fails) return unexpected(encoding_failed("PNG finalization failed"));
-  EncodedImage png = encode_png({image->rgba.data(), image->width, image->height, std::size_t{image->width} * 4});
-  if (!png.ok()) return unexpected(encoding_failed(std::move(png.failure)));
-  return image_object("image/png", png.bytes, image->width, image->height);
+  auto png = encode_captured_image(*image, CapturedImageFormat::png);
+  if (!png) return unexpected(std::move(png).error());
+  return image_object("image/png", *png, image->width, image->height);
 }
 
 }  // namespace
