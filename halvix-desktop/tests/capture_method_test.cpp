@@ -280,6 +280,14 @@ TEST(CaptureMethods, CompletionFailuresAndTimeouts) {
   }
 }
 
+// Both capture methods refused: the host has captured already or owns a process.
+void expect_no_more_captures(Host& h, const Json& capture_params) {
+  EXPECT_EQ(test::answer_error(h.host.request("capture", capture_params)),
+            (AnswerError{"CAPTURE_HELPER_REQUIRED", "ScreenCaptureKit capture requires a fresh unowned one-shot helper"}));
+  EXPECT_EQ(test::answer_error(h.host.request("capture_display")),
+            (AnswerError{"CAPTURE_HELPER_REQUIRED", "Display capture requires a fresh unowned one-shot helper"}));
+}
+
 TEST(CaptureMethods, PermissionsAndTheFreshHelperRule) {
   const std::int32_t pid = test::unique_sim_pid(5);
   const Json capture_params = Json::object({{"target", target_json(pid, {100, 100, 500, 300})}});
@@ -306,11 +314,7 @@ TEST(CaptureMethods, PermissionsAndTheFreshHelperRule) {
                   "capture", Json::object({{"target", target_json(pid, {100, 100, 0, 300})}}))),
               (AnswerError{"INVALID_TARGET", "Invalid process/window identity or geometry"}));
     EXPECT_EQ(test::answer_error(h.host.request("capture", capture_params)), AnswerError{});
-    EXPECT_EQ(test::answer_error(h.host.request("capture", capture_params)),
-              (AnswerError{"CAPTURE_HELPER_REQUIRED",
-                           "ScreenCaptureKit capture requires a fresh unowned one-shot helper"}));
-    EXPECT_EQ(test::answer_error(h.host.request("capture_display")),
-              (AnswerError{"CAPTURE_HELPER_REQUIRED", "Display capture requires a fresh unowned one-shot helper"}));
+    expect_no_more_captures(h, capture_params);
   }
   {
     SCOPED_TRACE("a failed capture keeps the lock: the helper is spent");
@@ -329,11 +333,7 @@ TEST(CaptureMethods, PermissionsAndTheFreshHelperRule) {
     }  // ends that host and its ownership of the process
     Host c(desktop(pid, "[100, 100, 500, 300]"));
     EXPECT_EQ(test::answer_error(c.host.request("claim", identity)), AnswerError{});
-    EXPECT_EQ(test::answer_error(c.host.request("capture", capture_params)),
-              (AnswerError{"CAPTURE_HELPER_REQUIRED",
-                           "ScreenCaptureKit capture requires a fresh unowned one-shot helper"}));
-    EXPECT_EQ(test::answer_error(c.host.request("capture_display")),
-              (AnswerError{"CAPTURE_HELPER_REQUIRED", "Display capture requires a fresh unowned one-shot helper"}));
+    expect_no_more_captures(c, capture_params);
   }
 }
 
