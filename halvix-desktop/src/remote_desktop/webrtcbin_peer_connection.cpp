@@ -253,7 +253,8 @@ struct ConnectionHub {
   std::function<void(std::shared_ptr<DataChannel>)> on_channel;
   std::function<void()> on_gathering_complete;
   bool gathering_done = false;
-  std::vector<std::weak_ptr<GstDataChannel>> channels;
+  // The connection owns its channels, as the stack does; handlers may hold them weakly.
+  std::vector<std::shared_ptr<GstDataChannel>> channels;
 
   void adopt(const std::shared_ptr<GstDataChannel>& channel) {
     std::lock_guard lock(mutex);
@@ -487,7 +488,7 @@ std::optional<std::string> WebRtcBinPeerConnection::local_description() const {
 StackError WebRtcBinPeerConnection::close() {
   if (impl_->closed) return std::nullopt;
   impl_->closed = true;
-  std::vector<std::weak_ptr<GstDataChannel>> channels;
+  std::vector<std::shared_ptr<GstDataChannel>> channels;
   {
     std::lock_guard lock(impl_->hub->mutex);
     impl_->hub->closed = true;
@@ -496,17 +497,12 @@ StackError WebRtcBinPeerConnection::close() {
     impl_->hub->on_gathering_complete = nullptr;
     channels.swap(impl_->hub->channels);
   }
-  std::vector<std::shared_ptr<GstDataChannel>> open_channels;
-  for (auto& weak : channels)
-    if (auto channel = weak.lock()) {
-      channel->shut();
-      open_channels.push_back(std::move(channel));
-    }
+  for (auto& channel : channels) channel->shut();
   const auto deadline = std::chrono::steady_clock::now() + kChannelCloseWait;
-  for (auto& channel : open_channels) channel->wait_closed(deadline);
+  for (auto& channel : channels) channel->wait_closed(deadline);
   // Our side counts as closed once the peer's reset arrived; the acknowledgement of that reset still has to
   // leave before the transport goes, or the peer never learns that its channel closed.
-  if (!open_channels.empty()) std::this_thread::sleep_for(kCloseLinger);
+  if (!channels.empty()) std::this_thread::sleep_for(kCloseLinger);
   disconnect_all(impl_->webrtc, impl_->signal_ids);
   // webrtcbin has no close action: stopping the pipeline tears ICE, DTLS and SCTP down.
   if (gst_element_set_state(impl_->pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
