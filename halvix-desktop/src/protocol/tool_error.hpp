@@ -37,6 +37,19 @@ namespace halvix {
   X(WINDOW_ENUMERATION_FAILED)      \
   X(WINDOW_GONE)                    \
   X(AX_BUDGET_EXCEEDED)             \
+  X(AX_TIMEOUT_UNAVAILABLE)         \
+  X(AX_ATTRIBUTE_UNAVAILABLE)       \
+  X(AX_TYPE_MISMATCH)               \
+  X(AX_WINDOW_AMBIGUOUS)            \
+  X(AX_WINDOW_NOT_FOUND)            \
+  X(AX_WINDOW_DATA_INVALID)         \
+  X(AX_CONTEXT_UNAVAILABLE)         \
+  X(WINDOW_CONTEXT_CHANGED)         \
+  X(SNAPSHOT_LIMIT)                 \
+  X(ELEMENT_CHANGED)                \
+  X(ACTION_UNSUPPORTED)             \
+  X(APP_NOT_FRONTMOST)              \
+  X(SECURE_FIELD_REFUSED)           \
   X(CAPTURE_HELPER_REQUIRED)        \
   X(CAPTURE_FAILED)                 \
   X(CAPTURE_ENCODING_FAILED)        \

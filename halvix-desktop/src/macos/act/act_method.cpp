@@ -1,0 +1,125 @@
+#include "macos/act/act_method.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "macos/act/action_outcome.hpp"
+#include "macos/act/action_table.hpp"
+#include "macos/ax/ax_attributes.hpp"
+#include "macos/ax/ax_budget.hpp"
+#include "macos/ax/resolve_ax_window.hpp"
+#include "macos/observe/element_description.hpp"
+#include "macos/observe/window_context.hpp"
+#include "macos/process/owner_verification.hpp"
+#include "macos/window_list.hpp"
+#include "protocol/router_steps.hpp"
+
+namespace halvix {
+namespace {
+
+ToolError element_changed() { return {code::ELEMENT_CHANGED, "Element changed after observation"}; }
+
+const SnapshotElement* find_snapshot_element(const std::vector<SnapshotElement>& elements, const Json& params) {
+  const Json* wanted = params.find("element_id");
+  if (!wanted) return nullptr;
+  for (const SnapshotElement& element : elements) {
+    const Json* id = element.description.find("id");
+    if (id && *id == *wanted) return &element;
+  }
+  return nullptr;
+}
+
+bool same_member(const Json& fresh, const Json& stored, std::string_view name) {
+  static const Json null_value;
+  const Json* a = fresh.find(name);
+  const Json* b = stored.find(name);
+  return (a ? *a : null_value) == (b ? *b : null_value);
+}
+
+// Checks the snapshot still holds for this window and element, then performs the action. `input` records
+// whatever the action posted, also when it fails.
+Expected<ActionEffect, ToolError> act_on_snapshot(const Snapshot& snapshot, const Json& params, PostedInput& input) {
+  AxBudgetScope budget;
+  const Target& target = snapshot.target;
+  if (auto error = verify_window_unchanged(target)) return unexpected(std::move(*error));
+
+  const ToolError context_changed{code::WINDOW_CONTEXT_CHANGED,
+                                  "Window document, selection or focus changed after observation"};
+  if (!snapshot.window_context) return unexpected(context_changed);
+  auto context = read_window_context(target);
+  if (!context) return unexpected(std::move(context).error());
+  if (*context != *snapshot.window_context) return unexpected(context_changed);
+
+  auto window = resolve_ax_window(target);
+  if (!window) return unexpected(std::move(window).error());
+
+  const SnapshotElement* observed = find_snapshot_element(snapshot.elements, params);
+  if (!observed) return unexpected(ToolError{code::ELEMENT_NOT_FOUND, "Element is not part of this snapshot"});
+  const plat::AxElement& element = observed->element;
+
+  const Json fresh = describe_element(element, 0);
+  // A description cut short by the budget holds nulls; that is a spent budget, not a changed element.
+  if (auto error = check_ax_budget(element)) return unexpected(std::move(*error));
+  for (const std::string_view member : {"role", "title", "label", "identifier", "value", "bounds"}) {
+    if (!same_member(fresh, observed->description, member)) return unexpected(element_changed());
+  }
+  if (!(element == *window)) {
+    auto owning_window = read_ax_element(element, "AXWindow");
+    if (owning_window && !(*owning_window == *window)) {
+      return unexpected(ToolError{code::ELEMENT_CHANGED, "Element no longer belongs to the exact AX window"});
+    }
+  }
+  if (read_ax_bool(element, "AXEnabled") == false) {
+    return unexpected(ToolError{code::ACTION_UNSUPPORTED, "Element is disabled"});
+  }
+  if (auto error = check_ax_budget(element)) return unexpected(std::move(*error));
+
+  const Json* action_name = params.find("action");
+  const ActionEntry* action = action_name && action_name->is_string() ? find_action(action_name->as_string()) : nullptr;
+  if (!action) {
+    return unexpected(ToolError{code::ACTION_UNSUPPORTED,
+                                "Only AXPress, string setValue, key, typeText, clickAt, drag, scroll, menu and layout "
+                                "are supported; no foreground fallback"});
+  }
+  if (!action->perform) {
+    return unexpected(ToolError{code::METHOD_UNAVAILABLE,
+                                "The " + std::string(action->name) + " action is not built into this host yet"});
+  }
+  ActionContext action_context{target, *window, element, fresh, params, description_centre(fresh), input};
+  return action->perform(action_context);
+}
+
+}  // namespace
+
+ToolResult route_act(ServiceState& state, const Json& params) {
+  auto found = read_snapshot_param(state, params);
+  if (!found) return unexpected(std::move(found).error());
+  if (auto error = require_owner(state, "Claim the original owned process before input")) {
+    return unexpected(std::move(*error));
+  }
+  if (auto error = verify_recorded_owner(state)) return unexpected(std::move(*error));
+  const Snapshot& snapshot = **found;
+  if (auto error = require_snapshot_of_owner(state, snapshot)) return unexpected(std::move(*error));
+  if (auto error = require_input_confirmed(state, "Resolve the original native operation before further input")) {
+    return unexpected(std::move(*error));
+  }
+
+  PostedInput input(snapshot.target.pid);
+  auto effect = act_on_snapshot(snapshot, params, input);
+  if (!effect) {
+    // Part of the input went out before the failure: its effect is unknown, so further input waits until
+    // the caller has resolved it, and nothing stays pressed.
+    if (input.anything_posted()) {
+      input.release_held();
+      state.input_unconfirmed = true;
+    }
+    return unexpected(std::move(effect).error());
+  }
+  Json outcome = action_outcome(*effect, snapshot);
+  const Target target = snapshot.target;
+  forget_process_snapshots(state, target.pid, target.process_start);
+  state.input_unconfirmed = false;
+  return outcome;
+}
+
+}  // namespace halvix

@@ -1,0 +1,59 @@
+#include "macos/ax/ax_attributes.hpp"
+
+#include "macos/ax/ax_budget.hpp"
+#include "platform/platform.hpp"
+
+namespace halvix {
+
+Expected<plat::AxValue, ToolError> copy_ax_attribute(const plat::AxElement& element, std::string_view name) {
+  if (auto error = check_ax_budget(element)) return unexpected(std::move(*error));
+  auto copied = plat::current().accessibility().copy_attribute(element, name);
+  if (copied.error != plat::ax_error::kSuccess) {
+    return unexpected(
+        ToolError{code::AX_ATTRIBUTE_UNAVAILABLE, std::string(name) + ": " + std::to_string(copied.error)});
+  }
+  if (!copied.value) return unexpected(ToolError{code::AX_ATTRIBUTE_UNAVAILABLE, "Null AX attribute"});
+  return std::move(*copied.value);
+}
+
+std::optional<std::string> read_ax_string(const plat::AxElement& element, std::string_view name) {
+  auto value = copy_ax_attribute(element, name);
+  if (!value || !value->string()) return std::nullopt;
+  return *value->string();
+}
+
+std::optional<bool> read_ax_bool(const plat::AxElement& element, std::string_view name) {
+  auto value = copy_ax_attribute(element, name);
+  if (!value || !value->boolean()) return std::nullopt;
+  return *value->boolean();
+}
+
+std::optional<plat::Rect> read_ax_frame(const plat::AxElement& element) {
+  auto position = copy_ax_attribute(element, "AXPosition");
+  if (!position || !position->point()) return std::nullopt;
+  auto size = copy_ax_attribute(element, "AXSize");
+  if (!size || !size->size()) return std::nullopt;
+  return plat::Rect{position->point()->x, position->point()->y, size->size()->width, size->size()->height};
+}
+
+Expected<std::vector<plat::AxElement>, ToolError> read_ax_array(const plat::AxElement& element, std::string_view name) {
+  auto value = copy_ax_attribute(element, name);
+  if (!value) return unexpected(std::move(value).error());
+  const plat::AxValue::Array* items = value->array();
+  if (!items) return unexpected(ToolError{code::AX_TYPE_MISMATCH, std::string(name)});
+  std::vector<plat::AxElement> elements;
+  elements.reserve(items->size());
+  for (const plat::AxValue& item : *items) {
+    if (!item.element()) return unexpected(ToolError{code::AX_TYPE_MISMATCH, std::string(name)});
+    elements.push_back(*item.element());
+  }
+  return elements;
+}
+
+std::optional<plat::AxElement> read_ax_element(const plat::AxElement& element, std::string_view name) {
+  auto value = copy_ax_attribute(element, name);
+  if (!value || !value->element()) return std::nullopt;
+  return *value->element();
+}
+
+}  // namespace halvix

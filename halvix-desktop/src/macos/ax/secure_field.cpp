@@ -1,0 +1,62 @@
+#include "macos/ax/secure_field.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "macos/ax/ax_budget.hpp"
+#include "platform/platform.hpp"
+
+namespace halvix {
+namespace {
+
+constexpr std::string_view kSecureRole = "AXSecureTextField";
+
+ToolError secure_field_refused() {
+  return {code::SECURE_FIELD_REFUSED, "Password fields are never written by the AI; ask the user"};
+}
+
+ToolError secure_field_unknown() {
+  return {code::SECURE_FIELD_REFUSED, "Cannot tell whether the element is a password field; nothing was sent"};
+}
+
+// An attribute read that tells "the element has no such attribute" apart from "the application did not answer".
+struct AttributeRead {
+  bool answered = false;
+  std::optional<plat::AxValue> value;
+};
+
+AttributeRead read_attribute(const plat::AxElement& element, std::string_view name) {
+  if (check_ax_budget(element)) return {};
+  auto copied = plat::current().accessibility().copy_attribute(element, name);
+  switch (copied.error) {
+    case plat::ax_error::kSuccess:
+      return {true, std::move(copied.value)};
+    case plat::ax_error::kAttributeUnsupported:
+    case plat::ax_error::kNoValue:
+      return {true, std::nullopt};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+ToolFailure refuse_secure_element(const plat::AxElement& element) {
+  for (const char* attribute : {"AXRole", "AXSubrole"}) {
+    const AttributeRead read = read_attribute(element, attribute);
+    if (!read.answered) return secure_field_unknown();
+    if (read.value && read.value->string() && *read.value->string() == kSecureRole) return secure_field_refused();
+  }
+  return std::nullopt;
+}
+
+ToolFailure refuse_secure_focus(std::int32_t pid) {
+  const plat::AxElement application = plat::current().accessibility().application_element(pid);
+  const AttributeRead focus = read_attribute(application, "AXFocusedUIElement");
+  if (!focus.answered) return secure_field_unknown();
+  if (!focus.value || !focus.value->element()) return std::nullopt;
+  return refuse_secure_element(*focus.value->element());
+}
+
+}  // namespace halvix

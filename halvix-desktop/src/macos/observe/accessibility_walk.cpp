@@ -1,0 +1,65 @@
+#include "macos/observe/accessibility_walk.hpp"
+
+#include <algorithm>
+#include <deque>
+
+#include "macos/ax/ax_attributes.hpp"
+#include "macos/ax/ax_budget.hpp"
+#include "macos/ax/resolve_ax_window.hpp"
+#include "macos/observe/element_description.hpp"
+#include "platform/platform.hpp"
+
+namespace halvix {
+namespace {
+
+struct QueuedElement {
+  plat::AxElement element;
+  int depth = 0;
+};
+
+bool already_described(const std::vector<SnapshotElement>& described, const plat::AxElement& element) {
+  return std::any_of(described.begin(), described.end(),
+                     [&](const SnapshotElement& seen) { return seen.element == element; });
+}
+
+}  // namespace
+
+Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& target) {
+  AxBudgetScope budget;
+  const auto& clock = plat::current().clock();
+  const auto deadline = clock.uptime() + std::chrono::duration_cast<std::chrono::nanoseconds>(kAxBudget);
+
+  auto window = resolve_ax_window(target);
+  if (!window) return unexpected(std::move(window).error());
+
+  std::deque<QueuedElement> queue{{std::move(*window), 0}};
+  AccessibilityWalk walk;
+  Json::Array reasons;
+  while (!queue.empty()) {
+    QueuedElement entry = std::move(queue.front());
+    queue.pop_front();
+    if (walk.elements.size() >= kMaxObservedElements || clock.uptime() >= deadline) {
+      reasons.emplace_back("AX_BUDGET_EXCEEDED");
+      break;
+    }
+    if (already_described(walk.elements, entry.element)) continue;
+
+    Json description = describe_element(entry.element, walk.elements.size());
+    auto children = read_ax_array(entry.element, "AXChildren");
+    if (!children) {
+      reasons.emplace_back("AX_CHILDREN_UNAVAILABLE");
+    } else if (entry.depth > kMaxExpandedDepth && !children->empty()) {
+      reasons.emplace_back("AX_DEPTH_EXCEEDED");
+    } else {
+      const std::size_t kept = std::min(children->size(), kMaxQueuedChildren);
+      for (std::size_t i = 0; i < kept; ++i) queue.push_back({std::move((*children)[i]), entry.depth + 1});
+    }
+    walk.elements.push_back({std::move(description), std::move(entry.element)});
+  }
+  walk.summary = Json::object({{"complete", reasons.empty()},
+                               {"scope", "exposed_accessibility_tree"},
+                               {"reasons", std::move(reasons)}});
+  return walk;
+}
+
+}  // namespace halvix
