@@ -10,6 +10,14 @@ AppState* running_app(State& state, std::int32_t pid) {
   return &*it->second.app;
 }
 
+// Rules "on activate" and "on terminate" of the pid fire when the application accepts the request.
+void fire_request_rules(Desktop::Impl& d, Trigger::Kind kind, std::int32_t pid) {
+  Trigger event;
+  event.kind = kind;
+  event.pid = pid;
+  fire_rules(d, event);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> SimWorkspace::frontmost_application_pid() {
@@ -32,6 +40,7 @@ bool SimWorkspace::activate(std::int32_t pid, std::uint32_t options) {
     app->hidden = false;
     schedule_after(d_, static_cast<double>(app->activation.delay_ms), {SetFrontmost{pid}});
   }
+  fire_request_rules(d_, Trigger::Kind::activate, pid);
   return true;
 }
 
@@ -65,6 +74,7 @@ bool SimWorkspace::terminate(std::int32_t pid) {
   if (termination.quit_after_ms) {
     schedule_after(d_, static_cast<double>(*termination.quit_after_ms), {QuitProcess{pid, termination.outcome}});
   }
+  fire_request_rules(d_, Trigger::Kind::terminate, pid);
   return true;
 }
 
