@@ -95,6 +95,8 @@ AxCopyResult SimAccessibility::copy_attribute(const AxElement& element, std::str
         return {ax_error::kSuccess, AxValue{AxElement{element.pid, *window}}};
       }
     }
+    // Elements without described children are leaves, which answer an empty list.
+    if (attribute == "AXChildren" && !element.is_application()) return {ax_error::kSuccess, AxValue{AxValue::Array{}}};
     return failure(ax_error::kAttributeUnsupported);
   });
 }
