@@ -1,0 +1,74 @@
+#pragma once
+// One simulated application with one window and an accessibility tree, served by the real halvix-desktop
+// that has claimed it: observe and act requests in a line each, the event log at hand.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/json_value.hpp"
+#include "support/interactive_host.hpp"
+#include "support/sim_desktop.hpp"
+#include "support/temp_dir.hpp"
+
+namespace halvix::test {
+
+struct AppDescription {
+  std::int32_t pid = 0;
+  std::string start = "1717000000000001";
+  Json app = Json::object({{"name", "Scratchpad"}, {"active", true}});  // the process's "app" member
+  Json nodes = Json::object();        // accessibility elements by id; "window" is the window's element
+  Json application = Json::object();  // the application element (AXWindows defaults to ["window"])
+  Json windows = Json::array();       // further window-list entries, in front of the main window
+  Json extra = Json::object();        // further top-level members of the description (rules, faults, ...)
+  std::uint32_t window_id = 4101;
+  bool window_has_element = true;  // the window-list entry is linked to the "window" element
+  std::array<double, 4> bounds{100, 100, 800, 600};
+
+  // The description of the simulated desktop holding this application.
+  std::string desktop() const;
+  Json target() const;
+};
+
+// A node with a role, a frame, no children unless given, and further members.
+Json ax_node(const char* role, std::array<double, 4> frame, Json members = Json::object());
+
+// An editor window (title "Draft", a document) holding, in this order: a plain text field "plain" (focused),
+// a field "upper" that upper-cases what is set, password fields "secret" (role) and "pin" (subrole), buttons
+// "save" (sets "status" to "Saved"), "reject" (its press fails with -25200) and "disabled", the static text
+// "status" ("Ready") and a slider "slider" with a numeric value.
+AppDescription sample_editor(std::int32_t pid);
+
+class ObservedApp {
+ public:
+  // Starts the host on the described desktop (the clock scale given, 1 = real time) and claims the app.
+  explicit ObservedApp(const AppDescription& description, double clock_scale = 1.0);
+
+  Json request(std::string_view method, Json params = Json::object()) { return host_->request(method, std::move(params)); }
+  // The observe answer for the app's window.
+  Json observe(const char* mode = nullptr);
+  // Observes and returns the snapshot id (empty when observe failed).
+  std::string snapshot();
+  // act on the element with the identifier (or element id) in a fresh snapshot of the window.
+  Json act_fresh(const std::string& element, Json params);
+  Json act(const std::string& snapshot_id, const std::string& element_id, Json params);
+
+  // Event-log entries of one kind, in order.
+  std::vector<Json> log(const std::string& kind) const;
+
+  const AppDescription& description() const { return description_; }
+
+ private:
+  AppDescription description_;
+  TempDir dir_;
+  std::unique_ptr<SimDesktopFile> desktop_;
+  std::unique_ptr<InteractiveHost> host_;
+};
+
+// The "id" of the first element of an observe answer whose "identifier" (or "id") is `name`; empty when none.
+std::string element_id(const Json& observation, const std::string& name);
+// The elements of an observe answer (empty when it failed).
+const Json::Array& observed_elements(const Json& observation);
+
+}  // namespace halvix::test
