@@ -4,13 +4,13 @@
 
 #include "macos/ax/ax_attributes.hpp"
 #include "macos/ax/ax_budget.hpp"
+#include "macos/window_dictionary.hpp"
 #include "platform/platform.hpp"
 #include "protocol/target.hpp"
 
 namespace halvix {
 namespace {
 
-Json optional_text(std::optional<std::string> text) { return text ? Json(std::move(*text)) : Json(nullptr); }
 
 bool value_settable(const plat::AxElement& element) {
   if (check_ax_budget(element)) return false;
@@ -24,13 +24,13 @@ Json describe_element(const plat::AxElement& element, std::size_t position) {
   const bool settable = value_settable(element);
   Json description = Json::object();
   description["id"] = "e" + std::to_string(position);
-  description["role"] = optional_text(read_ax_string(element, "AXRole"));
-  description["subrole"] = optional_text(read_ax_string(element, "AXSubrole"));
-  description["title"] = optional_text(read_ax_string(element, "AXTitle"));
-  description["label"] = optional_text(read_ax_string(element, "AXDescription"));
-  description["description"] = optional_text(read_ax_string(element, "AXDescription"));
-  description["identifier"] = optional_text(read_ax_string(element, "AXIdentifier"));
-  description["value"] = optional_text(read_ax_string(element, "AXValue"));
+  description["role"] = optional_text_to_json(read_ax_string(element, "AXRole"));
+  description["subrole"] = optional_text_to_json(read_ax_string(element, "AXSubrole"));
+  description["title"] = optional_text_to_json(read_ax_string(element, "AXTitle"));
+  description["label"] = optional_text_to_json(read_ax_string(element, "AXDescription"));
+  description["description"] = optional_text_to_json(read_ax_string(element, "AXDescription"));
+  description["identifier"] = optional_text_to_json(read_ax_string(element, "AXIdentifier"));
+  description["value"] = optional_text_to_json(read_ax_string(element, "AXValue"));
   const auto frame = read_ax_frame(element);
   description["bounds"] = frame ? bounds_to_json(frame->x, frame->y, frame->width, frame->height) : Json(nullptr);
   description["isValueSettable"] = settable;

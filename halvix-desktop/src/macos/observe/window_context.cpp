@@ -6,12 +6,12 @@
 #include "macos/ax/ax_attributes.hpp"
 #include "macos/ax/ax_budget.hpp"
 #include "macos/ax/resolve_ax_window.hpp"
+#include "macos/window_dictionary.hpp"
 #include "platform/platform.hpp"
 
 namespace halvix {
 namespace {
 
-Json optional_text(std::optional<std::string> text) { return text ? Json(std::move(*text)) : Json(nullptr); }
 Json optional_flag(std::optional<bool> flag) { return flag ? Json(*flag) : Json(nullptr); }
 
 Json selected_children(const plat::AxElement& focused) {
@@ -20,9 +20,9 @@ Json selected_children(const plat::AxElement& focused) {
   Json::Array described;
   for (std::size_t i = 0; i < children->size() && i < kMaxContextSelectedChildren; ++i) {
     const plat::AxElement& child = (*children)[i];
-    described.push_back(Json::object({{"identifier", optional_text(read_ax_string(child, "AXIdentifier"))},
-                                      {"title", optional_text(read_ax_string(child, "AXTitle"))},
-                                      {"value", optional_text(read_ax_string(child, "AXValue"))}}));
+    described.push_back(Json::object({{"identifier", optional_text_to_json(read_ax_string(child, "AXIdentifier"))},
+                                      {"title", optional_text_to_json(read_ax_string(child, "AXTitle"))},
+                                      {"value", optional_text_to_json(read_ax_string(child, "AXValue"))}}));
   }
   return described;
 }
@@ -32,9 +32,9 @@ Json focus_of(std::int32_t pid) {
   auto focused = read_ax_element(application, "AXFocusedUIElement");
   if (!focused) return nullptr;
   Json children = selected_children(*focused);
-  return Json::object({{"role", optional_text(read_ax_string(*focused, "AXRole"))},
-                       {"identifier", optional_text(read_ax_string(*focused, "AXIdentifier"))},
-                       {"selectedText", optional_text(read_ax_string(*focused, "AXSelectedText"))},
+  return Json::object({{"role", optional_text_to_json(read_ax_string(*focused, "AXRole"))},
+                       {"identifier", optional_text_to_json(read_ax_string(*focused, "AXIdentifier"))},
+                       {"selectedText", optional_text_to_json(read_ax_string(*focused, "AXSelectedText"))},
                        {"selectedChildren", std::move(children)}});
 }
 
@@ -48,8 +48,8 @@ Expected<Json, ToolError> read_window_context(const Target& target) {
     return unexpected(ToolError{code::AX_CONTEXT_UNAVAILABLE, "Window context is unreadable"});
   }
   Json focus = focus_of(target.pid);
-  Json context = Json::object({{"title", optional_text(read_ax_string(*window, "AXTitle"))},
-                               {"document", optional_text(read_ax_string(*window, "AXDocument"))},
+  Json context = Json::object({{"title", optional_text_to_json(read_ax_string(*window, "AXTitle"))},
+                               {"document", optional_text_to_json(read_ax_string(*window, "AXDocument"))},
                                {"modal", optional_flag(read_ax_bool(*window, "AXModal"))},
                                {"minimized", optional_flag(read_ax_bool(*window, "AXMinimized"))},
                                {"focus", std::move(focus)}});
