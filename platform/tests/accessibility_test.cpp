@@ -68,6 +68,7 @@ TEST(Accessibility, AttributeReadsTheirKindsAndErrors) {
       {"password", "AXSelectedText", ax::kNoValue, std::nullopt},
       {"broken", "AXTitle", ax::kAttributeUnsupported, std::nullopt},
       {"broken", "AXChildren", ax::kSuccess, AxValue{3.0}},
+      {"ok", "AXChildren", ax::kSuccess, AxValue{AxValue::Array{}}},
       {"group", "AXChildren2", ax::kSuccess, AxValue{AxValue::Array{AxValue{el("ok")}, AxValue{5.0}}}},
       {"shared", "AXValue", ax::kSuccess, std::nullopt},
       {"missing", "AXRole", ax::kInvalidUIElement, std::nullopt},

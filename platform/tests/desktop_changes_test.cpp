@@ -133,6 +133,28 @@ TEST(Workspace, TerminationOutcomes) {
   EXPECT_EQ(table.signal_probe(4194702), 0);
 }
 
+TEST(Workspace, RulesFireOnAcceptedActivationAndTerminationRequests) {
+  ManualDesktop sim(R"({
+    "processes": [
+      {"pid": 4194800, "executable": "/a", "app": {"name": "Takes"}},
+      {"pid": 4194801, "executable": "/b", "app": {"name": "Refuses", "activation": {"accept": false},
+                                                   "termination": {"accept": false}}}],
+    "rules": [
+      {"on": {"activate": 4194800}, "do": [{"revoke": "screenCapture"}]},
+      {"on": {"activate": 4194801}, "do": [{"revoke": "accessibility"}]},
+      {"on": {"terminate": 0}, "do": [{"grant": "screenCapture"}]}]})");
+  auto& workspace = sim.desktop->workspace();
+  auto& permissions = sim.desktop->permissions();
+  EXPECT_FALSE(workspace.activate(4194801, 3));
+  EXPECT_FALSE(workspace.terminate(4194801));
+  EXPECT_TRUE(permissions.accessibility_trusted()) << "a refused request fires nothing";
+  EXPECT_TRUE(permissions.screen_capture_preflight());
+  EXPECT_TRUE(workspace.activate(4194800, 3));
+  EXPECT_FALSE(permissions.screen_capture_preflight());
+  EXPECT_TRUE(workspace.terminate(4194800));
+  EXPECT_TRUE(permissions.screen_capture_preflight());
+}
+
 TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
   std::string path = testing::TempDir() + "desktop-changes-log.jsonl";
   std::remove(path.c_str());
