@@ -97,6 +97,25 @@ TEST(Observe, ModesTreeAndElementsAreOneSnapshotModeReadsNoTree) {
             (AnswerError{"CAPTURE_HELPER_REQUIRED", "Image capture must use the one-shot capture helper"}));
 }
 
+TEST(Observe, ListsForeignWindowsLyingOverTheTarget) {
+  AppDescription description = test::sample_editor(test::unique_sim_pid(0));
+  const std::int32_t other = test::unique_sim_pid(1);
+  description.windows = parse(R"([
+      {"id": 5001, "pid": 1, "layer": 0, "bounds": [850, 650, 100, 100], "ownerName": "Notes"},
+      {"id": 5002, "pid": 1, "layer": 0, "bounds": [300, 300, 100, 100], "alpha": 0.005, "ownerName": "Ghost"},
+      {"id": 5003, "pid": 1, "layer": 3, "bounds": [0, 90, 1440, 24], "ownerName": "Menu"},
+      {"id": 5004, "pid": 1, "layer": 0, "bounds": [900, 100, 50, 50], "ownerName": "Beside"}])");
+  for (Json& window : description.windows.as_array()) window["pid"] = other;
+  ObservedApp app(description);
+  const Json result = answer_result(app.observe());
+  Json listed = Json::array();
+  for (const Json& overlay : result.find("overlays")->as_array()) {
+    listed.as_array().push_back(Json::array({*overlay.find("windowId"), *overlay.find("blocking")}));
+  }
+  // The blocking one first; the invisible one and the one only touching the edge are not listed.
+  EXPECT_EQ(listed, parse("[[5003,true],[5001,false]]")) << to_compact_json(result);
+}
+
 TEST(Observe, WalkStaysWithinItsElementAndDepthBounds) {
   const std::int32_t pid = test::unique_sim_pid(0);
   struct Case {
@@ -243,7 +262,8 @@ TEST(Observe, UnreadableContextStillObservesButTheSnapshotCannotBeActedOn) {
 }
 
 TEST(Observe, ContextChangingDuringTheWalkStoresNothing) {
-  // The window's children answer slowly, so the walk runs into its 4 s budget; at 3 s the document changes.
+  // The window's children never answer, so the walk takes its whole 4 s budget; 3.9 s after start-up the
+  // document changes. Whenever the first context read came before that, the second one comes after it.
   const std::int32_t pid = test::unique_sim_pid(0);
   AppDescription description = wide_window(pid, 40);
   for (int i = 0; i < 40; ++i) description.nodes[leaf_name(i)]["delayMs"] = 600000;
@@ -252,7 +272,7 @@ TEST(Observe, ContextChangingDuringTheWalkStoresNothing) {
                                                                   {"node", "window"},
                                                                   {"attribute", "AXDocument"},
                                                                   {"value", "file:///Users/me/b.txt"}})}});
-  description.extra["schedule"] = Json::array({Json::object({{"atMs", 3000}, {"do", Json::array({change})}})});
+  description.extra["schedule"] = Json::array({Json::object({{"atMs", 3900}, {"do", Json::array({change})}})});
   ObservedApp app(description, 2);
 
   const Json changed = app.observe();
