@@ -60,6 +60,8 @@ TEST(Act, OutcomeConfirmsOnlyAValueReadBack) {
       {"upper", action("setValue", Json::object({{"value", "hello"}})), 0, true, false},
       {"save", action("press"), 0, true, false},
       {"reject", action("press"), -25200, false, false},
+      // The field refuses the value: its error is reported, nothing was delivered.
+      {"picky", action("setValue", Json::object({{"value", "hello"}})), -25201, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
@@ -81,7 +83,7 @@ TEST(Act, OutcomeConfirmsOnlyAValueReadBack) {
     EXPECT_EQ(answer_error(app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))), kStale);
     EXPECT_EQ(answer_error(app.act(snapshot, "e1", action("press"))), kStale);
   }
-  EXPECT_EQ(app.log("axSet").size(), 2u);
+  EXPECT_EQ(app.log("axSet").size(), 3u);
   const Json after = app.observe();
   const Json::Array& fields = test::observed_elements(after);
   EXPECT_EQ(*fields[1].find("value"), Json("hello"));

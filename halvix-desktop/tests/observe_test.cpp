@@ -47,7 +47,7 @@ TEST(Observe, DescribesTheWindowBreadthFirstWithItsElements) {
   ASSERT_TRUE(result.is_object()) << to_compact_json(answer);
 
   const Json::Array& elements = test::observed_elements(answer);
-  ASSERT_EQ(elements.size(), 10u);
+  ASSERT_EQ(elements.size(), 11u);
   for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(*elements[i].find("id"), Json("e" + std::to_string(i)));
   EXPECT_EQ(elements[0], parse(R"({"bounds":[100.0,100.0,800.0,600.0],"description":null,"id":"e0","identifier":null,
       "isValueSettable":false,"label":null,"role":"AXWindow","subrole":"AXStandardWindow","title":"Draft","value":null})"));
@@ -252,7 +252,7 @@ TEST(Observe, UnreadableContextStillObservesButTheSnapshotCannotBeActedOn) {
 
   const Json observation = app.observe();
   const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
-  EXPECT_EQ(test::observed_elements(observation).size(), 10u);
+  EXPECT_EQ(test::observed_elements(observation).size(), 11u);
   const Json validated = app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}));
   EXPECT_EQ(*answer_result(validated).find("valid"), Json(true));
   const Json act = app.act(snapshot, test::element_id(observation, "save"), Json::object({{"action", "press"}}));

@@ -37,7 +37,7 @@ Json ax_node(const char* role, std::array<double, 4> frame, Json members = Json:
 // An editor window (title "Draft", a document) holding, in this order: a plain text field "plain" (focused),
 // a field "upper" that upper-cases what is set, password fields "secret" (role) and "pin" (subrole), buttons
 // "save" (sets "status" to "Saved"), "reject" (its press fails with -25200) and "disabled", the static text
-// "status" ("Ready") and a slider "slider" with a numeric value.
+// "status" ("Ready"), a slider "slider" with a numeric value and a field "picky" that refuses every value set.
 AppDescription sample_editor(std::int32_t pid);
 
 class ObservedApp {
