@@ -66,7 +66,13 @@ namespace halvix {
   X(DESKTOP_INPUT_SEQUENCE)         \
   X(DESKTOP_INPUT_DENIED)           \
   X(DESKTOP_KEY_UNSUPPORTED)        \
-  X(METHOD_UNAVAILABLE)
+  X(METHOD_UNAVAILABLE)             \
+  X(COORDINATE_OUTSIDE_WINDOW)      \
+  X(FOREIGN_OVERLAY_COVERS_TARGET)  \
+  X(MENU_ITEM_NOT_FOUND)            \
+  X(NO_FOCUSED_ELEMENT)             \
+  X(INSERT_UNSUPPORTED)             \
+  X(PASTE_UNAVAILABLE)
 
 namespace code {
 #define HALVIX_DECLARE_CODE(name) inline constexpr std::string_view name = #name;

@@ -60,4 +60,18 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::u16string utf8_to_utf16(std::string_view text) {
+  std::u16string units;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t cp = decode_utf8(text, at);
+    if (cp < 0x10000) {
+      units += static_cast<char16_t>(cp);
+    } else {
+      units += static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff));
+    }
+  }
+  return units;
+}
+
 }  // namespace halvix

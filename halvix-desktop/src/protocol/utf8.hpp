@@ -14,4 +14,7 @@ bool is_valid_utf8(std::string_view text);
 char32_t decode_utf8(std::string_view text, std::size_t& at);
 void append_utf8(std::string& out, char32_t code_point);
 
+// UTF-16 code units of valid UTF-8 text.
+std::u16string utf8_to_utf16(std::string_view text);
+
 }  // namespace halvix
