@@ -140,8 +140,6 @@ TEST(Act, RefusalsSendNothingAndKeepTheSnapshot) {
       {id("plain"), key("q", Json::array({"cmd"})), quit},
       {id("plain"), key("esc", Json::array({"option", "cmd", "shift"})), quit},
       {id("plain"), key("escape", Json::array({"cmd", "alt"})), quit},
-      {id("plain"), action("typeText", Json::object({{"text", "x"}})),
-       {"METHOD_UNAVAILABLE", "The typeText action is not built into this host yet"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_compact_json(c.params));

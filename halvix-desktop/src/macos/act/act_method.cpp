@@ -81,10 +81,6 @@ Expected<ActionEffect, ToolError> act_on_snapshot(const Snapshot& snapshot, cons
                                 "Only AXPress, string setValue, key, typeText, clickAt, drag, scroll, menu and layout "
                                 "are supported; no foreground fallback"});
   }
-  if (!action->perform) {
-    return unexpected(ToolError{code::METHOD_UNAVAILABLE,
-                                "The " + std::string(action->name) + " action is not built into this host yet"});
-  }
   ActionContext action_context{target, *window, element, fresh, params, description_centre(fresh), input};
   return action->perform(action_context);
 }

@@ -9,7 +9,7 @@ namespace halvix {
 
 struct ActionEntry {
   std::string_view name;
-  ActionHandler perform = nullptr;  // nullptr: the action is not built into this host yet
+  ActionHandler perform = nullptr;
 };
 
 // Exact, case-sensitive lookup among the nine action names; nullptr for any other name.
