@@ -98,8 +98,9 @@ Json params_with(std::string action, Json params) {
   return params;
 }
 
-// What the owned process received, one text per event: "moved 0 (100,100)", "down 1 (100,100)",
-// "right-down 2 (110,120)", "scroll [-3,0,0] (400,300)". Every input must have gone to the owned pid alone.
+// What the owned process received, one text per event: type, click state, point, and "right" for the right
+// button: "moved 0 (100.0,100.0)", "right-down 2 (110.0,120.0) right", "scroll [-3,0,0] (400.0,300.0)".
+// Every input must have gone to the owned pid alone, without modifier flags.
 std::vector<std::string> received(const ObservedApp& app) {
   std::vector<std::string> events;
   for (const Json& input : app.log("input")) {
@@ -116,10 +117,9 @@ std::vector<std::string> received(const ObservedApp& app) {
     }
     static const char* const kTypes[] = {"", "down", "up", "right-down", "right-up", "moved", "dragged"};
     const auto type = member(input, {"type"}).as_unsigned();
-    const bool right_button = member(input, {"button"}) == Json(1);
-    EXPECT_EQ(right_button, type == 3 || type == 4 || (type == 5 && right_button)) << to_compact_json(input);
+    const std::string button = member(input, {"button"}) == Json(1) ? " right" : "";
     events.push_back(std::string(kTypes[type]) + " " + std::to_string(member(input, {"clickState"}).as_unsigned()) +
-                     " " + at);
+                     " " + at + button);
   }
   return events;
 }
@@ -137,8 +137,9 @@ TEST(PointerActions, ClicksArriveAsTheirEventSequence) {
        {"moved 0 (110.0,120.0)", "down 1 (110.0,120.0)", "up 1 (110.0,120.0)", "down 2 (110.0,120.0)",
         "up 2 (110.0,120.0)"}},
       {Json::object({{"x", 10}, {"y", 20}, {"clicks", 3}, {"button", "right"}}),
-       {"moved 0 (110.0,120.0)", "right-down 1 (110.0,120.0)", "right-up 1 (110.0,120.0)", "right-down 2 (110.0,120.0)",
-        "right-up 2 (110.0,120.0)", "right-down 3 (110.0,120.0)", "right-up 3 (110.0,120.0)"}},
+       {"moved 0 (110.0,120.0) right", "right-down 1 (110.0,120.0) right", "right-up 1 (110.0,120.0) right",
+        "right-down 2 (110.0,120.0) right", "right-up 2 (110.0,120.0) right", "right-down 3 (110.0,120.0) right",
+        "right-up 3 (110.0,120.0) right"}},
       // Counts that are not a small integer mean one click.
       {Json::object({{"x", 10}, {"y", 20}, {"clicks", 2.0}}),
        {"moved 0 (110.0,120.0)", "down 1 (110.0,120.0)", "up 1 (110.0,120.0)"}},
