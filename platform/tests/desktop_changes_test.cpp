@@ -178,3 +178,43 @@ TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rules, FireOnTheirTriggers) {
+  ManualDesktop sim(R"({
+    "processes": [{"pid": 4195200, "executable": "/a", "app": {"name": "A", "acceptsBackgroundKeys": true}},
+                  {"pid": 4195201, "executable": "/b", "app": {"name": "B", "active": true}}],
+    "ax": {"4195200": {"application": {"focused": "f"},
+                       "nodes": {"f": {"AXRole": "AXTextField", "AXValue": "", "settable": ["AXValue"]},
+                                 "label": {"AXRole": "AXStaticText", "AXValue": "idle"}}}},
+    "rules": [
+      {"on": {"activate": 4195200},
+       "do": [{"launch": {"process": {"pid": 4195202, "executable": "/c", "app": {"name": "Intruder"}}, "takesFront": true}}]},
+      {"on": {"key": {"pid": 4195200, "keycode": 36}}, "do": [{"setAttribute": {"node": "label", "attribute": "AXValue", "value": "entered"}}], "once": true},
+      {"on": {"set": {"node": "f", "attribute": "AXValue"}}, "do": [{"revoke": "screenCapture"}]}
+    ]})");
+  auto& workspace = sim.desktop->workspace();
+  sim.clock->advance(2s);
+  EXPECT_TRUE(workspace.activate(4195200, 3));
+  EXPECT_EQ(workspace.frontmost_application_pid(), 4195202) << "the rule ran after the activation";
+  auto start = sim.desktop->processes().start_time(4195202);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->seconds, 1'700'000'002) << "launched now on the manual clock";
+  EXPECT_EQ(sim.log("launch").size(), 1u);
+
+  auto& events = sim.desktop->events();
+  auto label = [&] {
+    return *sim.desktop->accessibility().copy_attribute(plat::AxElement{4195200, "label"}, "AXValue").value->string();
+  };
+  events.post_to_pid(4195200, *events.create_keyboard_event(0, true));
+  EXPECT_EQ(label(), "idle");
+  events.post_to_pid(4195200, *events.create_keyboard_event(36, true));
+  EXPECT_EQ(label(), "entered");
+
+  EXPECT_TRUE(sim.desktop->permissions().screen_capture_preflight());
+  sim.desktop->accessibility().set_attribute(plat::AxElement{4195200, "f"}, "AXValue", plat::AxValue{std::string("x")});
+  EXPECT_FALSE(sim.desktop->permissions().screen_capture_preflight());
+}
+
+}  // namespace

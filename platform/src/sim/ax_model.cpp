@@ -25,24 +25,6 @@ std::vector<std::string> element_ids(const AxNode& node, const char* attribute, 
   return ids;
 }
 
-// Every node reachable from `root` through AXChildren, each once.
-std::vector<std::string> subtree(AxApp& app, std::int32_t pid, const std::string& root) {
-  std::vector<std::string> order;
-  std::set<std::string> seen{root};
-  std::deque<std::string> queue{root};
-  while (!queue.empty()) {
-    auto id = queue.front();
-    queue.pop_front();
-    order.push_back(id);
-    auto it = app.nodes.find(id);
-    if (it == app.nodes.end()) continue;
-    for (const auto& child : element_ids(it->second, "AXChildren", pid)) {
-      if (seen.insert(child).second) queue.push_back(child);
-    }
-  }
-  return order;
-}
-
 // Removes references to the element from a value; false when the value itself was the element.
 bool scrub(AxValue& value, const AxElement& gone) {
   if (auto* element = value.element()) return !(*element == gone);
@@ -69,6 +51,32 @@ std::pair<std::size_t, std::size_t> selection_in(const AxNode& node, std::size_t
 }
 
 }  // namespace
+
+std::vector<std::string> subtree(State& state, std::int32_t pid, const std::string& root) {
+  std::vector<std::string> order;
+  auto* app = find_app(state, pid);
+  if (!app) return order;
+  std::set<std::string> seen{root};
+  std::deque<std::string> queue{root};
+  while (!queue.empty()) {
+    auto id = queue.front();
+    queue.pop_front();
+    order.push_back(id);
+    auto it = app->nodes.find(id);
+    if (it == app->nodes.end()) continue;
+    for (const auto& child : element_ids(it->second, "AXChildren", pid)) {
+      if (seen.insert(child).second) queue.push_back(child);
+    }
+  }
+  return order;
+}
+
+std::optional<Rect> node_frame(const AxNode& node) {
+  auto* position = attribute_value(node, "AXPosition");
+  auto* size = attribute_value(node, "AXSize");
+  if (!position || !size || !position->point() || !size->size()) return std::nullopt;
+  return Rect{position->point()->x, position->point()->y, size->size()->width, size->size()->height};
+}
 
 AxApp* find_app(State& state, std::int32_t pid) {
   auto it = state.ax.find(pid);
@@ -102,7 +110,7 @@ std::optional<std::string> containing_window(State& state, std::int32_t pid, con
   auto* app = find_app(state, pid);
   if (!app) return std::nullopt;
   for (const auto& window : element_ids(app->application, "AXWindows", pid)) {
-    auto members = subtree(*app, pid, window);
+    auto members = subtree(state, pid, window);
     if (std::find(members.begin(), members.end(), node) != members.end()) return window;
   }
   return std::nullopt;
@@ -130,7 +138,7 @@ void move_window(State& state, WindowState& window, const Rect& bounds) {
   window.bounds = bounds;
   auto* app = find_app(state, window.pid);
   if (!app || window.ax_node.empty() || (dx == 0 && dy == 0)) return;
-  for (const auto& id : subtree(*app, window.pid, window.ax_node)) {
+  for (const auto& id : subtree(state, window.pid, window.ax_node)) {
     if (id == window.ax_node) continue;
     auto it = app->nodes.find(id);
     if (it == app->nodes.end()) continue;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state.hpp"
 
@@ -17,6 +18,11 @@ WindowState* find_window(State& state, std::uint32_t id);
 WindowState* linked_window(State& state, std::int32_t pid, const std::string& node);
 // The window element that contains the node (itself for a window element), searching the app's AXWindows.
 std::optional<std::string> containing_window(State& state, std::int32_t pid, const std::string& node);
+
+// Every element reachable from `root` through AXChildren, breadth first, each once (root first).
+std::vector<std::string> subtree(State& state, std::int32_t pid, const std::string& root);
+// AXPosition and AXSize of a node when both are set.
+std::optional<Rect> node_frame(const AxNode& node);
 
 void append_element(AxNode* node, const char* attribute, std::int32_t pid, const std::string& id);
 // Removes the node and every reference to it.

@@ -23,12 +23,7 @@ AxError perform_element_action(Desktop::Impl& d, const AxElement& element, const
   d.log("axAction", {{"pid", element.pid}, {"node", element.node}, {"action", action}, {"result", result}});
   if (result != ax_error::kSuccess) return result;
   run_actions(d, reactions);
-  Trigger event;
-  event.kind = Trigger::Kind::action;
-  event.pid = element.pid;
-  event.node = element.node;
-  event.name = action;
-  fire_rules(d, event);
+  fire_rules(d, Trigger{Trigger::Kind::action, element.pid, element.node, action});
   return result;
 }
 

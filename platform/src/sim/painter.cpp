@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <set>
 
 #include "ax_model.hpp"
 #include "window_owner.hpp"
@@ -98,30 +96,11 @@ void paint_window_content(Canvas& canvas, State& state, const WindowState& windo
   canvas.fill(window.bounds, window.fill, opacity);
   Rect title_bar{window.bounds.x, window.bounds.y, window.bounds.width, std::min(kTitleBarHeight, window.bounds.height)};
   canvas.fill(title_bar, Colour{0, 0, 0, 24}, opacity);
-  auto* app = find_app(state, window.pid);
-  if (!app || window.ax_node.empty()) return;
-  std::set<std::string> seen{window.ax_node};
-  std::deque<std::string> queue{window.ax_node};
-  while (!queue.empty()) {
-    auto id = queue.front();
-    queue.pop_front();
+  if (window.ax_node.empty()) return;
+  for (const auto& id : subtree(state, window.pid, window.ax_node)) {
     auto* node = find_node(state, AxElement{window.pid, id});
-    if (!node) continue;
-    if (id != window.ax_node) {
-      auto position = node->attributes.find("AXPosition");
-      auto size = node->attributes.find("AXSize");
-      if (position != node->attributes.end() && size != node->attributes.end() && position->second.value &&
-          size->second.value && position->second.value->point() && size->second.value->size()) {
-        auto p = *position->second.value->point();
-        auto s = *size->second.value->size();
-        canvas.fill(Rect{p.x, p.y, s.width, s.height}, element_colour(*node), opacity);
-      }
-    }
-    auto children = node->attributes.find("AXChildren");
-    if (children == node->attributes.end() || !children->second.value || !children->second.value->array()) continue;
-    for (const auto& child : *children->second.value->array()) {
-      if (auto* element = child.element(); element && seen.insert(element->node).second) queue.push_back(element->node);
-    }
+    if (id == window.ax_node || !node) continue;
+    if (auto frame = node_frame(*node)) canvas.fill(*frame, element_colour(*node), opacity);
   }
 }
 

@@ -146,12 +146,7 @@ AxError SimAccessibility::set_attribute(const AxElement& element, std::string_vi
                      {"value", is_secure(node) ? nlohmann::json("(secure)") : loggable(value)},
                      {"result", result}});
     if (result == ax_error::kSuccess) {
-      Trigger event;
-      event.kind = Trigger::Kind::set;
-      event.pid = element.pid;
-      event.node = element.node;
-      event.name = attribute;
-      fire_rules(d_, event);
+      fire_rules(d_, Trigger{Trigger::Kind::set, element.pid, element.node, attribute});
     }
     return result;
   });
