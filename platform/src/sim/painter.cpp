@@ -28,7 +28,19 @@ class Canvas {
     auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, image_.width);
     auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
     double alpha = opacity * colour.a / 255.0;
+    if (alpha <= 0) return;
     for (auto y = y0; y < y1; ++y) {
+      if (alpha >= 1) {
+        // Opaque fills are most of every frame: write the row directly.
+        auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x0) * 4];
+        for (auto x = x0; x < x1; ++x, p += 4) {
+          p[0] = colour.r;
+          p[1] = colour.g;
+          p[2] = colour.b;
+          p[3] = 255;
+        }
+        continue;
+      }
       for (auto x = x0; x < x1; ++x) blend(x, y, colour.r, colour.g, colour.b, alpha);
     }
   }
