@@ -27,7 +27,8 @@ const char* kDesktop = R"({
       "defaultButton": "ok",
       "application": {"windows": ["w"], "focused": "field"},
       "nodes": {
-        "w": {"AXRole": "AXWindow", "children": ["field", "panel"]},
+        "w": {"AXRole": "AXWindow", "children": ["field", "panel", "list"]},
+        "list": {"AXRole": "AXScrollArea", "AXValue": 10, "frame": [200, 0, 200, 100], "scrollable": true},
         "field": {"AXRole": "AXTextField", "AXValue": "ab", "frame": [10, 10, 100, 20]},
         "panel": {"AXRole": "AXGroup", "frame": [0, 100, 400, 200], "children": ["ok"],
                   "actions": {"AXPress": {"do": [{"setAttribute": {"node": "field", "attribute": "AXValue", "value": "panel"}}]}}},
@@ -158,6 +159,37 @@ TEST(PointerEffects, SingleClicksPressTheDeepestElementUnderThePoint) {
     auto title = sim.desktop->accessibility().copy_attribute(AxElement{kFront, "w"}, "AXTitle");
     EXPECT_EQ(title.value && title.value->string() ? *title.value->string() : "", c.title) << c.what;
     EXPECT_EQ(value_of(sim, kFront, "field"), c.field) << c.what;
+  }
+}
+
+TEST(PointerEffects, ScrollingChangesTheScrollableElementUnderThePointer) {
+  struct Case {
+    const char* what;
+    plat::ScrollUnit unit;
+    std::int32_t wheel1;
+    std::optional<plat::Point> location;
+    bool via_hid;
+    double value;
+  } cases[] = {
+      {"three lines down", plat::ScrollUnit::line, -3, plat::Point{250, 50}, false, 13},
+      {"pixels up", plat::ScrollUnit::pixel, 120, plat::Point{250, 50}, false, -2},
+      {"at the pointer, through the HID tap", plat::ScrollUnit::line, -1, std::nullopt, true, 11},
+      {"outside the element", plat::ScrollUnit::line, -3, plat::Point{50, 50}, false, 10},
+  };
+  for (const auto& c : cases) {
+    ManualDesktop sim(kDesktop);
+    auto& events = sim.desktop->events();
+    events.post_to_hid(*events.create_mouse_event(MouseEventType::moved, plat::Point{300, 20}, plat::MouseButton::left));
+    EXPECT_FALSE(events.create_scroll_event(c.unit, 2, 0, 0)) << "the first scroll creation is planned to fail";
+    auto scroll = *events.create_scroll_event(c.unit, 2, c.wheel1, 0);
+    scroll.location = c.location;
+    if (c.via_hid) {
+      events.post_to_hid(scroll);
+    } else {
+      events.post_to_pid(kFront, scroll);
+    }
+    auto value = sim.desktop->accessibility().copy_attribute(AxElement{kFront, "list"}, "AXValue");
+    EXPECT_EQ(*value.value->number(), c.value) << c.what;
   }
 }
 

@@ -86,6 +86,7 @@ void SimEvents::post_to_pid(std::int32_t pid, const InputEvent& event) {
   d_.log("input", std::move(entry));
   if (auto* key = std::get_if<KeyboardEvent>(&event)) post_key(d_, pid, *key);
   if (auto* mouse = std::get_if<MouseEvent>(&event)) deliver_mouse(d_, pid, *mouse);
+  if (auto* scroll = std::get_if<ScrollEvent>(&event)) deliver_scroll(d_, pid, *scroll);
 }
 
 // System-wide input goes where a person's would: keys to the frontmost application, clicks to the window under
@@ -99,7 +100,14 @@ void SimEvents::post_to_hid(const InputEvent& event) {
     if (d_.state.frontmost) post_key(d_, *d_.state.frontmost, *key);
   }
   if (auto* mouse = std::get_if<MouseEvent>(&event)) {
-    if (auto pid = pid_under_point(d_.state, mouse->location)) deliver_mouse(d_, *pid, *mouse);
+    if (auto pid = pid_under_point(d_.state, mouse->location)) {
+      deliver_mouse(d_, *pid, *mouse);
+    } else {
+      d_.state.pointer = mouse->location;
+    }
+  }
+  if (auto* scroll = std::get_if<ScrollEvent>(&event)) {
+    if (auto pid = pid_under_point(d_.state, scroll->location.value_or(d_.state.pointer))) deliver_scroll(d_, *pid, *scroll);
   }
 }
 

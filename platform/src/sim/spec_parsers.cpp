@@ -263,6 +263,8 @@ AxNode parse_ax_node(const DescriptionNode& node, std::int32_t pid, NodeReferenc
       result.timeout_fails = value.boolean();
     } else if (name == "transform") {
       result.transform = parse_transform(value);
+    } else if (name == "scrollable") {
+      result.scrollable = value.boolean();
     } else if (name == "minSize") {
       result.min_size = value.size();
     } else if (name == "selection") {
@@ -273,7 +275,7 @@ AxNode parse_ax_node(const DescriptionNode& node, std::int32_t pid, NodeReferenc
     } else {
       value.fail("unknown member (expected an AX attribute or one of children, windows, window, focused, menuBar, "
                  "closeButton, frame, settable, actions, setErrors, delayMs, timeoutFails, transform, minSize, "
-                 "selection)");
+                 "scrollable, selection)");
     }
   }
   return result;

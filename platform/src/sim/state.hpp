@@ -120,6 +120,7 @@ struct AxNode {
   bool timeout_fails = false;                 // installing a messaging time-out fails
   ValueTransform transform;
   std::optional<Size> min_size;  // window nodes: resizing clamps to this
+  bool scrollable = false;        // scrolling over it changes its numeric AXValue
   // Text selection in UTF-16 units; nullopt: the caret sits at the end.
   std::optional<std::pair<std::size_t, std::size_t>> selection;
 };
@@ -166,6 +167,7 @@ struct State {
   std::optional<double> clock_scale;
   std::vector<TimedChange> schedule;  // sorted by time
   std::uint32_t next_window_id = 900'000;
+  Point pointer;  // where the last posted mouse event was (scroll events without a location use it)
 };
 
 }  // namespace plat::sim
