@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "platform/sim/clocks.hpp"
 #include "support/manual_desktop.hpp"
 
 namespace {
@@ -202,6 +206,33 @@ TEST(Accessibility, DescriptionErrorsInTrees) {
   } catch (const plat::sim::DescriptionError& error) {
     EXPECT_NE(std::string(error.what()).find("windows[0].ax: no element \"w\""), std::string::npos) << error.what();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A hung element must not hold the desktop: other threads keep getting answers while it waits.
+TEST(Accessibility, HangsDoNotBlockOtherCallers) {
+  auto clock = std::make_shared<plat::sim::ScaledClock>(1.0);
+  auto desktop = plat::sim::Desktop::from_json(kDesktop, {clock, {}});
+  auto& ax_api = desktop->accessibility();
+  auto stuck = ax_api.application_element(4194901);
+  ax_api.set_messaging_timeout(stuck, 3.0f);
+  std::atomic<bool> hung_started{false};
+  std::chrono::steady_clock::time_point hung_done;
+  std::thread hung([&] {
+    hung_started = true;
+    ax_api.copy_attribute(stuck, "AXRole");
+    hung_done = std::chrono::steady_clock::now();
+  });
+  while (!hung_started) std::this_thread::yield();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(ax_api.copy_attribute(el("w"), "AXTitle").error, ax::kSuccess);
+  EXPECT_TRUE(desktop->window_server().copy_window_list(plat::WindowListOption::all));
+  auto others_done = std::chrono::steady_clock::now();
+  hung.join();
+  EXPECT_LT(others_done, hung_done) << "the other calls waited for the hung message";
 }
 
 }  // namespace
