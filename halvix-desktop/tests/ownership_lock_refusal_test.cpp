@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -29,26 +27,9 @@ constexpr uid_t kStranger = 12345;
 const std::string kEditor = "/Applications/Scratchpad.app/Contents/MacOS/Scratchpad";
 const std::string kStart = "1717000000000001";
 
-// The build tree may itself live under /tmp (a CI clone does): it is opened before any fresh /tmp hides it,
-// and bound back into each fresh /tmp at the same path so the host binary and the test files stay reachable.
-int build_tree_descriptor() {
-  static const int descriptor = open(HALVIX_BINARY_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return descriptor;
-}
-
-bool build_tree_under_tmp() { return std::string_view(HALVIX_BINARY_DIR).starts_with("/tmp/"); }
-
-bool bind_build_tree_back() {
-  std::error_code ignored;
-  std::filesystem::create_directories(HALVIX_BINARY_DIR, ignored);
-  const std::string source = "/proc/self/fd/" + std::to_string(build_tree_descriptor());
-  return mount(source.c_str(), HALVIX_BINARY_DIR, nullptr, MS_BIND | MS_REC, nullptr) == 0;
-}
-
 // Mount namespaces need privileges a developer's account may lack; CI runs as root.
 bool enter_private_mount_namespace() {
-  static const bool entered = build_tree_descriptor() >= 0 && unshare(CLONE_NEWNS) == 0 &&
-                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  static const bool entered = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return entered;
 }
 
@@ -57,7 +38,6 @@ class PrivateTmp {
  public:
   explicit PrivateTmp(const char* options = "mode=1777") {
     mounted_ = mount("tmpfs", "/tmp", "tmpfs", 0, options) == 0;
-    if (mounted_ && build_tree_under_tmp()) mounted_ = bind_build_tree_back();
   }
   ~PrivateTmp() {
     if (mounted_) umount2("/tmp", MNT_DETACH);
