@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ std::string lock_path(std::int32_t pid) { return kDirectory + "/" + std::to_stri
 class OwnershipLockRefusal : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh /tmp would hide a build tree that lies under /tmp (a CI clone may), and with it the host binary.
+    if (std::string_view(HALVIX_BINARY_DIR).starts_with("/tmp/")) GTEST_SKIP() << "the build tree lies under /tmp";
     if (!enter_private_mount_namespace()) GTEST_SKIP() << "needs a private mount namespace (run as root)";
   }
 
