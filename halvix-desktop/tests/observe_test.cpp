@@ -40,6 +40,26 @@ AppDescription wide_window(std::int32_t pid, int count) {
   return app;
 }
 
+TEST(Observe, SnapshotsAreLookedUpBeforeTheOwnerIsRequired) {
+  test::InteractiveHost host;
+  struct Case {
+    const char* method;
+    const char* params;
+    AnswerError error;
+  };
+  const AnswerError stale{"STALE_SNAPSHOT", "Snapshot expired or belongs to another service"};
+  const Case cases[] = {
+      {"validate_snapshot", R"({"snapshot_id":"1-2-3"})", stale},
+      {"act", R"({"snapshot_id":"1-2-3","element_id":"e0","action":"press"})", stale},
+      {"act", R"({"snapshot_id":7})", {"SNAPSHOT_REQUIRED", "Use a fresh snapshot from this service"}},
+      {"validate_snapshot", R"({})", {"SNAPSHOT_REQUIRED", "Use a fresh snapshot from this service"}},
+      // observe asks for the owner before it reads its target.
+      {"observe", R"({"target":"w"})",
+       {"OWNER_REQUIRED", "Claim an exclusively owned process before observing its contents"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer_error(host.request(c.method, parse(c.params))), c.error) << c.method;
+}
+
 TEST(Observe, DescribesTheWindowBreadthFirstWithItsElements) {
   ObservedApp app(test::sample_editor(test::unique_sim_pid(0)));
   const Json answer = app.observe();

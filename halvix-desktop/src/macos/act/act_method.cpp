@@ -9,8 +9,8 @@
 #include "macos/ax/ax_budget.hpp"
 #include "macos/ax/resolve_ax_window.hpp"
 #include "macos/observe/element_description.hpp"
+#include "macos/observe/owned_snapshot.hpp"
 #include "macos/observe/window_context.hpp"
-#include "macos/process/owner_verification.hpp"
 #include "macos/window_list.hpp"
 #include "protocol/router_steps.hpp"
 
@@ -88,14 +88,9 @@ Expected<ActionEffect, ToolError> act_on_snapshot(const Snapshot& snapshot, cons
 }  // namespace
 
 ToolResult route_act(ServiceState& state, const Json& params) {
-  auto found = read_snapshot_param(state, params);
+  auto found = find_owned_snapshot(state, params, "Claim the original owned process before input");
   if (!found) return unexpected(std::move(found).error());
-  if (auto error = require_owner(state, "Claim the original owned process before input")) {
-    return unexpected(std::move(*error));
-  }
-  if (auto error = verify_recorded_owner(state)) return unexpected(std::move(*error));
   const Snapshot& snapshot = **found;
-  if (auto error = require_snapshot_of_owner(state, snapshot)) return unexpected(std::move(*error));
   if (auto error = require_input_confirmed(state, "Resolve the original native operation before further input")) {
     return unexpected(std::move(*error));
   }
