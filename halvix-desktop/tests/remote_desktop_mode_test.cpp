@@ -95,7 +95,7 @@ TEST(RemoteDesktopMode, SignalLineOutcomes) {
     ReceiptPlace place;
     const auto finished = run_remote_host_to_end(c.input(place));
     EXPECT_EQ(finished.status, 0);
-    EXPECT_EQ(finished.lines, c.lines);
+    EXPECT_EQ(test::without_answers(finished.lines), c.lines);
     EXPECT_EQ(receipt_signal(place), c.receipt);
   }
 }
@@ -160,8 +160,10 @@ TEST(RemoteDesktopMode, ViewModeNeedsNoAccessibility) {
   ChildProcess host = start_host(write_description(place.dir, R"({"permissions": {"accessibility": false}})"));
   host.write(signal_line("view", place.descriptor()));
   ASSERT_TRUE(place.wait_for_lock_held());
-  // A failed check would end the session by itself with an error line.
-  EXPECT_FALSE(host.read_line(std::chrono::milliseconds(500)).has_value());
+  // A failed check would end the session by itself with an error line; a passed one answers the offer.
+  const auto first = host.read_line(std::chrono::seconds(30));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(first->starts_with(R"({"sdp":)")) << *first;
   host.close_stdin();
   EXPECT_TRUE(remaining_lines(host).empty());
   EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
@@ -181,7 +183,7 @@ TEST(RemoteDesktopMode, StoppedReceiptBytes) {
   const auto start = processes.start_time(host.pid());
   ASSERT_TRUE(start.has_value());
   host.write("stop\n");
-  EXPECT_TRUE(remaining_lines(host).empty());
+  EXPECT_TRUE(test::without_answers(remaining_lines(host)).empty());
   EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
 
   const std::string expected = R"({"generation":")" + place.generation + R"(","identity":{"executable":")" +
@@ -227,7 +229,7 @@ TEST(RemoteDesktopMode, AnyFurtherInputStopsTheSession) {
         host.write(c.further);
       }
     }
-    EXPECT_TRUE(remaining_lines(host).empty());
+    EXPECT_TRUE(test::without_answers(remaining_lines(host)).empty());
     EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
     EXPECT_EQ(receipt_signal(place), kStopped);
   }
@@ -256,7 +258,7 @@ TEST(RemoteDesktopMode, SecondProcessOnTheSameDirectoryIsBusyAndWritesNoReceipt)
 
   // The lock file stays and serves the next process.
   const auto third = run_remote_host_to_end(signal_line("view", descriptor));
-  EXPECT_TRUE(third.lines.empty());
+  EXPECT_TRUE(test::without_answers(third.lines).empty());
   EXPECT_TRUE(fs::exists(other_path));
 }
 

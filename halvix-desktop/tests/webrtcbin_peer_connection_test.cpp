@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -209,4 +210,31 @@ TEST(IceSettings, StunUrlsAreWrittenTheWayWebrtcbinReadsThem) {
   EXPECT_EQ(normalize_stun_url("stun:"), "");
   EXPECT_EQ(normalize_stun_url(""), "");
   EXPECT_EQ(IceSettings{}.stun_server, "stun://stun.l.google.com:19302");
+}
+
+TEST(IceSettings, TheEnvironmentRemovesOrReplacesTheStunServerAndKeepsIceOnLoopback) {
+  struct Case {
+    const char* stun;      // null: unset
+    const char* loopback;  // null: unset
+    std::string expected_stun;
+    bool expected_loopback;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "stun://stun.l.google.com:19302", false},
+      {"", nullptr, "", false},
+      {"stun:127.0.0.1:3478", nullptr, "stun://127.0.0.1:3478", false},
+      {nullptr, "1", "", true},  // loopback only never looks up the public server
+      {"stun:127.0.0.1:3478", "1", "stun://127.0.0.1:3478", true},
+      {nullptr, "0", "stun://stun.l.google.com:19302", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stun ? c.stun : "(unset)") + " / " + (c.loopback ? c.loopback : "(unset)"));
+    c.stun ? setenv(kStunServerVariable, c.stun, 1) : unsetenv(kStunServerVariable);
+    c.loopback ? setenv(kIceLoopbackVariable, c.loopback, 1) : unsetenv(kIceLoopbackVariable);
+    const IceSettings settings = ice_settings_from_environment();
+    EXPECT_EQ(settings.stun_server, c.expected_stun);
+    EXPECT_EQ(settings.loopback_only, c.expected_loopback);
+  }
+  setenv(kIceLoopbackVariable, "1", 1);
+  unsetenv(kStunServerVariable);
 }

@@ -55,11 +55,12 @@ class Sender {
 public:
   explicit Sender(std::shared_ptr<halvix::DataChannel> channel) : channel_(std::move(channel)) {}
 
+  // The sequence advances only with a message that left.
   json send_event(json event) {
     std::lock_guard lock(mutex_);
-    event["sequence"] = ++sequence_;
+    event["sequence"] = sequence_ + 1;
     if (auto failure = channel_->send_text(event.dump())) return {{"event", "send_failed"}, {"error", *failure}};
-    return {{"event", "sent"}, {"sequence", sequence_}};
+    return {{"event", "sent"}, {"sequence", ++sequence_}};
   }
 
   json send_text(const std::string& text) {

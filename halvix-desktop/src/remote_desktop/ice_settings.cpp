@@ -15,8 +15,10 @@ std::string normalize_stun_url(std::string_view url) {
 
 IceSettings ice_settings_from_environment() {
   IceSettings settings;
+  const char* loopback = std::getenv(kIceLoopbackVariable);
+  settings.loopback_only = loopback && std::string_view(loopback) == "1";
   if (const char* stun = std::getenv(kStunServerVariable)) settings.stun_server = normalize_stun_url(stun);
-  if (const char* loopback = std::getenv(kIceLoopbackVariable)) settings.loopback_only = std::string_view(loopback) == "1";
+  else if (settings.loopback_only) settings.stun_server.clear();
   return settings;
 }
 

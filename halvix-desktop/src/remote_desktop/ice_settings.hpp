@@ -13,7 +13,8 @@ inline constexpr std::string_view kDefaultStunServer = "stun://stun.l.google.com
 // HALVIX_DESKTOP_STUN_SERVER: unset = the default; empty = no STUN server; otherwise a replacement
 // ("stun:host:port" or "stun://host:port"; anything of another scheme means no server).
 inline constexpr const char* kStunServerVariable = "HALVIX_DESKTOP_STUN_SERVER";
-// HALVIX_DESKTOP_ICE_LOOPBACK=1: gather candidates on 127.0.0.1 only.
+// HALVIX_DESKTOP_ICE_LOOPBACK=1: nothing leaves this machine. Candidates are gathered on 127.0.0.1 only, and
+// the public STUN server is dropped (a replacement given above is kept).
 inline constexpr const char* kIceLoopbackVariable = "HALVIX_DESKTOP_ICE_LOOPBACK";
 
 struct IceSettings {

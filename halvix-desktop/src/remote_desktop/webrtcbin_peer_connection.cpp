@@ -159,6 +159,7 @@ public:
   }
 
   StackError send_text(std::string_view text) override {
+    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return kNotOpen;
     const std::string copy(text);
     GError* error = nullptr;
     if (gst_webrtc_data_channel_send_string_full(channel_, copy.c_str(), &error)) return std::nullopt;
@@ -166,6 +167,7 @@ public:
   }
 
   StackError send_binary(std::span<const std::byte> data) override {
+    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return kNotOpen;
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     GError* error = nullptr;
     const gboolean sent = gst_webrtc_data_channel_send_data_full(channel_, bytes, &error);
@@ -191,6 +193,9 @@ public:
   }
 
 private:
+  // webrtcbin refuses such sends with a critical warning instead of an error; answer before asking it.
+  static constexpr const char* kNotOpen = "channel is not open";
+
   GstWebRTCDataChannelState ready_state() const {
     GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
     g_object_get(channel_, "ready-state", &state, nullptr);

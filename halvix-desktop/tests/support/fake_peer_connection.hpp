@@ -224,4 +224,27 @@ private:
   std::vector<std::string> calls_;
 };
 
+// Hands a test-owned fake to code that takes ownership of its connection (the peer stage), so the test can
+// still look at it afterwards.
+class SharedPeerConnection final : public PeerConnection {
+public:
+  explicit SharedPeerConnection(std::shared_ptr<FakePeerConnection> fake) : fake_(std::move(fake)) {}
+  void on_connection_state_change(std::function<void(PeerConnectionState)> h) override {
+    fake_->on_connection_state_change(std::move(h));
+  }
+  void on_data_channel(std::function<void(std::shared_ptr<DataChannel>)> h) override {
+    fake_->on_data_channel(std::move(h));
+  }
+  StackError set_remote_offer(const std::string& sdp) override { return fake_->set_remote_offer(sdp); }
+  StackError create_answer() override { return fake_->create_answer(); }
+  void on_gathering_complete(std::function<void()> notify) override { fake_->on_gathering_complete(std::move(notify)); }
+  bool gathering_complete() const override { return fake_->gathering_complete(); }
+  StackError set_local_answer() override { return fake_->set_local_answer(); }
+  std::optional<std::string> local_description() const override { return fake_->local_description(); }
+  StackError close() override { return fake_->close(); }
+
+private:
+  std::shared_ptr<FakePeerConnection> fake_;
+};
+
 }  // namespace halvix::test

@@ -48,7 +48,15 @@ std::string signal_line(const Json& mode, const Json& receipt, const Json& sdp) 
 std::vector<std::string> remote_host_command() { return {kHostProgram, "--remote-desktop"}; }
 
 std::vector<std::string> remote_host_environment(const std::string& description_path) {
-  return {"HALVIX_SIM_LOG", description_path.empty() ? "HALVIX_SIM_DESKTOP" : "HALVIX_SIM_DESKTOP=" + description_path};
+  return {"HALVIX_SIM_LOG", description_path.empty() ? "HALVIX_SIM_DESKTOP" : "HALVIX_SIM_DESKTOP=" + description_path,
+          "HALVIX_DESKTOP_ICE_LOOPBACK=1", "HALVIX_DESKTOP_STUN_SERVER"};
+}
+
+std::vector<std::string> without_answers(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const auto& line : lines)
+    if (!line.starts_with(R"({"sdp":)") || !line.ends_with(R"(,"type":"answer"})")) kept.push_back(line);
+  return kept;
 }
 
 std::vector<std::string> remaining_lines(ChildProcess& child) {

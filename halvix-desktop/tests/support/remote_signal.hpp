@@ -12,11 +12,14 @@ namespace halvix::test {
 
 inline const std::string kHostProgram = std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop";
 
-// A data-channel-only offer as a browser would send it (content is not negotiated by the checks).
+// A data-channel-only offer as a browser would send it, complete enough for the WebRTC stack to answer, with
+// no candidates: a session given it answers and then waits for a channel that never comes.
 inline const std::string kApplicationOffer =
     "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0\r\n"
-    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\na=mid:0\r\n"
-    "a=sctp-port:5000\r\n";
+    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\na=ice-ufrag:hvxT\r\n"
+    "a=ice-pwd:hvxTestPasswordOf24Chars\r\n"
+    "a=fingerprint:sha-256 CA:EB:49:F7:33:22:9E:09:33:51:FE:D9:B0:ED:4B:61:20:44:1D:71:4E:01:84:AB:9E:BE:5A:ED:24:7C:"
+    "AA:27\r\na=setup:actpass\r\na=mid:0\r\na=sctp-port:5000\r\n";
 
 // A private receipt directory with a descriptor that points into it.
 struct ReceiptPlace {
@@ -41,12 +44,15 @@ struct ReceiptPlace {
 std::string signal_line(const Json& mode, const Json& receipt, const Json& sdp = kApplicationOffer);
 
 // halvix-desktop in remote-desktop mode on the built-in simulated desktop, or on the description at
-// `description_path`; no event log.
+// `description_path`; no event log; ICE on loopback only, without a STUN server.
 std::vector<std::string> remote_host_command();
 std::vector<std::string> remote_host_environment(const std::string& description_path = "");
 
 // Every further output line until the child closes its output.
 std::vector<std::string> remaining_lines(ChildProcess& child);
+// The lines without answer lines ({"sdp":...,"type":"answer"}): a session that got past its checks answers
+// the offer before it is stopped, or not, depending on when the stop comes.
+std::vector<std::string> without_answers(const std::vector<std::string>& lines);
 
 // Runs a remote host to its end with this input (standard input closed after it).
 struct Finished {
