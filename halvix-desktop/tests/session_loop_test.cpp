@@ -217,7 +217,9 @@ TEST(SessionLoop, WaysOutBeforeTheChannelOpens) {
     stage.start();
     EXPECT_EQ(stage.result(), c.result);
     EXPECT_EQ(stage.lines().size(), c.answer_line ? 1u : 0u);
-    if (c.result == SessionResult("DESKTOP_DIRECT_CONNECTION_FAILED")) EXPECT_GE(stage.now() - started, 20s);
+    if (c.result == SessionResult("DESKTOP_DIRECT_CONNECTION_FAILED")) {
+      EXPECT_GE(stage.now() - started, 20s);
+    }
     EXPECT_TRUE(stage.receipt_allowed);
     EXPECT_TRUE(stage.connection->closed());
   }
@@ -302,7 +304,9 @@ TEST(SessionLoop, InputNeedsControlModeAndAFreshFrame) {
     Stage stage(20, c.control_mode);
     stage.start();
     auto channel = stage.open_channel(c.frames_flow ? 0 : 2'097'153);
-    if (c.frames_flow) ASSERT_TRUE(eventually([&] { return channel->sent().size() >= 4; }));
+    if (c.frames_flow) {
+      ASSERT_TRUE(eventually([&] { return channel->sent().size() >= 4; }));
+    }
     for (const auto& event : c.events) stage.send(channel, event);
     if (c.result) {
       EXPECT_EQ(stage.result(), c.result);
