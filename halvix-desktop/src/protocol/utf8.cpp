@@ -74,4 +74,36 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return units;
 }
 
+std::string_view leading_scalars(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  std::size_t kept = 0;
+  while (end < text.size()) {
+    // Each lead byte starts a scalar; continuation bytes (10xxxxxx) belong to the one before.
+    if ((static_cast<unsigned char>(text[end]) & 0xc0) != 0x80) {
+      if (kept == count) break;
+      ++kept;
+    }
+    ++end;
+  }
+  return text.substr(0, end);
+}
+
+namespace {
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+  if (!is_valid_utf8(text)) return false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (!is_white_space(decode_utf8(text, at))) return false;
+  }
+  return true;
+}
+
 }  // namespace halvix

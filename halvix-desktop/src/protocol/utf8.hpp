@@ -17,4 +17,11 @@ void append_utf8(std::string& out, char32_t code_point);
 // UTF-16 code units of valid UTF-8 text.
 std::u16string utf8_to_utf16(std::string_view text);
 
+// The first `count` Unicode scalar values of the text (all of it when shorter). Never splits a sequence, even
+// in text that is not valid UTF-8.
+std::string_view leading_scalars(std::string_view text, std::size_t count);
+
+// True when the text holds nothing but Unicode white space (or nothing at all).
+bool is_blank(std::string_view text);
+
 }  // namespace halvix
