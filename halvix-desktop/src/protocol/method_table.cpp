@@ -3,6 +3,7 @@
 #include "macos/act/act_method.hpp"
 #include "macos/application_control_methods.hpp"
 #include "macos/capture_methods.hpp"
+#include "macos/dialogs/dialog_methods.hpp"
 #include "macos/observe/observe_methods.hpp"
 #include "macos/permissions/permission_methods.hpp"
 #include "macos/process/claim_method.hpp"
@@ -24,8 +25,8 @@ const std::vector<MethodSpec>& method_table() {
       {"capture", false, false, {"target"}, Routing::router, route_capture},
       {"capture_display", false, false, {}, Routing::router, route_capture_display},
       {"claim", true, false, {"pid", "process_start", "executable"}, Routing::router, route_claim},
-      {"dialog_press", false, false, {"index", "button", "foreignWindowId"}},
-      {"dialogs", false, false, {}},
+      {"dialog_press", false, false, {"index", "button", "foreignWindowId"}, Routing::router, route_dialog_press},
+      {"dialogs", false, false, {}, Routing::router, route_dialogs},
       {"focus_guard", false, false, {"durationMs"}},
       {"image_pids", false, false, {"executable"}, Routing::none},
       {"launch", false, false, {"path", "arguments", "desktop"}, Routing::none},

@@ -48,6 +48,8 @@ namespace halvix {
   X(SNAPSHOT_LIMIT)                 \
   X(ELEMENT_CHANGED)                \
   X(ACTION_UNSUPPORTED)             \
+  X(DIALOG_NOT_FOUND)               \
+  X(DIALOG_BUTTON_NOT_FOUND)        \
   X(APP_NOT_FRONTMOST)              \
   X(SECURE_FIELD_REFUSED)           \
   X(CAPTURE_HELPER_REQUIRED)        \
