@@ -1,21 +1,14 @@
 #include "macos/dialogs/dialog_content.hpp"
 
-#include <deque>
-
 #include "macos/ax/ax_attributes.hpp"
+#include "macos/dialogs/element_walk.hpp"
 #include "protocol/utf8.hpp"
 
 namespace halvix {
 namespace {
 
 constexpr std::size_t kMaxExamined = 48;
-constexpr std::size_t kMaxChildren = 40;
 constexpr int kExpandedBelowDepth = 5;
-
-struct Queued {
-  plat::AxElement element;
-  int depth = 0;
-};
 
 // The first label of the element that exists at all; a blank one is not replaced by the next.
 std::optional<std::string> first_text(const plat::AxElement& element, const char* preferred, const char* fallback) {
@@ -27,30 +20,21 @@ std::optional<std::string> first_text(const plat::AxElement& element, const char
 
 DialogContent collect_dialog_content(const plat::AxElement& root) {
   DialogContent content;
-  std::deque<Queued> queue{{root, 0}};
-  std::size_t examined = 0;
-  while (!queue.empty() && examined < kMaxExamined) {
-    const Queued current = std::move(queue.front());
-    queue.pop_front();
-    ++examined;
-    const auto role = read_ax_string(current.element, "AXRole");
+  walk_elements(root, kMaxExamined, [&](const plat::AxElement& element, int depth) {
+    const auto role = read_ax_string(element, "AXRole");
     if (role == "AXStaticText") {
-      const auto text = first_text(current.element, "AXValue", "AXTitle");
+      const auto text = first_text(element, "AXValue", "AXTitle");
       if (text && !is_blank(*text) && content.texts.size() < kMaxDialogTexts) {
         content.texts.emplace_back(leading_scalars(*text, kDialogTextScalars));
       }
     } else if (role == "AXButton") {
-      const auto title = first_text(current.element, "AXTitle", "AXDescription");
+      const auto title = first_text(element, "AXTitle", "AXDescription");
       if (title && !is_blank(*title) && content.buttons.size() < kMaxDialogButtons) {
-        content.buttons.push_back({std::string(leading_scalars(*title, kDialogButtonScalars)), current.element});
+        content.buttons.push_back({std::string(leading_scalars(*title, kDialogButtonScalars)), element});
       }
     }
-    if (current.depth >= kExpandedBelowDepth) continue;
-    auto children = read_ax_array(current.element, "AXChildren");
-    if (!children) continue;
-    const std::size_t count = std::min(children->size(), kMaxChildren);
-    for (std::size_t i = 0; i < count; ++i) queue.push_back({(*children)[i], current.depth + 1});
-  }
+    return depth < kExpandedBelowDepth;
+  });
   return content;
 }
 

@@ -6,6 +6,7 @@
 #include "macos/dialogs/dialog_content.hpp"
 #include "macos/dialogs/excluded_prompt_owners.hpp"
 #include "macos/dialogs/window_geometry.hpp"
+#include "macos/window_dictionary.hpp"
 #include "macos/window_list.hpp"
 #include "platform/platform.hpp"
 
@@ -34,7 +35,6 @@ void add_prompt_entries(const WindowInfo& prompt, CompanionRelation relation, st
     const auto frame = read_ax_frame(window);
     if (!frame || !frames_nearly_equal(*frame, prompt.target.bounds)) continue;
     (void)check_ax_budget(window);  // a window that cannot take the time-out is still read with the default
-    const auto title = read_ax_string(window, "AXTitle");
     DialogContent content = collect_dialog_content(window);
     append_close_button(window, content.buttons);
     Json description =
@@ -42,7 +42,7 @@ void add_prompt_entries(const WindowInfo& prompt, CompanionRelation relation, st
                       {"foreign", true},
                       {"application", prompt.application.value_or("")},
                       {"pid", prompt.target.pid},
-                      {"title", title ? Json(*title) : Json(nullptr)},
+                      {"title", optional_text_to_json(read_ax_string(window, "AXTitle"))},
                       {"windowId", prompt.target.window_id},
                       {"bounds", bounds_to_json(frame->x, frame->y, frame->width, frame->height)},
                       {"texts", texts_to_json(content.texts)},

@@ -1,12 +1,11 @@
 #include "macos/dialogs/owned_dialog_scan.hpp"
 
-#include <cmath>
-#include <deque>
-
 #include "macos/ax/ax_attributes.hpp"
 #include "macos/ax/ax_budget.hpp"
 #include "macos/dialogs/dialog_content.hpp"
+#include "macos/dialogs/element_walk.hpp"
 #include "macos/dialogs/window_geometry.hpp"
+#include "macos/window_dictionary.hpp"
 #include "macos/window_list.hpp"
 #include "platform/platform.hpp"
 
@@ -14,15 +13,12 @@ namespace halvix {
 namespace {
 
 constexpr std::size_t kMaxSheetSearch = 120;
-constexpr std::size_t kMaxChildren = 40;
 constexpr int kSheetSearchBelowDepth = 3;
 
 bool has_dialog_subrole(const std::optional<std::string>& subrole) {
   return subrole == "AXDialog" || subrole == "AXSystemDialog" || subrole == "AXFloatingWindow" ||
          subrole == "AXSystemFloatingWindow";
 }
-
-Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 Json frame_to_json(const std::optional<plat::Rect>& frame) {
   return frame ? bounds_to_json(frame->x, frame->y, frame->width, frame->height) : Json(nullptr);
@@ -33,7 +29,7 @@ Json owned_description(std::string_view kind, const Json& title, const std::opti
                        const DialogContent& content) {
   return Json::object({{"kind", kind},
                        {"title", title},
-                       {"subrole", optional_text(subrole)},
+                       {"subrole", optional_text_to_json(subrole)},
                        {"modal", modal},
                        {"windowId", window_id},
                        {"bounds", frame_to_json(frame)},
@@ -44,27 +40,14 @@ Json owned_description(std::string_view kind, const Json& title, const std::opti
 // The sheets inside a window, breadth-first: a sheet is not searched further, other elements only near the
 // top of the window.
 std::vector<plat::AxElement> find_sheets(const plat::AxElement& window) {
-  struct Queued {
-    plat::AxElement element;
-    int depth = 0;
-  };
   std::vector<plat::AxElement> sheets;
-  std::deque<Queued> queue{{window, 0}};
-  std::size_t examined = 0;
-  while (!queue.empty() && examined < kMaxSheetSearch) {
-    const Queued current = std::move(queue.front());
-    queue.pop_front();
-    ++examined;
-    if (current.depth >= 1 && read_ax_string(current.element, "AXRole") == "AXSheet") {
-      sheets.push_back(current.element);
-      continue;
+  walk_elements(window, kMaxSheetSearch, [&](const plat::AxElement& element, int depth) {
+    if (depth >= 1 && read_ax_string(element, "AXRole") == "AXSheet") {
+      sheets.push_back(element);
+      return false;
     }
-    if (current.depth >= kSheetSearchBelowDepth) continue;
-    auto children = read_ax_array(current.element, "AXChildren");
-    if (!children) continue;
-    const std::size_t count = std::min(children->size(), kMaxChildren);
-    for (std::size_t i = 0; i < count; ++i) queue.push_back({(*children)[i], current.depth + 1});
-  }
+    return depth < kSheetSearchBelowDepth;
+  });
   return sheets;
 }
 
@@ -84,7 +67,7 @@ Expected<std::vector<DialogEntry>, ToolError> scan_owned_dialogs(std::int32_t ow
     const auto subrole = read_ax_string(window, "AXSubrole");
     const bool modal = read_ax_bool(window, "AXModal").value_or(false);
     const auto frame = read_ax_frame(window);
-    const Json title = optional_text(read_ax_string(window, "AXTitle"));
+    const Json title = optional_text_to_json(read_ax_string(window, "AXTitle"));
     const Json window_id = matching_window_number(server_windows, owner_pid, frame);
 
     if (modal || has_dialog_subrole(subrole)) {
