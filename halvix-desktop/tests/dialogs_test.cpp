@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/json_reader.hpp"
+#include "protocol/json_writer.hpp"
 #include "support/desktop_host.hpp"
 #include "support/interactive_host.hpp"
 #include "support/sim_desktop.hpp"
@@ -126,6 +127,20 @@ TEST_F(Dialogs, ListsOwnedDialogsSheetsAndCompanionPrompts) {
   EXPECT_EQ(answer_result(answer),
             Json::object({{"dialogs", owned_dialogs()}, {"foreignDialogs", companion_prompts()}}));
   EXPECT_EQ(answer.find("execution") ? *answer.find("execution") : Json(), json(R"({"phase":"terminal"})"));
+  EXPECT_TRUE(presses().empty());
+}
+
+TEST_F(Dialogs, WithoutAccessibilityNoEmptyListIsGiven) {
+  Json untrusted = json(description());
+  untrusted["permissions"] = json(R"({"accessibility":false})");
+  test::SimDesktopFile untrusted_desktop{to_compact_json(untrusted)};
+  InteractiveHost host({untrusted_desktop.environment(), "HALVIX_SIM_LOG=" + log_path});
+  claim(host);
+  const AnswerError refused{"ACCESSIBILITY_PERMISSION_REQUIRED",
+                            "Accessibility permission is not granted to this native host"};
+  EXPECT_EQ(answer_error(host.request("dialogs")), refused);
+  EXPECT_EQ(answer_error(host.request("dialog_press", json(R"({"index":1,"button":"Cancel"})"))), refused);
+  EXPECT_EQ(answer_error(host.request("dialog_press", json(R"({"foreignWindowId":602,"button":"Allow"})"))), refused);
   EXPECT_TRUE(presses().empty());
 }
 

@@ -18,6 +18,9 @@ ToolError snapshot_required() { return {code::SNAPSHOT_REQUIRED, std::string(kSn
 ToolError stale_snapshot() { return {code::STALE_SNAPSHOT, std::string(kStaleSnapshot)}; }
 ToolError invalid_target_geometry() { return {code::INVALID_TARGET, std::string(kInvalidTargetGeometry)}; }
 ToolError window_gone() { return {code::WINDOW_GONE, std::string(kWindowGone)}; }
+ToolError accessibility_not_granted() {
+  return {code::ACCESSIBILITY_PERMISSION_REQUIRED, std::string(kAccessibilityNotGranted)};
+}
 }  // namespace tool_errors
 
 }  // namespace halvix

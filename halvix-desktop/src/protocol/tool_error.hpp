@@ -112,11 +112,13 @@ inline constexpr std::string_view kInvalidTargetGeometry = "Invalid process/wind
 inline constexpr std::string_view kSnapshotRequired = "Use a fresh snapshot from this service";
 inline constexpr std::string_view kStaleSnapshot = "Snapshot expired or belongs to another service";
 inline constexpr std::string_view kWindowGone = "Exact window no longer exists";
+inline constexpr std::string_view kAccessibilityNotGranted = "Accessibility permission is not granted to this native host";
 
 ToolError snapshot_required();
 ToolError stale_snapshot();
 ToolError invalid_target_geometry();
 ToolError window_gone();
+ToolError accessibility_not_granted();
 }  // namespace tool_errors
 
 }  // namespace halvix

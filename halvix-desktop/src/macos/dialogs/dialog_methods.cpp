@@ -16,6 +16,13 @@ namespace {
 // Time for the application to take the dialog down before its presence is checked.
 constexpr std::chrono::milliseconds kPressSettle{450};
 
+// Without Accessibility every read fails and every list comes back empty; saying so keeps "no dialogs" from
+// being read as an answer.
+ToolFailure require_accessibility_trust() {
+  if (plat::current().permissions().accessibility_trusted()) return std::nullopt;
+  return tool_errors::accessibility_not_granted();
+}
+
 Json descriptions(const std::vector<DialogEntry>& entries) {
   Json::Array items;
   for (const DialogEntry& entry : entries) items.push_back(entry.description);
@@ -29,6 +36,7 @@ ToolResult route_dialogs(ServiceState& state, const Json&) {
     return unexpected(std::move(*error));
   }
   if (auto error = verify_recorded_owner(state)) return unexpected(std::move(*error));
+  if (auto error = require_accessibility_trust()) return unexpected(std::move(*error));
   auto owned = scan_owned_dialogs(state.owner->pid);
   if (!owned) return unexpected(std::move(owned).error());
   Json result = Json::object({{"dialogs", descriptions(*owned)}});
@@ -47,6 +55,7 @@ ToolResult route_dialog_press(ServiceState& state, const Json& params) {
   }
   auto selector = read_dialog_selector(params);
   if (!selector) return unexpected(std::move(selector).error());
+  if (auto error = require_accessibility_trust()) return unexpected(std::move(*error));
 
   const ProcessIdentity owner = *state.owner;
   const bool foreign = selector->foreign_window_id.has_value();
