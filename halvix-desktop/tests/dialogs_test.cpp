@@ -144,6 +144,20 @@ TEST_F(Dialogs, WithoutAccessibilityNoEmptyListIsGiven) {
   EXPECT_TRUE(presses().empty());
 }
 
+TEST_F(Dialogs, WithoutAWindowListOwnedDialogsLoseOnlyTheirWindowNumbers) {
+  Json faulty = json(description());
+  faulty["faults"] = json(R"({"windowList":true})");
+  test::SimDesktopFile faulty_desktop{to_compact_json(faulty)};
+  InteractiveHost host({faulty_desktop.environment()});
+  claim(host);
+  Json expected = owned_dialogs();
+  for (Json& dialog : expected.as_array()) dialog["windowId"] = nullptr;
+  // The companion scan needs the list, so the answer has no companion member at all.
+  EXPECT_EQ(answer_result(host.request("dialogs")), Json::object({{"dialogs", expected}}));
+  EXPECT_EQ(answer_error(host.request("dialog_press", json(R"({"foreignWindowId":602,"button":"Allow"})"))),
+            (AnswerError{"WINDOW_ENUMERATION_FAILED", "WindowServer returned no window list"}));
+}
+
 TEST_F(Dialogs, PressClosesTheDialogAndReportsWhetherItWent) {
   struct Case {
     const char* name;
