@@ -22,8 +22,7 @@ bool same_bounds(const plat::Rect& frame, const std::array<double, 4>& bounds) {
 Expected<plat::AxElement, ToolError> resolve_ax_window(const Target& target) {
   auto& platform = plat::current();
   if (!platform.permissions().accessibility_trusted()) {
-    return unexpected(ToolError{code::ACCESSIBILITY_PERMISSION_REQUIRED,
-                                "Accessibility permission is not granted to this native host"});
+    return unexpected(tool_errors::accessibility_not_granted());
   }
 
   auto windows = list_onscreen_windows(false);
