@@ -12,6 +12,7 @@
 #include "remote_desktop/json_line_writer.hpp"
 #include "remote_desktop/stdin_line_reader.hpp"
 #include "remote_desktop/stop_watcher.hpp"
+#include "remote_desktop/webrtc_stack.hpp"
 
 namespace halvix {
 namespace {
@@ -40,6 +41,8 @@ std::unique_ptr<SessionRuntime> try_build_runtime(const SessionRuntimeBuilder& b
 int run_remote_desktop_mode() { return run_remote_desktop_mode(RemoteDesktopModeParts{}); }
 
 int run_remote_desktop_mode(const RemoteDesktopModeParts& parts) {
+  // The WebRTC stack's certificate is made while the caller is still writing its signal; joined on return.
+  const WebRtcPrewarm prewarm;
   const auto signal = read_signal();
   if (!signal) {
     write_error_line("DESKTOP_SIGNAL_INVALID");
