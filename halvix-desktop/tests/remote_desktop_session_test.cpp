@@ -162,12 +162,9 @@ TEST_P(RemoteDesktopSession, StreamsTheDisplayReplaysInputAndStopsWhenInputClose
   })) << session.peer().seen_text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, RemoteDesktopSession, ::testing::Values(TestPeer::Kind::webrtcbin, TestPeer::Kind::chromium),
-                         [](const auto& info) { return info.param == TestPeer::Kind::chromium ? "Chromium" : "Webrtcbin"; });
-
-TEST(RemoteDesktopHeartbeat, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStopped) {
+TEST_P(RemoteDesktopSession, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStopped) {
   // A clock five times faster: 15 s without a ping are 3 s here.
-  Session session(TestPeer::Kind::webrtcbin, {}, 5);
+  Session session(GetParam(), {}, 5);
   session.open("view");
   session.peer().command({{"cmd", "ping_every"}, {"ms", 300}});
   // Twice the heartbeat's time with pings: still running.
@@ -179,6 +176,9 @@ TEST(RemoteDesktopHeartbeat, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStop
   EXPECT_TRUE(test::without_answers(test::remaining_lines(session.host())).empty()) << "no error line";
   EXPECT_EQ(receipt_signal(session.place()), kStopped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, RemoteDesktopSession, ::testing::Values(TestPeer::Kind::webrtcbin, TestPeer::Kind::chromium),
+                         [](const auto& info) { return info.param == TestPeer::Kind::chromium ? "Chromium" : "Webrtcbin"; });
 
 TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
   const std::string relay_candidate = "a=candidate:9 1 UDP 16777215 198.51.100.4 3478 typ relay raddr 0.0.0.0 rport 0\r\n";
