@@ -11,32 +11,9 @@
 #include "kit/core/SystemColors.h"
 
 KitLabel::KitLabel(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , content(text)
-    , colour(SystemColors::label)
+    : KitTextView(text, parent)
 {
-    kitViewCreated();
-    setFont(kitFont(13, KitWeight::regular));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text);
-}
-
-void KitLabel::setText(const QString& text)
-{
-    if (text == content)
-        return;
-    content = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void KitLabel::setTextColor(const DynColor& newColour)
-{
-    if (newColour == colour)
-        return;
-    colour = newColour;
-    update();
 }
 
 void KitLabel::setAlignment(Qt::Alignment newAlignment)

@@ -11,32 +11,11 @@
 #include "kit/core/SystemColors.h"
 
 WrappingLabel::WrappingLabel(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , content(text)
-    , colour(SystemColors::label)
+    : KitTextView(text, parent)
 {
-    kitViewCreated();
-    setFont(kitFont(13, KitWeight::regular));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(text);
-}
-
-void WrappingLabel::setText(const QString& text)
-{
-    if (text == content)
-        return;
-    content = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void WrappingLabel::setTextColor(const DynColor& newColour)
-{
-    colour = newColour;
-    update();
 }
 
 void WrappingLabel::setLineSpacing(double points)

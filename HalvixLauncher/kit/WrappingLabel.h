@@ -1,18 +1,13 @@
 #pragma once
 // A label whose plain text wraps at words, each line break starting a paragraph; extra space can be set
 // between lines and between paragraphs. Its height follows its width.
-#include <QWidget>
+#include "kit/KitTextView.h"
 
-#include "kit/core/DynamicColor.h"
-
-class WrappingLabel : public QWidget {
+class WrappingLabel : public KitTextView {
     Q_OBJECT
 public:
     explicit WrappingLabel(const QString& text = {}, QWidget* parent = nullptr);
 
-    QString text() const { return content; }
-    void setText(const QString& text);
-    void setTextColor(const DynColor& colour);
     void setLineSpacing(double points);
     void setParagraphSpacing(double points);
 
@@ -30,8 +25,6 @@ protected:
 private:
     double layOut(double width, QPainter* painter, QList<double>* tops) const;
 
-    QString content;
-    DynColor colour;
     double lineSpacing = 0;
     double paragraphSpacing = 0;
 };
