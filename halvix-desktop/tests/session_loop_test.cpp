@@ -270,7 +270,9 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
 }
 
 TEST(SessionLoop, EndsAfter900SecondsWhateverThePeerDoes) {
-  Stage stage(50);
+  // Twenty times faster: 45 s of real time, and a stalled test thread must miss 750 ms of pings before the
+  // heartbeat could end the session first.
+  Stage stage(20);
   stage.capture = [](const MainDisplay&) -> Expected<Frame, ToolError> { return Frame(4, 0xab); };
   stage.start();
   auto channel = stage.open_channel();
