@@ -2,8 +2,10 @@
 
 #include "macos/act/act_method.hpp"
 #include "macos/application_control_methods.hpp"
+#include "macos/attention/attention_method.hpp"
 #include "macos/capture_methods.hpp"
 #include "macos/dialogs/dialog_methods.hpp"
+#include "macos/focus/focus_guard.hpp"
 #include "macos/observe/observe_methods.hpp"
 #include "macos/permissions/permission_methods.hpp"
 #include "macos/process/claim_method.hpp"
@@ -20,14 +22,14 @@ const std::vector<MethodSpec>& method_table() {
         "x", "y", "x2", "y2", "dx", "dy", "clicks", "button", "path", "placement"},
        Routing::router, route_act},
       {"activate", false, false, {}, Routing::router, route_activate},
-      {"attention", false, false, {"message", "title", "placement", "windowId"}},
+      {"attention", false, false, {"message", "title", "placement", "windowId"}, Routing::router, route_attention},
       {"capabilities", true, false, {}, Routing::router, route_capabilities},
       {"capture", false, false, {"target"}, Routing::router, route_capture},
       {"capture_display", false, false, {}, Routing::router, route_capture_display},
       {"claim", true, false, {"pid", "process_start", "executable"}, Routing::router, route_claim},
       {"dialog_press", false, false, {"index", "button", "foreignWindowId"}, Routing::router, route_dialog_press},
       {"dialogs", false, false, {}, Routing::router, route_dialogs},
-      {"focus_guard", false, false, {"durationMs"}},
+      {"focus_guard", false, false, {"durationMs"}, Routing::router, route_focus_guard},
       {"image_pids", false, false, {"executable"}, Routing::none},
       {"launch", false, false, {"path", "arguments", "desktop"}, Routing::none},
       {"observe", false, false, {"target", "mode"}, Routing::router, route_observe},
