@@ -12,8 +12,9 @@ namespace {
 
 std::mutex installed_mutex;
 Platform* installed = nullptr;
-// Replaced platforms stay alive: detached threads may still be inside them.
-std::vector<std::shared_ptr<Platform>> kept_alive;
+// Replaced platforms stay alive, also through the process's exit: detached threads (the focus guard, the AI
+// cursor's timers) may still be inside them while static objects are destroyed.
+std::vector<std::shared_ptr<Platform>>& kept_alive = *new std::vector<std::shared_ptr<Platform>>;
 
 }  // namespace
 

@@ -28,7 +28,8 @@ std::size_t MainThreadQueue::pending() const {
 }
 
 MainThreadQueue& main_thread_queue() {
-  static MainThreadQueue queue;
+  // Never destroyed: detached threads may still post while the process exits.
+  static MainThreadQueue& queue = *new MainThreadQueue;
   return queue;
 }
 
