@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,14 +124,14 @@ TEST(Attention, BringsTheLargestWindowForwardPlacesItGlidesAndNotifies) {
     raised = raised || (member(action, {"node"}) == Json("main") && member(action, {"action"}) == Json("AXRaise"));
   }
   EXPECT_TRUE(raised);
-  std::vector<Json> frames;
-  for (const Json& overlay : session.events("overlay")) {
-    if (member(overlay, {"op"}) == Json("frame")) frames.push_back(overlay);
-  }
-  ASSERT_FALSE(frames.empty());
+  // Frames are drawn on the host's main thread, so the last one may come a little after the answer.
   const auto& b = bounds.as_array();
-  EXPECT_NEAR(member(frames.back(), {"x"}).as_double(), b[0].as_double() + b[2].as_double() / 2 - 14, 1e-9);
-  EXPECT_NEAR(member(frames.back(), {"y"}).as_double(), b[1].as_double() + b[3].as_double() / 2 - 14, 1e-9);
+  const double tip_x = b[0].as_double() + b[2].as_double() / 2, tip_y = b[1].as_double() + b[3].as_double() / 2;
+  const auto at_centre = test::wait_for_event(session, "overlay", [&](const Json& e) {
+    return member(e, {"op"}) == Json("frame") && std::abs(member(e, {"x"}).as_double() - (tip_x - 14)) < 1e-9 &&
+           std::abs(member(e, {"y"}).as_double() - (tip_y - 14)) < 1e-9;
+  });
+  EXPECT_TRUE(at_centre.has_value());
 
   // Placing the window made the earlier snapshot stale.
   EXPECT_EQ(answer_error(session.host().request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))).code,
