@@ -10,7 +10,7 @@
 #include "macos/cursor/ai_cursor_switch.hpp"
 #include "protocol/json_writer.hpp"
 #include "support/event_wait.hpp"
-#include "support/owned_app_session.hpp"
+#include "support/observed_app.hpp"
 
 namespace halvix {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using test::answer_result;
 using test::fill_template;
 using test::member;
-using test::OwnedAppSession;
+using test::ObservedApp;
 using test::unique_sim_pid;
 using test::wait_for_event;
 
@@ -49,13 +49,13 @@ class CursorSession {
 
   // attention glides the cursor to the window's centre.
   void glide_to_window() {
-    const Json result = answer_result(session_.host().request("attention", Json::object({{"message", "Look"}})));
+    const Json result = answer_result(session_.request("attention", Json::object({{"message", "Look"}})));
     ASSERT_EQ(member(result, {"window", "windowId"}), Json(kWindow));
   }
   // Frames drawn so far; the window's top-down origin is the tip less 14 points on both axes.
   std::vector<Frame> frames() {
     std::vector<Frame> frames;
-    for (const Json& entry : session_.events("overlay")) {
+    for (const Json& entry : session_.log("overlay")) {
       if (member(entry, {"op"}) != Json("frame")) continue;
       frames.push_back({member(entry, {"x"}).as_double() + 14, member(entry, {"y"}).as_double() + 14,
                         member(entry, {"t"}).as_double()});
@@ -67,7 +67,7 @@ class CursorSession {
     std::optional<Json> out;
     for (std::size_t i = 0; i < 200 && !out; ++i) {
       std::size_t seen = 0;
-      for (const Json& entry : session_.events("overlay")) {
+      for (const Json& entry : session_.log("overlay")) {
         if (member(entry, {"op"}) == Json("out") && ++seen == count) out = entry;
       }
       if (!out) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -75,10 +75,10 @@ class CursorSession {
     EXPECT_TRUE(out.has_value()) << "the cursor was not hidden";
     return out ? member(*out, {"t"}).as_double() : 0;
   }
-  OwnedAppSession& session() { return session_; }
+  ObservedApp& session() { return session_; }
 
  private:
-  OwnedAppSession session_;
+  ObservedApp session_;
 };
 
 // The eight glide points from the given start to the centre, eased out.
@@ -134,7 +134,7 @@ TEST(AiCursor, GlidesInFromAboveLeftTrailsAndHidesAfterItsTime) {
   EXPECT_GE(second_hide - frames.back().t, 2700);
 
   std::size_t created = 0, outs = 0;
-  for (const Json& entry : cursor.session().events("overlay")) {
+  for (const Json& entry : cursor.session().log("overlay")) {
     created += member(entry, {"op"}) == Json("create");
     outs += member(entry, {"op"}) == Json("out");
     if (member(entry, {"op"}) == Json("create")) {
@@ -145,14 +145,14 @@ TEST(AiCursor, GlidesInFromAboveLeftTrailsAndHidesAfterItsTime) {
   }
   EXPECT_EQ(created, 1u);
   EXPECT_EQ(outs, 2u);
-  const auto policies = cursor.session().events("activationPolicy");
+  const auto policies = cursor.session().log("activationPolicy");
   ASSERT_FALSE(policies.empty());
   EXPECT_EQ(member(policies.back(), {"policy"}), Json(1));
 }
 
 TEST(AiCursor, AClickGlidesThenPulsesAtThePoint) {
   CursorSession cursor;
-  const Json answer = cursor.session().act(kWindow, "", Json::object({{"action", "clickAt"}, {"x", 300}, {"y", 200}}));
+  const Json answer = cursor.session().act_fresh(kWindow, "e0", Json::object({{"action", "clickAt"}, {"x", 300}, {"y", 200}}));
   ASSERT_TRUE(answer_result(answer).is_object()) << to_compact_json(answer);
   cursor.wait_for_hides(1);
   const auto frames = cursor.frames();

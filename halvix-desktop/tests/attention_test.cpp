@@ -13,7 +13,7 @@
 
 #include "protocol/json_writer.hpp"
 #include "support/event_wait.hpp"
-#include "support/owned_app_session.hpp"
+#include "support/observed_app.hpp"
 #include "support/temp_dir.hpp"
 
 namespace halvix {
@@ -24,7 +24,7 @@ using test::answer_result;
 using test::AnswerError;
 using test::fill_template;
 using test::member;
-using test::OwnedAppSession;
+using test::ObservedApp;
 using test::TempDir;
 using test::unique_sim_pid;
 
@@ -86,10 +86,10 @@ Json json_strings(const std::vector<std::string>& texts) {
 
 TEST(Attention, BringsTheLargestWindowForwardPlacesItGlidesAndNotifies) {
   const std::int32_t pid = unique_sim_pid(0);
-  OwnedAppSession session(notes_desktop(pid), pid);
-  const Json snapshot = member(session.observe(kLargest), {"snapshot_id"});
+  ObservedApp session(notes_desktop(pid), pid);
+  const Json snapshot = member(session.observe_window(kLargest), {"snapshot_id"});
 
-  const Json answer = session.host().request(
+  const Json answer = session.request(
       "attention", Json::object({{"message", "Please sign in\r\nto continue\t\x01 now"},
                                  {"title", std::string(100, 't')},
                                  {"placement", "left-half"}}));
@@ -113,14 +113,14 @@ TEST(Attention, BringsTheLargestWindowForwardPlacesItGlidesAndNotifies) {
   }
   EXPECT_EQ(result, expected);
 
-  const auto notifications = session.events("notification");
+  const auto notifications = session.log("notification");
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_EQ(member(notifications[0], {"arguments"}),
             json_strings(notifier_arguments("Please sign in to continue now", std::string(60, 't'), "Notes")));
 
   // The window was raised, and the cursor's last glide frame puts its tip on the window's centre.
   bool raised = false;
-  for (const Json& action : session.events("axAction")) {
+  for (const Json& action : session.log("axAction")) {
     raised = raised || (member(action, {"node"}) == Json("main") && member(action, {"action"}) == Json("AXRaise"));
   }
   EXPECT_TRUE(raised);
@@ -134,14 +134,14 @@ TEST(Attention, BringsTheLargestWindowForwardPlacesItGlidesAndNotifies) {
   EXPECT_TRUE(at_centre.has_value());
 
   // Placing the window made the earlier snapshot stale.
-  EXPECT_EQ(answer_error(session.host().request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))).code,
+  EXPECT_EQ(answer_error(session.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))).code,
             "STALE_SNAPSHOT");
 }
 
 TEST(Attention, AHiddenApplicationIsUnhiddenFirst) {
   const std::int32_t pid = unique_sim_pid(0);
-  OwnedAppSession session(notes_desktop(pid, /*hidden=*/true), pid);
-  const Json result = answer_result(session.host().request("attention", Json::object({{"message", "Back"}})));
+  ObservedApp session(notes_desktop(pid, /*hidden=*/true), pid);
+  const Json result = answer_result(session.request("attention", Json::object({{"message", "Back"}})));
   EXPECT_EQ(member(result, {"unhidden"}), Json(true));
   EXPECT_EQ(member(result, {"window"}),
             Json::object({{"windowId", kLargest}, {"bounds", Json::array({300.0, 200.0, 600.0, 400.0})}}));
@@ -157,9 +157,9 @@ TEST(Attention, WithoutAQualifyingWindowItStillNotifies) {
   };
   const std::vector<Case> cases = {{"another process's window", 9004}, {"a small window", 9001},
                                    {"an unknown window", 12345}};
-  OwnedAppSession session(notes_desktop(pid), pid);
+  ObservedApp session(notes_desktop(pid), pid);
   for (const auto& c : cases) {
-    const Json result = answer_result(session.host().request(
+    const Json result = answer_result(session.request(
         "attention", Json::object({{"message", "Decide"}, {"title", " \n "}, {"windowId", c.window_id}})));
     EXPECT_EQ(member(result, {"reason"}), Json("NO_ON_SCREEN_WINDOW")) << c.name;
     EXPECT_EQ(member(result, {"window"}), Json(nullptr)) << c.name;
@@ -167,13 +167,13 @@ TEST(Attention, WithoutAQualifyingWindowItStillNotifies) {
     EXPECT_EQ(member(result, {"notified"}), Json(true)) << c.name;
     EXPECT_EQ(member(result, {"unhidden"}), Json(false)) << c.name;
   }
-  const auto notifications = session.events("notification");
+  const auto notifications = session.log("notification");
   ASSERT_EQ(notifications.size(), cases.size());
   EXPECT_EQ(member(notifications[0], {"arguments"}),
             json_strings(notifier_arguments("Decide", "Halvix needs your attention", "Notes")));
-  EXPECT_TRUE(session.events("overlay").empty());
+  EXPECT_TRUE(session.log("overlay").empty());
   // A window id that is not a non-negative integer chooses among all windows again.
-  EXPECT_EQ(member(answer_result(session.host().request("attention", Json::object({{"message", "x"}, {"windowId", -1}}))),
+  EXPECT_EQ(member(answer_result(session.request("attention", Json::object({{"message", "x"}, {"windowId", -1}}))),
                    {"window", "windowId"}),
             Json(kLargest));
 }
@@ -189,12 +189,12 @@ TEST(Attention, RefusalsNotifyNobody) {
       {Json::object({{"message", "hi"}, {"placement", "top-half"}}), bad_placement},
       {Json::object({{"message", "hi"}, {"placement", "Full"}}), bad_placement},
   };
-  OwnedAppSession session(notes_desktop(pid), pid);
+  ObservedApp session(notes_desktop(pid), pid);
   for (const auto& [params, error] : cases) {
-    EXPECT_EQ(answer_error(session.host().request("attention", params)), error) << to_compact_json(params);
+    EXPECT_EQ(answer_error(session.request("attention", params)), error) << to_compact_json(params);
   }
-  EXPECT_TRUE(session.events("notification").empty());
-  EXPECT_TRUE(session.events("unhide").empty());
+  EXPECT_TRUE(session.log("notification").empty());
+  EXPECT_TRUE(session.log("unhide").empty());
 
   test::InteractiveHost unowned;
   EXPECT_EQ(answer_error(unowned.request("attention", Json::object({{"message", "hi"}}))),
@@ -203,7 +203,7 @@ TEST(Attention, RefusalsNotifyNobody) {
 
 TEST(Attention, MessageAndTitleAreOneLineAndBounded) {
   const std::int32_t pid = unique_sim_pid(0);
-  OwnedAppSession session(notes_desktop(pid), pid);
+  ObservedApp session(notes_desktop(pid), pid);
   const std::string long_message = std::string(150, 'a') + "\u00e9\u4e2d" + std::string(148, 'b');
   const std::vector<std::pair<Json, std::pair<std::string, std::string>>> cases = {
       {Json::object({{"message", long_message}}),
@@ -212,8 +212,8 @@ TEST(Attention, MessageAndTitleAreOneLineAndBounded) {
       {Json::object({{"message", "m"}, {"title", "\tLogin\n needed "}}), {"m", "Login needed"}},
   };
   for (const auto& [params, texts] : cases) {
-    session.host().request("attention", params);
-    const auto notifications = session.events("notification");
+    session.request("attention", params);
+    const auto notifications = session.log("notification");
     ASSERT_FALSE(notifications.empty());
     EXPECT_EQ(member(notifications.back(), {"arguments"}),
               json_strings(notifier_arguments(texts.first, texts.second, "Notes")))
@@ -250,8 +250,8 @@ TEST(Attention, NotifierProgramMustEndWellWithinItsTimeLimit) {
   const std::vector<Case> cases = {{"exit 0", true}, {"exit 3", false}, {"exec sleep 600", false}, {"kill -9 $$", false}};
   for (const auto& c : cases) {
     StubNotifier stub(c.behaviour);
-    OwnedAppSession session(notes_desktop(pid, false, R"(, "notifier": {"program": ")" + stub.path + R"("})"), pid);
-    const Json result = answer_result(session.host().request(
+    ObservedApp session(notes_desktop(pid, false, R"(, "notifier": {"program": ")" + stub.path + R"("})"), pid);
+    const Json result = answer_result(session.request(
         "attention", Json::object({{"message", "Look"}, {"title", "Here"}, {"windowId", 9001}})));
     EXPECT_EQ(member(result, {"notified"}), Json(c.notified)) << c.behaviour;
     EXPECT_EQ(member(result, {"deliveryAccepted"}), Json(c.notified)) << c.behaviour;
@@ -263,7 +263,7 @@ TEST(Attention, NotifierProgramMustEndWellWithinItsTimeLimit) {
     const pid_t notifier = std::stoi(stub.read("pid"));
     EXPECT_EQ(kill(notifier, 0), -1) << c.behaviour;
     EXPECT_EQ(errno, ESRCH) << c.behaviour;
-    EXPECT_TRUE(session.events("notification").empty());
+    EXPECT_TRUE(session.log("notification").empty());
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "protocol/json_writer.hpp"
 #include "support/event_wait.hpp"
-#include "support/owned_app_session.hpp"
+#include "support/observed_app.hpp"
 
 namespace halvix {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using test::answer_result;
 using test::fill_template;
 using test::member;
-using test::OwnedAppSession;
+using test::ObservedApp;
 using test::unique_sim_pid;
 using test::wait_for_event;
 
@@ -53,16 +53,16 @@ std::string guard_desktop(const Pids& pids, const std::string& schedule, bool no
 }
 
 // Claims Mail (the guard needs no owner; the session only gives us the host and its event log).
-OwnedAppSession start_session(const Pids& pids, const std::string& description) {
-  return OwnedAppSession(description, pids.mail, {"HALVIX_SIM_CLOCK_SCALE=20"});
+ObservedApp start_session(const Pids& pids, const std::string& description) {
+  return ObservedApp(description, pids.mail, {"HALVIX_SIM_CLOCK_SCALE=20"});
 }
 
 // Waits for the end marker, then lists the pids the host activated (with the ignore-other-apps option).
-std::vector<std::int32_t> activations_until_end(OwnedAppSession& session) {
+std::vector<std::int32_t> activations_until_end(ObservedApp& session) {
   const auto end = wait_for_event(session, "pasteboard", [](const Json& e) { return member(e, {"writer"}) == Json("other"); });
   EXPECT_TRUE(end.has_value()) << "the scenario did not reach its end marker";
   std::vector<std::int32_t> pids;
-  for (const Json& activation : session.events("activate")) {
+  for (const Json& activation : session.log("activate")) {
     EXPECT_EQ(member(activation, {"options"}), Json(2));
     pids.push_back(static_cast<std::int32_t>(member(activation, {"pid"}).as_double()));
   }
@@ -71,18 +71,18 @@ std::vector<std::int32_t> activations_until_end(OwnedAppSession& session) {
 
 TEST(FocusGuard, DurationIsClampedAndMalformedValuesMeanTwentySeconds) {
   const Pids pids;
-  OwnedAppSession session = start_session(pids, guard_desktop(pids, ""));
+  ObservedApp session = start_session(pids, guard_desktop(pids, ""));
   const std::vector<std::pair<Json, std::int64_t>> cases = {
       {Json(0), 1000},       {Json(500), 1000},     {Json(1000), 1000},  {Json(1001), 1001},
       {Json(60000), 60000},  {Json(60001), 60000},  {Json(120000), 60000}, {Json(-5), 20000},
       {Json(2.5), 20000},    {Json("3000"), 20000}, {Json(nullptr), 20000}, {Json(3000.0), 20000},
   };
   for (const auto& [duration, expected] : cases) {
-    const Json answer = session.host().request("focus_guard", Json::object({{"durationMs", duration}}));
+    const Json answer = session.request("focus_guard", Json::object({{"durationMs", duration}}));
     EXPECT_EQ(answer_result(answer), Json::object({{"guarding", true}, {"durationMs", expected}}))
         << "durationMs " << to_compact_json(duration);
   }
-  EXPECT_EQ(answer_result(session.host().request("focus_guard")),
+  EXPECT_EQ(answer_result(session.request("focus_guard")),
             Json::object({{"guarding", true}, {"durationMs", 20000}}));
 }
 
@@ -100,8 +100,8 @@ TEST(FocusGuard, RefusesWithoutAVerifiableForeignApplicationInFront) {
       {"start time unreadable", guard_desktop(pids, "", true, false), "FRONT_APP_UNVERIFIED"},
   };
   for (const auto& c : cases) {
-    OwnedAppSession session = start_session(pids, c.description);
-    EXPECT_EQ(answer_result(session.host().request("focus_guard", Json::object({{"durationMs", 5000}}))),
+    ObservedApp session = start_session(pids, c.description);
+    EXPECT_EQ(answer_result(session.request("focus_guard", Json::object({{"durationMs", 5000}}))),
               Json::object({{"guarding", false}, {"reason", c.reason}}))
         << c.name;
   }
@@ -123,15 +123,15 @@ TEST(FocusGuard, PushesNewApplicationsBackAndFollowsTheUsersOwnChoice) {
       {"Notes quit", R"({"atMs": 30000, "do": [{"quit": )" + std::to_string(pids.notes) + "}]},", {}},
   };
   for (const auto& c : cases) {
-    OwnedAppSession session = start_session(pids, guard_desktop(pids, c.before_launch + launch_thief_at(40000, pids)));
-    ASSERT_EQ(answer_result(session.host().request("focus_guard", Json::object({{"durationMs", 60000}}))),
+    ObservedApp session = start_session(pids, guard_desktop(pids, c.before_launch + launch_thief_at(40000, pids)));
+    ASSERT_EQ(answer_result(session.request("focus_guard", Json::object({{"durationMs", 60000}}))),
               Json::object({{"guarding", true}, {"durationMs", 60000}}))
         << c.name;
-    ASSERT_TRUE(session.events("launch").empty()) << c.name << ": the host started too late for this scenario";
+    ASSERT_TRUE(session.log("launch").empty()) << c.name << ": the host started too late for this scenario";
     EXPECT_EQ(activations_until_end(session), c.activated) << c.name;
     if (!c.activated.empty()) {
-      const auto launch = session.events("launch");
-      const auto activation = session.events("activate");
+      const auto launch = session.log("launch");
+      const auto activation = session.log("activate");
       ASSERT_EQ(launch.size(), 1u);
       EXPECT_GE(member(activation.front(), {"t"}).as_double(), member(launch.front(), {"t"}).as_double()) << c.name;
     }
@@ -154,17 +154,17 @@ TEST(FocusGuard, ALaterGuardSupersedesAndARefusedOneDoesNot) {
        Json::object({{"guarding", false}, {"reason", "NO_FRONT_APP"}}), {pids.notes}},
   };
   for (const auto& c : cases) {
-    OwnedAppSession session = start_session(pids, guard_desktop(pids, c.before_second + launch_thief_at(40000, pids)));
-    ASSERT_EQ(member(answer_result(session.host().request("focus_guard", Json::object({{"durationMs", 60000}}))),
+    ObservedApp session = start_session(pids, guard_desktop(pids, c.before_second + launch_thief_at(40000, pids)));
+    ASSERT_EQ(member(answer_result(session.request("focus_guard", Json::object({{"durationMs", 60000}}))),
                      {"guarding"}),
               Json(true));
     if (!c.before_second.empty()) {
       ASSERT_TRUE(wait_for_event(session, "frontmost", [](const Json&) { return true; })) << c.name;
     }
-    EXPECT_EQ(answer_result(session.host().request("focus_guard", Json::object({{"durationMs", 1000}}))),
+    EXPECT_EQ(answer_result(session.request("focus_guard", Json::object({{"durationMs", 1000}}))),
               c.second_answer)
         << c.name;
-    ASSERT_TRUE(session.events("launch").empty()) << c.name << ": the host started too late for this scenario";
+    ASSERT_TRUE(session.log("launch").empty()) << c.name << ": the host started too late for this scenario";
     EXPECT_EQ(activations_until_end(session), c.activated) << c.name;
   }
 }

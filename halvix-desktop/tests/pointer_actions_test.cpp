@@ -17,6 +17,7 @@ using test::answer_error;
 using test::answer_result;
 using test::AnswerError;
 using test::AppDescription;
+using test::member;
 using test::ObservedApp;
 
 Json parse(const std::string& text) { return *parse_json(text); }
@@ -66,16 +67,6 @@ AppDescription canvas(int display_width = 1440) {
   return app;
 }
 
-// The member at a path of object members (null when absent).
-const Json& member(const Json& value, std::initializer_list<std::string_view> path) {
-  static const Json missing;
-  const Json* here = &value;
-  for (const std::string_view name : path) {
-    here = here->find(name);
-    if (!here) return missing;
-  }
-  return *here;
-}
 
 // The canvas window's target as the window list has it now.
 Json current_target(ObservedApp& app) {

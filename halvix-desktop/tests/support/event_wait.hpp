@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "protocol/json_value.hpp"
-#include "support/owned_app_session.hpp"
+#include "support/observed_app.hpp"
 
 namespace halvix::test {
 
 // The first entry of that kind the predicate accepts, or none after `limit` of real time.
-std::optional<Json> wait_for_event(OwnedAppSession& session, std::string_view kind,
-                                   const std::function<bool(const Json&)>& accept,
+std::optional<Json> wait_for_event(ObservedApp& app, std::string_view kind, const std::function<bool(const Json&)>& accept,
                                    std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace halvix::test

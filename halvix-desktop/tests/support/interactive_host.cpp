@@ -35,6 +35,16 @@ Json answer_result(const Json& answer) {
   return result ? *result : Json(nullptr);
 }
 
+const Json& member(const Json& value, std::initializer_list<std::string_view> path) {
+  static const Json missing;
+  const Json* here = &value;
+  for (const std::string_view name : path) {
+    here = here->find(name);
+    if (!here) return missing;
+  }
+  return *here;
+}
+
 void PrintTo(const AnswerError& error, std::ostream* out) { *out << error.code << " \"" << error.message << '"'; }
 
 }  // namespace halvix::test

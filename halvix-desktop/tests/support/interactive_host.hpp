@@ -1,6 +1,7 @@
 #pragma once
 // The built halvix-desktop in request mode, driven one request at a time: a test can change the world
 // (other processes, files, a second host) between one answer and the next request.
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct AnswerError {
 AnswerError answer_error(const Json& answer);
 // The "result" of an answer (null when it carries none).
 Json answer_result(const Json& answer);
+// The member at a path of object members (null when absent).
+const Json& member(const Json& value, std::initializer_list<std::string_view> path);
 
 void PrintTo(const AnswerError& error, std::ostream* out);
 

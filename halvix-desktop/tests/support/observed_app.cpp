@@ -95,15 +95,34 @@ std::string AppDescription::desktop() const {
 }
 
 ObservedApp::ObservedApp(const AppDescription& description, double clock_scale) : description_(description) {
-  desktop_ = std::make_unique<SimDesktopFile>(description.desktop());
-  host_ = std::make_unique<InteractiveHost>(std::vector<std::string>{
-      desktop_->environment(), "HALVIX_SIM_LOG=" + dir_.path("events.log"),
-      "HALVIX_SIM_CLOCK_SCALE=" + std::to_string(clock_scale)},
-      dir_.path("stderr.txt"));
-  const Json claimed = host_->request(
-      "claim", Json::object({{"pid", description.pid},
-                             {"process_start", description.start},
-                             {"executable", "/Applications/Scratchpad.app/Contents/MacOS/Scratchpad"}}));
+  start(description.desktop(), description.pid, {"HALVIX_SIM_CLOCK_SCALE=" + std::to_string(clock_scale)});
+}
+
+ObservedApp::ObservedApp(const std::string& desktop, std::int32_t pid, std::vector<std::string> environment) {
+  description_.pid = pid;
+  environment.insert(environment.begin(), "HALVIX_SIM_CLOCK_SCALE=10");  // later entries win
+  start(desktop, pid, std::move(environment));
+}
+
+void ObservedApp::start(const std::string& desktop, std::int32_t pid, std::vector<std::string> environment) {
+  // The claim carries the identity the description gives the process.
+  const auto parsed = parse_json(desktop);
+  if (!parsed) throw std::runtime_error("unreadable desktop description");
+  Json claim;
+  for (const Json& process : member(*parsed, {"processes"}).as_array()) {
+    if (member(process, {"pid"}) == Json(pid)) {
+      claim = Json::object({{"pid", pid},
+                            {"process_start", member(process, {"start"})},
+                            {"executable", member(process, {"executable"})}});
+    }
+  }
+  if (claim.is_null()) throw std::runtime_error("the description has no process " + std::to_string(pid));
+
+  desktop_ = std::make_unique<SimDesktopFile>(desktop);
+  environment.push_back(desktop_->environment());
+  environment.push_back("HALVIX_SIM_LOG=" + dir_.path("events.log"));
+  host_ = std::make_unique<InteractiveHost>(std::move(environment), dir_.path("stderr.txt"));
+  const Json claimed = host_->request("claim", std::move(claim));
   if (!claimed.find("result")) {
     std::ifstream errors(dir_.path("stderr.txt"));
     const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
@@ -137,14 +156,39 @@ Json ObservedApp::act_fresh(const std::string& element, Json params) {
   return act(id->as_string(), element_id(result, element), std::move(params));
 }
 
-std::vector<Json> ObservedApp::log(const std::string& kind) const {
+Json ObservedApp::target(std::uint32_t window_id) {
+  const Json answer = host_->request("targets");
+  for (const Json& entry : member(answer, {"result", "targets"}).as_array()) {
+    if (member(entry, {"target", "window_id"}) == Json(window_id)) return member(entry, {"target"});
+  }
+  return nullptr;
+}
+
+Json ObservedApp::observe_window(std::uint32_t window_id) {
+  const Json answer = host_->request("observe", Json::object({{"target", target(window_id)}}));
+  const Json result = answer_result(answer);
+  if (result.is_null()) throw std::runtime_error("observe refused: " + to_compact_json(answer));
+  return result;
+}
+
+Json ObservedApp::element(std::uint32_t window_id, const std::string& name) {
+  return find_element(observe_window(window_id), name);
+}
+
+Json ObservedApp::act_fresh(std::uint32_t window_id, const std::string& element, Json params) {
+  const Json observation = observe_window(window_id);
+  const Json found = find_element(observation, element);
+  if (found.is_null()) throw std::runtime_error("no element " + element + " in " + to_compact_json(observation));
+  return act(member(observation, {"snapshot_id"}).as_string(), member(found, {"id"}).as_string(), std::move(params));
+}
+
+std::vector<Json> ObservedApp::log(std::string_view kind) const {
   std::vector<Json> entries;
   std::ifstream file(dir_.path("events.log"));
   for (std::string line; std::getline(file, line);) {
     auto entry = parse_json(line);
     if (!entry) continue;
-    const Json* entry_kind = entry->find("kind");
-    if (entry_kind && entry_kind->is_string() && entry_kind->as_string() == kind) entries.push_back(std::move(*entry));
+    if (kind.empty() || member(*entry, {"kind"}) == Json(kind)) entries.push_back(std::move(*entry));
   }
   return entries;
 }
@@ -156,14 +200,19 @@ const Json::Array& observed_elements(const Json& observation) {
   return elements && elements->is_array() ? elements->as_array() : none;
 }
 
-std::string element_id(const Json& observation, const std::string& name) {
+Json find_element(const Json& observation, const std::string& name) {
   for (const Json& element : observed_elements(observation)) {
     for (const char* key : {"identifier", "id"}) {
       const Json* value = element.find(key);
-      if (value && value->is_string() && value->as_string() == name) return element.find("id")->as_string();
+      if (value && value->is_string() && value->as_string() == name) return element;
     }
   }
-  return {};
+  return nullptr;
+}
+
+std::string element_id(const Json& observation, const std::string& name) {
+  const Json found = find_element(observation, name);
+  return found.is_null() ? std::string() : found.find("id")->as_string();
 }
 
 }  // namespace halvix::test
