@@ -247,7 +247,8 @@ TEST(SessionLoop, GatheringIsWaitedForAtMostTenSecondsAndAStopMeanwhileWritesNoA
 
 TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
   {
-    Stage stage(100);
+    // Twenty times faster, so reading the clock late by most of a second still lands before 30 s.
+    Stage stage(20);
     stage.start();
     stage.open_channel();
     const auto opened = stage.now();
