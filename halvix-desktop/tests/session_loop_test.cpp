@@ -40,7 +40,7 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = 30s) {
 class Stage {
 public:
   explicit Stage(double scale, bool control_mode = true) : clock_(std::make_shared<plat::sim::ScaledClock>(scale)) {
-    desktop_ = plat::sim::Desktop::from_json(plat::sim::default_description(), {.clock = clock_});
+    desktop_ = plat::sim::Desktop::from_json(plat::sim::default_description(), {.clock = clock_, .log_path = {}});
     plat::install(desktop_);
     display_ = check_desktop_preconditions(control_mode).value();
     control_mode_ = control_mode;

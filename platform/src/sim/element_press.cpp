@@ -23,7 +23,7 @@ AxError perform_element_action(Desktop::Impl& d, const AxElement& element, const
   d.log("axAction", {{"pid", element.pid}, {"node", element.node}, {"action", action}, {"result", result}});
   if (result != ax_error::kSuccess) return result;
   run_actions(d, reactions);
-  fire_rules(d, Trigger{Trigger::Kind::action, element.pid, element.node, action});
+  fire_rules(d, Trigger{Trigger::Kind::action, element.pid, element.node, action, std::nullopt});
   return result;
 }
 

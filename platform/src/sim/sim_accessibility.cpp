@@ -146,7 +146,7 @@ AxError SimAccessibility::set_attribute(const AxElement& element, std::string_vi
                      {"value", is_secure(node) ? nlohmann::json("(secure)") : loggable(value)},
                      {"result", result}});
     if (result == ax_error::kSuccess) {
-      fire_rules(d_, Trigger{Trigger::Kind::set, element.pid, element.node, attribute});
+      fire_rules(d_, Trigger{Trigger::Kind::set, element.pid, element.node, attribute, std::nullopt});
     }
     return result;
   });
