@@ -4,14 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "desktop_receipt/receipt_descriptor.hpp"
+#include "protocol/unique_fd.hpp"
+
 namespace halvix {
 namespace {
-
-std::string directory_part(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // The full flush of the platform: on Linux fsync reaches the device (no F_FULLFSYNC distinction).
 bool flush_to_stable_storage(int fd) {
@@ -34,20 +31,6 @@ std::optional<ReceiptError> write_all(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::string pending_receipt_path(const std::string& path) {
@@ -58,7 +41,7 @@ std::string pending_receipt_path(const std::string& path) {
 }
 
 std::optional<ReceiptError> sync_directory(const std::string& dir) {
-  const FileDescriptor directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return os_receipt_error();
   if (!flush_to_stable_storage(directory.get())) return os_receipt_error();
   return std::nullopt;
@@ -66,14 +49,14 @@ std::optional<ReceiptError> sync_directory(const std::string& dir) {
 
 std::optional<ReceiptError> write_receipt_file_durably(const std::string& path, std::string_view bytes) {
   const std::string pending = pending_receipt_path(path);
-  const FileDescriptor file(
+  const UniqueFd file(
       ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.get() < 0) return os_receipt_error();
   if (auto failure = write_all(file.get(), bytes)) return failure;
   if (!flush_to_stable_storage(file.get())) return os_receipt_error();
   if (::link(pending.c_str(), path.c_str()) != 0) return os_receipt_error();
   if (::unlink(pending.c_str()) != 0) return os_receipt_error();
-  return sync_directory(directory_part(path));
+  return sync_directory(receipt_directory(path));
 }
 
 }  // namespace halvix

@@ -61,7 +61,7 @@ std::string expected_receipt_file_name(std::string_view nonce) {
 
 std::string receipt_directory(const std::string& path) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
+  if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
@@ -71,12 +71,12 @@ bool descriptor_is_valid(const Descriptor& descriptor) {
   if (descriptor.session_id.size() != 36) return false;
   if (descriptor.generation.empty() || descriptor.generation.size() > 128) return false;
   const auto& path = descriptor.path;
+  // Being absolute, the path always names a directory ("/" at least) before its file name.
   if (path.empty() || path.front() != '/') return false;
   // The file name is what follows the last "/", so a trailing slash leaves none. The expected name is
   // ASCII, so the byte comparison also settles that the name is valid UTF-8.
   const std::string_view file_name = std::string_view(path).substr(path.rfind('/') + 1);
-  if (file_name != expected_receipt_file_name(nonce)) return false;
-  return !receipt_directory(path).empty();
+  return file_name == expected_receipt_file_name(nonce);
 }
 
 }  // namespace halvix

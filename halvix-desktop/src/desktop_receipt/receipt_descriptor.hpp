@@ -34,7 +34,7 @@ std::string expected_receipt_file_name(std::string_view nonce);
 // to 128 bytes, an absolute path whose file name is the expected one, byte for byte, under a directory.
 bool descriptor_is_valid(const Descriptor& descriptor);
 
-// The directory part of the path ("/" for a file directly under the root).
+// The directory part of the path ("/" for a file directly under the root, "." for a bare file name).
 std::string receipt_directory(const std::string& path);
 
 }  // namespace halvix
