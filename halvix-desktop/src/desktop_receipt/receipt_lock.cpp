@@ -1,25 +1,10 @@
 #include "desktop_receipt/receipt_lock.hpp"
 
 #include <sys/file.h>
-#include <unistd.h>
 
 #include "platform/private_files.hpp"
 
 namespace halvix {
-
-ReceiptLock& ReceiptLock::operator=(ReceiptLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-void ReceiptLock::release() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
 
 std::optional<ReceiptError> check_receipt_directory(const std::string& dir) {
   const auto check = plat::check_private_directory(dir);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "desktop_receipt/receipt_error.hpp"
+#include "protocol/unique_fd.hpp"
 
 namespace halvix {
 
@@ -15,17 +16,11 @@ inline constexpr const char* kReceiptLockFileName = "remote-desktop-native.lock"
 class ReceiptLock {
  public:
   explicit ReceiptLock(int fd) : fd_(fd) {}
-  ReceiptLock(ReceiptLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ReceiptLock& operator=(ReceiptLock&& other) noexcept;
-  ReceiptLock(const ReceiptLock&) = delete;
-  ReceiptLock& operator=(const ReceiptLock&) = delete;
-  ~ReceiptLock() { release(); }
 
-  void release() noexcept;
-  bool held() const { return fd_ >= 0; }
+  void release() noexcept { fd_.reset(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // The directory must exist (checked without following a symbolic link in its last component), be a
