@@ -18,7 +18,7 @@ bool any_sdp_line(std::string_view sdp, const std::function<bool(std::string_vie
   return false;
 }
 
-bool is_candidate_line(std::string_view line) { return line.size() >= 12 && line.starts_with("a=candidate:"); }
+bool is_candidate_line(std::string_view line) { return line.starts_with("a=candidate:"); }
 
 }  // namespace
 
@@ -31,8 +31,7 @@ bool sdp_has_relay_candidate(std::string_view sdp) {
 std::optional<std::string> check_offer_sdp(std::string_view sdp) {
   if (sdp.size() > kMaxSdpBytes) return "DESKTOP_SDP_INVALID";
   const bool refused = any_sdp_line(sdp, [](std::string_view line) {
-    if (line.size() < 2) return false;
-    if (line.starts_with("m=")) return line.size() < 14 || !line.starts_with("m=application ");
+    if (line.starts_with("m=")) return !line.starts_with("m=application ");
     return is_candidate_line(line) && is_relay_candidate(line);
   });
   if (refused) return "DESKTOP_SDP_INVALID";
