@@ -1,5 +1,6 @@
 #include "remote_desktop/session_loop.hpp"
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -20,21 +21,12 @@ namespace {
 using Clock = plat::Clock;
 using Time = std::chrono::nanoseconds;
 
-// Branches of one wait are examined in cyclic order from a random start, so no source can starve another.
-class BranchOrder {
-public:
-  std::size_t start(std::size_t branches) { return std::uniform_int_distribution<std::size_t>(0, branches - 1)(random_); }
-
-private:
-  std::minstd_rand random_{std::random_device{}()};
-};
-
 // Everything the waits of one session share.
 struct Waits {
   Clock& clock;
   std::shared_ptr<SessionBell> bell;
   StopReader& stop;
-  BranchOrder order;
+  std::minstd_rand random{std::random_device{}()};
 
   // The stop branch: a change this reader has not waited through yet (taken here), or every writer gone.
   bool take_stop() {
@@ -42,31 +34,47 @@ struct Waits {
     stop.wait_for_change();
     return true;
   }
-
-  void sleep_until(std::uint64_t seen, Time deadline) {
-    const Time left = deadline - clock.monotonic_now();
-    bell->wait(seen, left > Time::zero() ? clock.to_real(left) : Time::zero());
-  }
 };
+
+// One source a wait listens to: its outcome when it has one now.
+template <typename Outcome>
+using Branch = std::function<std::optional<Outcome>()>;
+
+// Waits for the first branch with an outcome, looking at all of them after every ring of the bell. They are
+// examined in cyclic order from a random start, so no source can starve another. None once `deadline` passed.
+template <typename Outcome, std::size_t N>
+std::optional<Outcome> wait_for_first(Waits& waits, const std::array<Branch<Outcome>, N>& branches, Time deadline) {
+  while (true) {
+    const auto seen = waits.bell->rings();
+    const std::size_t first = std::uniform_int_distribution<std::size_t>(0, N - 1)(waits.random);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (auto outcome = branches[(first + i) % N]()) return outcome;
+    }
+    const Time left = deadline - waits.clock.monotonic_now();
+    if (left <= Time::zero()) return std::nullopt;
+    waits.bell->wait(seen, waits.clock.to_real(left));
+  }
+}
+
+// A branch that yields `outcome` when `ready` holds.
+template <typename Outcome, typename Ready>
+Branch<Outcome> when(Ready ready, Outcome outcome) {
+  return [ready = std::move(ready), outcome = std::move(outcome)]() -> std::optional<Outcome> {
+    if (ready()) return outcome;
+    return std::nullopt;
+  };
+}
 
 enum class GatheringOutcome { stopped, go_on };
 
 GatheringOutcome select_stop_or_gathering(Waits& waits, const std::atomic<bool>& gathered) {
-  const Time deadline = waits.clock.monotonic_now() + session_limits::gathering_wait;
-  while (true) {
-    const auto seen = waits.bell->rings();
-    const std::size_t first = waits.order.start(2);
-    for (std::size_t i = 0; i < 2; ++i) {
-      if ((first + i) % 2 == 0) {
-        if (waits.take_stop()) return GatheringOutcome::stopped;
-      } else if (gathered.load()) {
-        return GatheringOutcome::go_on;
-      }
-    }
-    // Gathering that does not complete in time is not an error: the answer carries what was gathered.
-    if (waits.clock.monotonic_now() >= deadline) return GatheringOutcome::go_on;
-    waits.sleep_until(seen, deadline);
-  }
+  const std::array<Branch<GatheringOutcome>, 2> branches = {
+      when([&] { return waits.take_stop(); }, GatheringOutcome::stopped),
+      when([&] { return gathered.load(); }, GatheringOutcome::go_on),
+  };
+  // Gathering that does not complete in time is not an error: the answer carries what was gathered.
+  return wait_for_first(waits, branches, waits.clock.monotonic_now() + session_limits::gathering_wait)
+      .value_or(GatheringOutcome::go_on);
 }
 
 struct ChannelOutcome {
@@ -75,25 +83,20 @@ struct ChannelOutcome {
 };
 
 ChannelOutcome select_stop_or_channel_open(Waits& waits, OpenQueue::Receiver& opened) {
-  const Time deadline = waits.clock.monotonic_now() + session_limits::channel_wait;
-  while (true) {
-    const auto seen = waits.bell->rings();
-    const std::size_t first = waits.order.start(2);
-    for (std::size_t i = 0; i < 2; ++i) {
-      if ((first + i) % 2 == 0) {
-        if (waits.take_stop()) return {ChannelOutcome::stopped, nullptr};
-        continue;
-      }
-      std::optional<std::shared_ptr<DataChannel>> channel;
-      switch (opened.try_receive(channel)) {
-        case OpenQueue::Receiver::Status::item: return {ChannelOutcome::opened, std::move(*channel)};
-        case OpenQueue::Receiver::Status::closed: return {ChannelOutcome::closed, nullptr};
-        case OpenQueue::Receiver::Status::empty: break;
-      }
-    }
-    if (waits.clock.monotonic_now() >= deadline) return {ChannelOutcome::timed_out, nullptr};
-    waits.sleep_until(seen, deadline);
-  }
+  const std::array<Branch<ChannelOutcome>, 2> branches = {
+      when([&] { return waits.take_stop(); }, ChannelOutcome{ChannelOutcome::stopped, nullptr}),
+      [&]() -> std::optional<ChannelOutcome> {
+        std::optional<std::shared_ptr<DataChannel>> channel;
+        switch (opened.try_receive(channel)) {
+          case OpenQueue::Receiver::Status::item: return ChannelOutcome{ChannelOutcome::opened, std::move(*channel)};
+          case OpenQueue::Receiver::Status::closed: return ChannelOutcome{ChannelOutcome::closed, nullptr};
+          case OpenQueue::Receiver::Status::empty: break;
+        }
+        return std::nullopt;
+      },
+  };
+  return wait_for_first(waits, branches, waits.clock.monotonic_now() + session_limits::channel_wait)
+      .value_or(ChannelOutcome{ChannelOutcome::timed_out, nullptr});
 }
 
 struct SessionEvent {
@@ -102,27 +105,22 @@ struct SessionEvent {
 };
 
 SessionEvent select_session_event(Waits& waits, MessageQueue::Receiver& messages, FrameTicker& ticker) {
-  while (true) {
-    const auto seen = waits.bell->rings();
-    const std::size_t first = waits.order.start(3);
-    for (std::size_t i = 0; i < 3; ++i) {
-      switch ((first + i) % 3) {
-        case 0:
-          if (waits.take_stop()) return {SessionEvent::stop, std::nullopt};
-          break;
-        case 1: {
-          std::optional<Json> message;
-          const auto status = messages.try_receive(message);
-          if (status == MessageQueue::Receiver::Status::item) return {SessionEvent::message, std::move(message)};
-          if (status == MessageQueue::Receiver::Status::closed) return {SessionEvent::closed, std::nullopt};
-          break;
+  const std::array<Branch<SessionEvent>, 3> branches = {
+      when([&] { return waits.take_stop(); }, SessionEvent{SessionEvent::stop, std::nullopt}),
+      [&]() -> std::optional<SessionEvent> {
+        std::optional<Json> message;
+        switch (messages.try_receive(message)) {
+          case MessageQueue::Receiver::Status::item: return SessionEvent{SessionEvent::message, std::move(message)};
+          case MessageQueue::Receiver::Status::closed: return SessionEvent{SessionEvent::closed, std::nullopt};
+          case MessageQueue::Receiver::Status::empty: break;
         }
-        default:
-          if (ticker.take(waits.clock.monotonic_now())) return {SessionEvent::tick, std::nullopt};
-          break;
-      }
-    }
-    waits.sleep_until(seen, ticker.next());
+        return std::nullopt;
+      },
+      when([&] { return ticker.take(waits.clock.monotonic_now()); }, SessionEvent{SessionEvent::tick, std::nullopt}),
+  };
+  // The next tick is the only deadline here, and its branch then has an event.
+  while (true) {
+    if (auto event = wait_for_first(waits, branches, ticker.next())) return std::move(*event);
   }
 }
 
@@ -198,7 +196,7 @@ SessionResult run_session_loop(SessionLoopInputs in, SessionLoopServices service
   const auto stop_subscription = in.stop_reader.subscribe([bell] { bell->ring(); });
   in.open_receiver.set_wake([bell] { bell->ring(); });
   in.message_receiver.set_wake([bell] { bell->ring(); });
-  Waits waits{clock, bell, in.stop_reader, {}};
+  Waits waits{clock, bell, in.stop_reader};
 
   // 1. Negotiate; the gathering notifier is obtained before the local description starts the gathering.
   PeerConnection& connection = in.connection;
