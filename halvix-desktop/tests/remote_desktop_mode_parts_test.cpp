@@ -80,7 +80,7 @@ TEST(RemoteDesktopModeEnd, ReceiptAndErrorLineFollowWhatTheSessionReports) {
       {"close failed after an error", {build_session_runtime, session("DESKTOP_CHANNEL_CLOSED", false)},
        R"({"code":"DESKTOP_CHANNEL_CLOSED","type":"error"})" "\n", "none"},
       {"close failed after success", {build_session_runtime, session(std::nullopt, false)}, "", "none"},
-      {"success", {build_session_runtime, session(std::nullopt, true)}, "", R"({"type":"stopped"})"},
+      {"success", {build_session_runtime, session(std::nullopt, true)}, "", test::kStoppedSignal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,13 +88,7 @@ TEST(RemoteDesktopModeEnd, ReceiptAndErrorLineFollowWhatTheSessionReports) {
     const auto run = run_mode_in_child(c.parts, test::signal_line("view", place.descriptor()));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, c.output);
-    const auto receipt = place.receipt();
-    if (c.receipt_signal == "none") {
-      EXPECT_FALSE(receipt.has_value());
-    } else {
-      ASSERT_TRUE(receipt.has_value());
-      EXPECT_NE(receipt->find(R"("signal":)" + c.receipt_signal), std::string::npos) << *receipt;
-    }
+    EXPECT_EQ(place.receipt_signal(), c.receipt_signal);
   }
 }
 

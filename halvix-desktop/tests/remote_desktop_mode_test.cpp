@@ -22,22 +22,12 @@ using test::signal_line;
 using test::ChildProcess;
 using test::remaining_lines;
 using test::run_remote_host_to_end;
-
-const std::string kStopped = R"({"type":"stopped"})";
+using test::kStoppedSignal;
 
 std::string error_line(const std::string& code) { return R"({"code":")" + code + R"(","type":"error"})"; }
 
 ChildProcess start_host(const std::string& description_path = "") {
   return ChildProcess(test::remote_host_command(), test::remote_host_environment(description_path));
-}
-
-// The "signal" member of the receipt, or "none".
-std::string receipt_signal(const ReceiptPlace& place) {
-  const auto receipt = place.receipt();
-  if (!receipt) return "none";
-  const auto start = receipt->find(R"("signal":)");
-  const auto end = receipt->find('}', start);
-  return start == std::string::npos ? "unreadable" : receipt->substr(start + 9, end - start - 8);
 }
 
 // A signal line of exactly `total` bytes (newline included), padded with white space inside the object.
@@ -57,7 +47,7 @@ TEST(RemoteDesktopMode, SignalLineOutcomes) {
   const Case cases[] = {
       {"empty input", [](const ReceiptPlace&) { return ""; }, {error_line("DESKTOP_SIGNAL_INVALID")}, "none"},
       {"empty line", [](const ReceiptPlace&) { return "\n"; }, {error_line("DESKTOP_SIGNAL_INVALID")}, "none"},
-      {"65536 bytes with newline", [](const ReceiptPlace& p) { return padded_signal(p, 65536); }, {}, kStopped},
+      {"65536 bytes with newline", [](const ReceiptPlace& p) { return padded_signal(p, 65536); }, {}, kStoppedSignal},
       {"65537 bytes with newline", [](const ReceiptPlace& p) { return padded_signal(p, 65537); },
        {error_line("DESKTOP_SIGNAL_INVALID")}, "none"},
       {"last line without newline",
@@ -66,7 +56,7 @@ TEST(RemoteDesktopMode, SignalLineOutcomes) {
          line.pop_back();
          return line;
        },
-       {}, kStopped},
+       {}, kStoppedSignal},
       {"two values",
        [](const ReceiptPlace& p) {
          auto line = signal_line("view", p.descriptor());
@@ -96,7 +86,7 @@ TEST(RemoteDesktopMode, SignalLineOutcomes) {
     const auto finished = run_remote_host_to_end(c.input(place));
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(test::without_answers(finished.lines), c.lines);
-    EXPECT_EQ(receipt_signal(place), c.receipt);
+    EXPECT_EQ(place.receipt_signal(), c.receipt);
   }
 }
 
@@ -149,7 +139,7 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(*line, error_line(c.code));
     // The receipt is complete before the caller can read the error line.
-    EXPECT_EQ(receipt_signal(place), error_line(c.code));
+    EXPECT_EQ(place.receipt_signal(), error_line(c.code));
     EXPECT_TRUE(remaining_lines(host).empty());
     EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
   }
@@ -167,7 +157,7 @@ TEST(RemoteDesktopMode, ViewModeNeedsNoAccessibility) {
   host.close_stdin();
   EXPECT_TRUE(remaining_lines(host).empty());
   EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
-  EXPECT_EQ(receipt_signal(place), kStopped);
+  EXPECT_EQ(place.receipt_signal(), kStoppedSignal);
 }
 
 TEST(RemoteDesktopMode, StoppedReceiptBytes) {
@@ -222,7 +212,7 @@ TEST(RemoteDesktopMode, AnyFurtherInputStopsTheSession) {
     } else {
       host.write(signal);
       ASSERT_TRUE(place.wait_for_lock_held());
-      EXPECT_EQ(receipt_signal(place), "none") << "the session runs until it is stopped";
+      EXPECT_EQ(place.receipt_signal(), "none") << "the session runs until it is stopped";
       if (c.further.empty()) {
         host.close_stdin();
       } else {
@@ -231,7 +221,7 @@ TEST(RemoteDesktopMode, AnyFurtherInputStopsTheSession) {
     }
     EXPECT_TRUE(test::without_answers(remaining_lines(host)).empty());
     EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
-    EXPECT_EQ(receipt_signal(place), kStopped);
+    EXPECT_EQ(place.receipt_signal(), kStoppedSignal);
   }
 }
 
@@ -254,7 +244,7 @@ TEST(RemoteDesktopMode, SecondProcessOnTheSameDirectoryIsBusyAndWritesNoReceipt)
 
   first.close_stdin();
   EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
-  EXPECT_EQ(receipt_signal(place), kStopped);
+  EXPECT_EQ(place.receipt_signal(), kStoppedSignal);
 
   // The lock file stays and serves the next process.
   const auto third = run_remote_host_to_end(signal_line("view", descriptor));

@@ -21,16 +21,7 @@ using nlohmann::json;
 using test::ChildProcess;
 using test::ReceiptPlace;
 using test::TestPeer;
-
-const std::string kStopped = R"({"type":"stopped"})";
-
-// The "signal" member of the receipt, or "none".
-std::string receipt_signal(const ReceiptPlace& place) {
-  const auto receipt = place.receipt();
-  if (!receipt) return "none";
-  const auto parsed = json::parse(*receipt, nullptr, false);
-  return parsed.is_object() && parsed.contains("signal") ? parsed["signal"].dump() : "unreadable";
-}
+using test::kStoppedSignal;
 
 // One session: a peer, the host answering it, the receipt place and the simulated desktop's event log.
 class Session {
@@ -156,7 +147,7 @@ TEST_P(RemoteDesktopSession, StreamsTheDisplayReplaysInputAndStopsWhenInputClose
   // Closing standard input ends the session: no further line, status 0, a "stopped" receipt.
   EXPECT_TRUE(session.stop_host().empty());
   EXPECT_EQ(session.host().wait(60s), 0);
-  EXPECT_EQ(receipt_signal(session.place()), kStopped);
+  EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
   // The peer learns that it is over.
   EXPECT_TRUE(session.peer().next_matching([](const json& event) {
     return event["event"] == "close" || event.value("state", "") == "disconnected" || event.value("state", "") == "failed";
@@ -175,7 +166,7 @@ TEST_P(RemoteDesktopSession, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStop
   EXPECT_EQ(session.host().wait(60s), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - silent, 2500ms);
   EXPECT_TRUE(test::without_answers(test::remaining_lines(session.host())).empty()) << "no error line";
-  EXPECT_EQ(receipt_signal(session.place()), kStopped);
+  EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, RemoteDesktopSession, ::testing::Values(TestPeer::Kind::webrtcbin, TestPeer::Kind::chromium),
@@ -191,17 +182,17 @@ TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
     std::vector<std::string> error_lines;
   };
   const Case cases[] = {
-      {"channel with another label", {"--label", "halvix-desktop-v2"}, [](Session&) {}, kStopped, {}},
-      {"unordered channel", {"--unordered"}, [](Session&) {}, kStopped, {}},
+      {"channel with another label", {"--label", "halvix-desktop-v2"}, [](Session&) {}, kStoppedSignal, {}},
+      {"unordered channel", {"--unordered"}, [](Session&) {}, kStoppedSignal, {}},
       {"binary message",
        {},
        [](Session& s) { s.peer().command({{"cmd", "send_binary"}, {"bytes", 16}}); },
-       kStopped,
+       kStoppedSignal,
        {}},
       {"text message of 4097 bytes",
        {},
        [](Session& s) { s.peer().command({{"cmd", "send"}, {"text", "\"" + std::string(4095, 'x') + "\""}}); },
-       kStopped,
+       kStoppedSignal,
        {}},
       {"input out of sequence",
        {},
@@ -220,7 +211,7 @@ TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
     // The session ends by itself; standard input stays open.
     EXPECT_EQ(session.host().wait(60s), 0);
     EXPECT_EQ(test::remaining_lines(session.host()), c.error_lines);
-    EXPECT_EQ(receipt_signal(session.place()), c.receipt);
+    EXPECT_EQ(session.place().receipt_signal(), c.receipt);
   }
 
   // A relay candidate in the offer is refused before anything is answered.
@@ -231,7 +222,7 @@ TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
   EXPECT_EQ(test::remaining_lines(relayed.host()),
             std::vector<std::string>{R"({"code":"DESKTOP_SDP_INVALID","type":"error"})"});
   EXPECT_EQ(relayed.host().wait(60s), 0);
-  EXPECT_EQ(receipt_signal(relayed.place()), R"({"code":"DESKTOP_SDP_INVALID","type":"error"})");
+  EXPECT_EQ(relayed.place().receipt_signal(), R"({"code":"DESKTOP_SDP_INVALID","type":"error"})");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
 
 namespace halvix::test {
@@ -22,6 +23,14 @@ Json ReceiptPlace::descriptor() const {
 std::optional<std::string> ReceiptPlace::receipt() const {
   if (access(path().c_str(), F_OK) != 0) return std::nullopt;
   return read_file(path());
+}
+
+std::string ReceiptPlace::receipt_signal() const {
+  const auto bytes = receipt();
+  if (!bytes) return "none";
+  const auto parsed = parse_json(*bytes);
+  const Json* signal = parsed && parsed.value().is_object() ? parsed.value().find("signal") : nullptr;
+  return signal ? to_compact_json(*signal) : "unreadable";
 }
 
 bool ReceiptPlace::lock_held() const {

@@ -10,6 +10,9 @@
 
 namespace halvix::test {
 
+// The receipt signal of a session that ended without an error.
+inline const std::string kStoppedSignal = R"({"type":"stopped"})";
+
 inline const std::string kHostProgram = std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop";
 
 // A data-channel-only offer as a browser would send it, complete enough for the WebRTC stack to answer, with
@@ -34,6 +37,8 @@ struct ReceiptPlace {
   Json descriptor() const;
   // The receipt's bytes, or none when there is no file.
   std::optional<std::string> receipt() const;
+  // The receipt's "signal" member as compact JSON, "none" without a receipt, "unreadable" when it has none.
+  std::string receipt_signal() const;
   // Whether some process holds the directory's lock right now.
   bool lock_held() const;
   // Waits (generously) until some process holds the lock.
