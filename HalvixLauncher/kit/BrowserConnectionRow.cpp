@@ -9,7 +9,6 @@
 #include "kit/core/SystemColors.h"
 
 namespace {
-constexpr int minimumRowHeight = 48;
 constexpr int pillWidth = 92, pillHeight = 30, trailingInset = 16, detailsTrailing = 116;
 } // namespace
 
@@ -37,13 +36,12 @@ void BrowserConnectionRow::setStatus(const QString& text, bool active)
 
 QSize BrowserConnectionRow::sizeHint() const
 {
-    const QSize details = detailsRow->sizeHint();
-    return {details.width() + detailsTrailing, std::max(details.height(), minimumRowHeight)};
+    return wrappingRowSizeHint(detailsRow, detailsTrailing);
 }
 
 QSize BrowserConnectionRow::minimumSizeHint() const
 {
-    return {0, std::max(detailsRow->minimumSizeHint().height(), minimumRowHeight)};
+    return wrappingRowMinimumSizeHint(detailsRow);
 }
 
 void BrowserConnectionRow::resizeEvent(QResizeEvent*)

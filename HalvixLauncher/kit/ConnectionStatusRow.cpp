@@ -15,7 +15,6 @@
 #include "kit/core/SystemColors.h"
 
 namespace {
-constexpr int minimumRowHeight = 48;
 constexpr int toggleWidth = 92, toggleHeight = 30, trailingInset = 16;
 } // namespace
 
@@ -80,13 +79,12 @@ void ConnectionStatusRow::setViewing(bool viewing)
 
 QSize ConnectionStatusRow::sizeHint() const
 {
-    const QSize details = detailsRow->sizeHint();
-    return {details.width() + 8 + toggleWidth + trailingInset, std::max(details.height(), minimumRowHeight)};
+    return wrappingRowSizeHint(detailsRow, 8 + toggleWidth + trailingInset);
 }
 
 QSize ConnectionStatusRow::minimumSizeHint() const
 {
-    return {0, std::max(detailsRow->minimumSizeHint().height(), minimumRowHeight)};
+    return wrappingRowMinimumSizeHint(detailsRow);
 }
 
 void ConnectionStatusRow::resizeEvent(QResizeEvent*)

@@ -14,10 +14,6 @@
 #include "kit/core/ControlColors.h"
 #include "kit/core/SystemColors.h"
 
-namespace {
-constexpr int minimumRowHeight = 48;
-}
-
 PermissionRow::PermissionRow(const QString& symbol, const QString& name, const QString& purpose, QWidget* parent)
     : HoverButton(parent)
     , symbolTile(new SymbolTile(symbol, std::nullopt, false, 32))
@@ -90,13 +86,24 @@ QSize PermissionRow::sizeHint() const
     QSize size = HoverButton::sizeHint();
     if (layout())
         size = layout()->sizeHint();
-    return {size.width(), std::max(size.height(), minimumRowHeight)};
+    return {size.width(), std::max(size.height(), minimumHeight)};
 }
 
 QSize PermissionRow::minimumSizeHint() const
 {
     QSize size = layout() ? layout()->minimumSize() : QSize();
-    return {size.width(), std::max(size.height(), minimumRowHeight)};
+    return {size.width(), std::max(size.height(), minimumHeight)};
+}
+
+QSize wrappingRowSizeHint(const PermissionRow* details, int trailingRoom)
+{
+    const QSize size = details->sizeHint();
+    return {size.width() + trailingRoom, std::max(size.height(), PermissionRow::minimumHeight)};
+}
+
+QSize wrappingRowMinimumSizeHint(const PermissionRow* details)
+{
+    return {0, std::max(details->minimumSizeHint().height(), PermissionRow::minimumHeight)};
 }
 
 void PermissionRow::paintEvent(QPaintEvent*)

@@ -11,6 +11,9 @@ class SymbolView;
 class PermissionRow : public HoverButton {
     Q_OBJECT
 public:
+    // No settings row is lower than this.
+    static constexpr int minimumHeight = 48;
+
     PermissionRow(const QString& symbol, const QString& name, const QString& purpose, QWidget* parent = nullptr);
 
     void setStatus(const QString& text, bool confirmed);
@@ -43,3 +46,8 @@ private:
     Badge* statusBadge;
     SymbolView* chevron;
 };
+
+// Size hints of a row that wraps `details` and keeps `trailingRoom` points at its trailing edge for a
+// control: the details' width plus that room, and never lower than a settings row.
+QSize wrappingRowSizeHint(const PermissionRow* details, int trailingRoom);
+QSize wrappingRowMinimumSizeHint(const PermissionRow* details);

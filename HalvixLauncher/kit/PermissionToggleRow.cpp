@@ -9,7 +9,6 @@
 #include "kit/core/KitTexts.h"
 
 namespace {
-constexpr int minimumRowHeight = 48;
 constexpr int switchArea = 116;      // trailing room the details leave for the switch
 constexpr int switchCentreInset = 62; // switch centre from the trailing edge
 } // namespace
@@ -35,13 +34,12 @@ PermissionToggleRow::PermissionToggleRow(PermissionRow* details, const QString& 
 
 QSize PermissionToggleRow::sizeHint() const
 {
-    const QSize details = detailsRow->sizeHint();
-    return {details.width() + (systemSettings ? 0 : switchArea), std::max(details.height(), minimumRowHeight)};
+    return wrappingRowSizeHint(detailsRow, systemSettings ? 0 : switchArea);
 }
 
 QSize PermissionToggleRow::minimumSizeHint() const
 {
-    return {0, std::max(detailsRow->minimumSizeHint().height(), minimumRowHeight)};
+    return wrappingRowMinimumSizeHint(detailsRow);
 }
 
 void PermissionToggleRow::resizeEvent(QResizeEvent*)
