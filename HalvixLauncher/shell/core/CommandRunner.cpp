@@ -64,32 +64,13 @@ void appendUnderCap(QByteArray& output, const char* data, std::size_t size, std:
   output.append(data, static_cast<qsizetype>(std::min(room, size)));
 }
 
-// Reads the pipe to its end, keeping at most `cap` bytes; drains the rest so the backend never blocks on it.
-Collected drainPipe(int fd, std::size_t cap) {
+// Reads `fd` keeping its first `cap` bytes. A pipe is read to its end so the backend never blocks on it; a
+// file is read only up to the cap, as a child left holding it may keep writing.
+Collected readUnderCap(int fd, std::size_t cap, bool stopAtCap) {
   Collected collected;
   char chunk[kChunkBytes];
-  for (;;) {
+  while (!stopAtCap || static_cast<std::size_t>(collected.output.size()) < cap) {
     const ssize_t count = ::read(fd, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      collected.readFailed = true;
-      return collected;
-    }
-    if (count == 0) return collected;
-    appendUnderCap(collected.output, chunk, static_cast<std::size_t>(count), cap);
-  }
-}
-
-// Reads up to `cap` bytes from the start of the preserved-output file, then closes it.
-Collected readPreservedFile(Descriptor file, std::size_t cap) {
-  Collected collected;
-  if (lseek(file.get(), 0, SEEK_SET) != 0) {
-    collected.readFailed = true;
-    return collected;
-  }
-  char chunk[kChunkBytes];
-  while (static_cast<std::size_t>(collected.output.size()) < cap) {
-    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       collected.readFailed = true;
@@ -98,7 +79,16 @@ Collected readPreservedFile(Descriptor file, std::size_t cap) {
     if (count == 0) break;
     appendUnderCap(collected.output, chunk, static_cast<std::size_t>(count), cap);
   }
-  if (!file.close()) collected.readFailed = true;
+  return collected;
+}
+
+Collected drainPipe(int fd, std::size_t cap) { return readUnderCap(fd, cap, false); }
+
+// Reads up to `cap` bytes from the start of the preserved-output file, then closes it.
+Collected readPreservedFile(Descriptor file, std::size_t cap) {
+  if (lseek(file.get(), 0, SEEK_SET) != 0) return Collected{{}, true};
+  Collected collected = readUnderCap(file.get(), cap, true);
+  if (!collected.readFailed && !file.close()) collected.readFailed = true;
   return collected;
 }
 
@@ -109,6 +99,10 @@ std::optional<std::int32_t> waitUntilEnded(BackendProcess& process) {
 }
 
 }  // namespace
+
+QString bundledBackendPath(const AppBundle& bundle) {
+  return bundle.filePath(QStringLiteral("Contents/MacOS/halvix-cli"));
+}
 
 CommandOutcome commandOutcome(std::int32_t status, const QByteArray& output) {
   CommandOutcome outcome;
@@ -130,8 +124,7 @@ void CommandRunner::run(const QStringList& arguments, bool preserveOutputOnExit,
                         Completion completion) {
   prepareMainQueue();
   const std::size_t cap = outputCap(arguments);
-  const std::string backend =
-      QFile::encodeName(AppBundle::main().filePath(QStringLiteral("Contents/MacOS/halvix-cli"))).toStdString();
+  const std::string backend = QFile::encodeName(bundledBackendPath(AppBundle::main())).toStdString();
   const auto failAtOnce = [&completion] {
     completion(nullptr, CommandOutcome{126, std::nullopt, QStringLiteral("UPDATE_FAILED")});
   };
