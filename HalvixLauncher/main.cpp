@@ -4,6 +4,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/MainMenu.h"
 #include "shell/core/AppBundle.h"
+#include "shell/core/CommandRunner.h"
 #include "shell/core/LauncherBuild.h"
 
 #include <QApplication>
@@ -29,13 +30,9 @@ constexpr int kStatusBackendCannotStart = 126;
   if (!bundle.executablePath().isEmpty()) {
     setenv("HALVIX_APP_RECORDER", QFile::encodeName(bundle.executablePath()).constData(), 1);
   }
-  const QByteArray backend = QFile::encodeName(bundle.filePath(QStringLiteral("Contents/MacOS/halvix-cli")));
-  std::vector<char*> arguments;
-  arguments.push_back(strdup(backend.constData()));
-  for (int i = 2; i < argc; ++i) arguments.push_back(strdup(argv[i]));
-  for (char* argument : arguments) {
-    if (argument == nullptr) std::_Exit(kStatusBackendCannotStart);
-  }
+  QByteArray backend = QFile::encodeName(bundledBackendPath(bundle));
+  std::vector<char*> arguments{backend.data()};
+  arguments.insert(arguments.end(), argv + 2, argv + argc);
   arguments.push_back(nullptr);
   execv(arguments.front(), arguments.data());
   std::fputs("Halvix bundled backend could not start.\n", stderr);

@@ -14,6 +14,11 @@
 #include <memory>
 #include <optional>
 
+class AppBundle;
+
+// Where a bundle keeps its halvix-cli: Contents/MacOS/halvix-cli.
+QString bundledBackendPath(const AppBundle& bundle);
+
 // The JSON object a halvix-cli command prints.
 using CliReply = QJsonObject;
 
