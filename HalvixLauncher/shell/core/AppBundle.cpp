@@ -37,10 +37,6 @@ AppBundle AppBundle::forExecutable(const QString& executablePath) {
   return AppBundle(QFileInfo(executablePath).absolutePath(), executablePath);
 }
 
-AppBundle AppBundle::atPath(const QString& bundlePath) {
-  return AppBundle(QDir::cleanPath(QFileInfo(bundlePath).absoluteFilePath()), QString());
-}
-
 std::optional<QString> AppBundle::infoString(const QString& key) const {
   const auto value = info_.constFind(key);
   if (value == info_.constEnd() || value->typeId() != QMetaType::QString) return std::nullopt;

@@ -12,7 +12,6 @@ class AppBundle {
   static const AppBundle& main();
 
   static AppBundle forExecutable(const QString& executablePath);
-  static AppBundle atPath(const QString& bundlePath);
 
   // The bundle directory, without a trailing separator.
   const QString& path() const { return path_; }
