@@ -10,6 +10,23 @@
 
 namespace {
 
+// The points joined by straight lines, and the last back to the first when `closed`.
+QPainterPath polygonPath(std::initializer_list<QPointF> points, bool closed)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
 // Builds a symbol as one fill: strokes are turned into outlines and united, cut-outs are subtracted, so
 // overlapping parts never darken a translucent tint twice.
 class SymbolBuilder {
@@ -36,18 +53,7 @@ public:
     }
     void polyline(std::initializer_list<QPointF> points, double scale = 1.0, bool closed = false)
     {
-        QPainterPath path;
-        bool first = true;
-        for (const QPointF& point : points) {
-            if (first)
-                path.moveTo(point);
-            else
-                path.lineTo(point);
-            first = false;
-        }
-        if (closed)
-            path.closeSubpath();
-        stroke(path, scale);
+        stroke(polygonPath(points, closed), scale);
     }
     void circle(QPointF centre, double radius, double scale = 1.0)
     {
@@ -112,11 +118,7 @@ QPainterPath arrowHead(QPointF tip, double degrees, double length, double halfWi
     const QPointF forward(std::cos(radians), -std::sin(radians));
     const QPointF side(-forward.y(), forward.x());
     const QPointF base = tip - forward * length;
-    QPainterPath head(tip);
-    head.lineTo(base + side * halfWidth);
-    head.lineTo(base - side * halfWidth);
-    head.closeSubpath();
-    return head;
+    return polygonPath({tip, base + side * halfWidth, base - side * halfWidth}, true);
 }
 
 constexpr QPointF centre{12, 12};
@@ -235,15 +237,7 @@ const std::map<QString, Drawer>& catalog()
          }},
         {"folder",
          [](SymbolBuilder& b) {
-             QPainterPath folder;
-             folder.moveTo(2.5, 18.5);
-             folder.lineTo(2.5, 5.5);
-             folder.lineTo(9, 5.5);
-             folder.lineTo(11, 7.5);
-             folder.lineTo(21.5, 7.5);
-             folder.lineTo(21.5, 18.5);
-             folder.closeSubpath();
-             b.stroke(folder);
+             b.polyline({{2.5, 18.5}, {2.5, 5.5}, {9, 5.5}, {11, 7.5}, {21.5, 7.5}, {21.5, 18.5}}, 1.0, true);
              b.line({2.5, 10}, {21.5, 10});
          }},
         {"hammer",
@@ -252,14 +246,7 @@ const std::map<QString, Drawer>& catalog()
              turn.translate(12, 12);
              turn.rotate(45);
              turn.translate(-12, -12);
-             QPainterPath head;
-             head.moveTo(5, 4.5);
-             head.lineTo(16.5, 4.5);
-             head.lineTo(19, 7.5);
-             head.lineTo(16.5, 9);
-             head.lineTo(5, 9);
-             head.closeSubpath();
-             b.stroke(turn.map(head));
+             b.stroke(turn.map(polygonPath({{5, 4.5}, {16.5, 4.5}, {19, 7.5}, {16.5, 9}, {5, 9}}, true)));
              QPainterPath handle;
              handle.addRoundedRect(QRectF(10.6, 9, 2.8, 12), 1.2, 1.2);
              b.stroke(turn.map(handle));
