@@ -1,9 +1,6 @@
 #include "kit/FlightTextButton.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-
-#include <cmath>
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -60,8 +57,7 @@ void FlightTextButton::updateText(bool animated)
 
 QSize FlightTextButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
+    return titleOnlySize();
 }
 
 void FlightTextButton::paintEvent(QPaintEvent*)

@@ -1,8 +1,11 @@
 #include "kit/HoverButton.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 #include "kit/KitColor.h"
 #include "kit/ViewAlpha.h"
@@ -24,6 +27,12 @@ void HoverButton::setHovering(bool hovering)
         return;
     hover = hovering;
     hoverChanged();
+}
+
+QSize HoverButton::titleOnlySize() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
 }
 
 InteractionColorTransition& HoverButton::surfaceTransition()

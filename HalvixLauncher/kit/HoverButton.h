@@ -27,6 +27,8 @@ protected:
     virtual void enabledChanged() {}
 
     void setHovering(bool hovering);
+    // The size of a button that is only its title: the title with a point of room on either side.
+    QSize titleOnlySize() const;
     // The colour transition of this button, made on first use.
     InteractionColorTransition& surfaceTransition();
     // The colours to draw now: those of a running transition, else the fallback.

@@ -1,9 +1,6 @@
 #include "kit/LinkButton.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-
-#include <cmath>
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -26,8 +23,7 @@ bool LinkButton::underlined() const
 
 QSize LinkButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
+    return titleOnlySize();
 }
 
 void LinkButton::paintEvent(QPaintEvent*)
