@@ -42,6 +42,15 @@ QVBoxLayout* pageColumn(QWidget* root)
     return column;
 }
 
+// The steps run one after the other once the gallery is on screen.
+std::function<void()> inOrder(const QList<std::function<void()>>& steps)
+{
+    return [steps] {
+        for (const auto& step : steps)
+            step();
+    };
+}
+
 // One gallery row per control: its caption, then the control in each state.
 Shot buttonGallery()
 {
@@ -83,10 +92,7 @@ Shot buttonGallery()
     }
     column->addLayout(grid);
     column->addStretch(1);
-    return {root, [steps] {
-                for (const auto& step : steps)
-                    step();
-            }};
+    return {root, inOrder(steps)};
 }
 
 Shot linkGallery()
@@ -186,10 +192,7 @@ Shot linkGallery()
     sidebar->addStretch(1);
     column->addLayout(sidebar);
     column->addStretch(1);
-    return {root, [steps] {
-                for (const auto& step : steps)
-                    step();
-            }};
+    return {root, inOrder(steps)};
 }
 
 PermissionRow* row(const QString& symbol, const QString& name, const QString& status, bool confirmed)
@@ -251,10 +254,7 @@ Shot rowGallery()
     column->addWidget(groupHeader(QStringLiteral("02"), QStringLiteral("连接")));
     column->addWidget(new SettingsGroup({ios, android, chrome, edge, pending}, 60));
     column->addStretch(1);
-    return {root, [steps] {
-                for (const auto& step : steps)
-                    step();
-            }};
+    return {root, inOrder(steps)};
 }
 
 Shot decorationGallery()
