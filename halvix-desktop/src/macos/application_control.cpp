@@ -4,6 +4,7 @@
 
 #include "macos/process/process_identity.hpp"
 #include "platform/platform.hpp"
+#include "protocol/response_envelope.hpp"
 
 namespace halvix {
 
@@ -17,8 +18,6 @@ constexpr int kActivationPauses = 20;
 constexpr auto kActivationPause = 50ms;
 constexpr auto kTerminationPoll = 25ms;
 constexpr auto kTerminationWait = 3s;
-
-Json terminal_execution() { return Json::object({{"phase", "terminal"}}); }
 
 // Reads isActive, then again after each pause while it stays false: 21 reads at most.
 bool wait_until_active(plat::Workspace& workspace, std::int32_t pid) {
@@ -55,7 +54,7 @@ Expected<Json, ToolError> activate_owner(const ProcessIdentity& owner) {
   const bool frontmost = wait_until_active(workspace, owner.pid);
   return Json::object({{"activated", activated},
                        {"deliveryAccepted", activated && frontmost},
-                       {"execution", terminal_execution()},
+                       {"execution", execution_phase("terminal")},
                        {"frontmost", frontmost}});
 }
 
@@ -63,7 +62,7 @@ Expected<TerminateOutcome, ToolError> terminate_owner(const ProcessIdentity& own
   if (auto error = verify_process_identity(owner)) {
     if (error->code != code::PROCESS_GONE) return unexpected(std::move(*error));
     return TerminateOutcome{
-        Json::object({{"closed", true}, {"dispatch", "none"}, {"execution", terminal_execution()}}), false};
+        Json::object({{"closed", true}, {"dispatch", "none"}, {"execution", execution_phase("terminal")}}), false};
   }
   plat::Platform& platform = plat::current();
   plat::Workspace& workspace = platform.workspace();
@@ -76,7 +75,7 @@ Expected<TerminateOutcome, ToolError> terminate_owner(const ProcessIdentity& own
                                         {"closed", closed},
                                         {"deliveryAccepted", accepted},
                                         {"dispatch", "attempted"},
-                                        {"execution", terminal_execution()}}),
+                                        {"execution", execution_phase("terminal")}}),
                           true};
 }
 
