@@ -12,9 +12,6 @@ namespace {
 
 using WindowsResult = Expected<std::vector<plat::ShareableWindow>, ToolError>;
 
-ToolError pid_reused() { return {code::TARGET_CHANGED, "PID was reused"}; }
-ToolError window_changed() { return {code::TARGET_CHANGED, "Window owner or geometry changed; observe again"}; }
-
 // Completion of the shareable-content request.
 WindowsResult collect_shareable_windows(std::optional<plat::ShareableContent> content,
                                         const std::optional<plat::CaptureError>& error) {
@@ -38,7 +35,7 @@ Expected<Target, ToolError> shareable_window_target(const plat::ShareableWindow&
 Expected<plat::ShareableWindow, ToolError> list_shareable_windows(const Target& target) {
   auto start = read_process_start(target.pid);
   if (!start) return unexpected(std::move(start).error());
-  if (*start != target.process_start) return unexpected(pid_reused());
+  if (*start != target.process_start) return unexpected(tool_errors::pid_reused());
 
   plat::Platform& platform = plat::current();
   if (!platform.permissions().screen_capture_preflight()) {
@@ -57,7 +54,7 @@ Expected<plat::ShareableWindow, ToolError> list_shareable_windows(const Target& 
     if (window.window_id != target.window_id) continue;
     auto described = shareable_window_target(window);
     if (!described) return unexpected(std::move(described).error());
-    if (!(*described == target)) return unexpected(window_changed());
+    if (!(*described == target)) return unexpected(tool_errors::window_changed());
     return std::move(window);
   }
   return unexpected(tool_errors::window_gone());

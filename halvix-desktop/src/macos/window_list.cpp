@@ -38,15 +38,13 @@ Expected<std::vector<WindowInfo>, ToolError> list_onscreen_windows(bool all_laye
 std::optional<ToolError> verify_window_unchanged(const Target& target) {
   auto start = read_process_start(target.pid);
   if (!start) return std::move(start).error();
-  if (*start != target.process_start) return ToolError{code::TARGET_CHANGED, "PID was reused"};
+  if (*start != target.process_start) return tool_errors::pid_reused();
   auto windows = list_onscreen_windows(false);
   if (!windows) return std::move(windows).error();
   for (const WindowInfo& window : *windows) {
     if (window.target.window_id != target.window_id) continue;
     // Exact comparison on purpose: a window that moved by any amount must be observed again.
-    if (window.target != target) {
-      return ToolError{code::TARGET_CHANGED, "Window owner or geometry changed; observe again"};
-    }
+    if (window.target != target) return tool_errors::window_changed();
     return std::nullopt;
   }
   return tool_errors::window_gone();

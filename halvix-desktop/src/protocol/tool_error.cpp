@@ -18,6 +18,8 @@ ToolError snapshot_required() { return {code::SNAPSHOT_REQUIRED, std::string(kSn
 ToolError stale_snapshot() { return {code::STALE_SNAPSHOT, std::string(kStaleSnapshot)}; }
 ToolError invalid_target_geometry() { return {code::INVALID_TARGET, std::string(kInvalidTargetGeometry)}; }
 ToolError window_gone() { return {code::WINDOW_GONE, std::string(kWindowGone)}; }
+ToolError pid_reused() { return {code::TARGET_CHANGED, std::string(kPidReused)}; }
+ToolError window_changed() { return {code::TARGET_CHANGED, std::string(kWindowChanged)}; }
 ToolError accessibility_not_granted() {
   return {code::ACCESSIBILITY_PERMISSION_REQUIRED, std::string(kAccessibilityNotGranted)};
 }

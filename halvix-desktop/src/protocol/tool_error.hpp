@@ -112,12 +112,16 @@ inline constexpr std::string_view kInvalidTargetGeometry = "Invalid process/wind
 inline constexpr std::string_view kSnapshotRequired = "Use a fresh snapshot from this service";
 inline constexpr std::string_view kStaleSnapshot = "Snapshot expired or belongs to another service";
 inline constexpr std::string_view kWindowGone = "Exact window no longer exists";
+inline constexpr std::string_view kPidReused = "PID was reused";
+inline constexpr std::string_view kWindowChanged = "Window owner or geometry changed; observe again";
 inline constexpr std::string_view kAccessibilityNotGranted = "Accessibility permission is not granted to this native host";
 
 ToolError snapshot_required();
 ToolError stale_snapshot();
 ToolError invalid_target_geometry();
 ToolError window_gone();
+ToolError pid_reused();
+ToolError window_changed();
 ToolError accessibility_not_granted();
 }  // namespace tool_errors
 
