@@ -53,9 +53,7 @@ std::optional<ToolError> verify_window_unchanged(const Target& target) {
 std::vector<WindowInfo> retain_owner_windows(std::vector<WindowInfo> windows,
                                              const std::optional<ProcessIdentity>& owner) {
   if (!owner) return windows;
-  std::erase_if(windows, [&](const WindowInfo& window) {
-    return window.target.pid != owner->pid || window.target.process_start != owner->process_start;
-  });
+  std::erase_if(windows, [&](const WindowInfo& window) { return !belongs_to(window.target, *owner); });
   return windows;
 }
 

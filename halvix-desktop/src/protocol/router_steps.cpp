@@ -37,9 +37,7 @@ Expected<Target, ToolError> read_target_param(const Json& params) {
 }
 
 ToolFailure require_target_of_owner(const ServiceState& state, const Target& target) {
-  if (state.owner && state.owner->pid == target.pid && state.owner->process_start == target.process_start) {
-    return std::nullopt;
-  }
+  if (state.owner && belongs_to(target, *state.owner)) return std::nullopt;
   return ToolError{code::OWNER_CONFLICT, "Window does not belong to this entity"};
 }
 
@@ -52,10 +50,7 @@ Expected<Snapshot*, ToolError> read_snapshot_param(ServiceState& state, const Js
 }
 
 ToolFailure require_snapshot_of_owner(const ServiceState& state, const Snapshot& snapshot) {
-  if (state.owner && state.owner->pid == snapshot.target.pid &&
-      state.owner->process_start == snapshot.target.process_start) {
-    return std::nullopt;
-  }
+  if (state.owner && belongs_to(snapshot.target, *state.owner)) return std::nullopt;
   return ToolError{code::OWNER_CONFLICT, "Foreign snapshot target"};
 }
 

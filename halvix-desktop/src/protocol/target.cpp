@@ -28,6 +28,10 @@ Json serialize_target(const Target& target) {
                        {"bounds", bounds_to_json(target.bounds)}});
 }
 
+bool belongs_to(const Target& target, const ProcessIdentity& process) {
+  return target.pid == process.pid && target.process_start == process.process_start;
+}
+
 Json bounds_to_json(double x, double y, double width, double height) {
   Json::Array out;
   for (const double v : {x, y, width, height}) out.push_back(std::isfinite(v) ? Json(v) : Json());

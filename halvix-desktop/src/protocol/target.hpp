@@ -7,6 +7,7 @@
 
 #include "protocol/expected.hpp"
 #include "protocol/json_value.hpp"
+#include "protocol/process_identity.hpp"
 
 namespace halvix {
 
@@ -23,6 +24,9 @@ struct Target {
 // here. The failure is the reader's text without a position.
 Expected<Target, std::string> deserialize_target(const Json& value);
 Json serialize_target(const Target& target);
+
+// Whether the target's window belongs to that very process (same pid and start token).
+bool belongs_to(const Target& target, const ProcessIdentity& process);
 
 // [x, y, width, height]; a coordinate that is infinite or not a number is written as null.
 Json bounds_to_json(double x, double y, double width, double height);
