@@ -35,8 +35,6 @@ bool shown_escaped(char32_t c) {
   return false;
 }
 
-}  // namespace
-
 std::string found_string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string out = "string \"";
@@ -64,18 +62,15 @@ std::string found_string(std::string_view text) {
   return out;
 }
 
-std::string found_unsigned(std::uint64_t number) { return "integer " + enclosed(std::to_string(number)); }
-std::string found_signed(std::int64_t number) { return "integer " + enclosed(std::to_string(number)); }
-std::string found_double(double number) { return "floating point " + enclosed(format_plain_double(number)); }
-std::string found_bool(bool value) { return "boolean " + enclosed(value ? "true" : "false"); }
+}  // namespace
 
 std::string found(const Json& value) {
   switch (value.kind()) {
     case Json::Kind::Null: return "unit value";
-    case Json::Kind::Bool: return found_bool(value.as_bool());
-    case Json::Kind::Unsigned: return found_unsigned(value.as_unsigned());
-    case Json::Kind::Signed: return found_signed(value.as_signed());
-    case Json::Kind::Double: return found_double(value.as_double());
+    case Json::Kind::Bool: return "boolean " + enclosed(value.as_bool() ? "true" : "false");
+    case Json::Kind::Unsigned: return "integer " + enclosed(std::to_string(value.as_unsigned()));
+    case Json::Kind::Signed: return "integer " + enclosed(std::to_string(value.as_signed()));
+    case Json::Kind::Double: return "floating point " + enclosed(format_plain_double(value.as_double()));
     case Json::Kind::String: return found_string(value.as_string());
     case Json::Kind::Array: return "sequence";
     case Json::Kind::Object: return "map";

@@ -26,11 +26,6 @@ namespace reader_text {
 // What a reader found, in the words of its error texts: `string "a"`, "integer `7`", "floating point `1.5`",
 // "boolean `true`", "unit value", "sequence", "map".
 std::string found(const Json& value);
-std::string found_string(std::string_view text);
-std::string found_unsigned(std::uint64_t number);
-std::string found_signed(std::int64_t number);
-std::string found_double(double number);
-std::string found_bool(bool value);
 
 std::string invalid_type(std::string_view found, std::string_view expected);
 std::string invalid_value(std::string_view found, std::string_view expected);
