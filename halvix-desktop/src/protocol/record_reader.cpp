@@ -9,6 +9,23 @@ namespace halvix {
 
 namespace text = reader_text;
 
+namespace {
+
+using ItemReader = std::function<FieldFailure(std::size_t, const Json&)>;
+
+// Exactly `count` items, each read in order; `expected` names what a short array should have held.
+FieldFailure read_items(const Json::Array& items, std::size_t count, std::string_view expected,
+                        const ItemReader& read_item) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i >= items.size()) return text::invalid_length(i, expected);
+    if (auto failure = read_item(i, items[i])) return failure;
+  }
+  if (items.size() > count) return text::invalid_length(items.size(), "fewer elements in array");
+  return std::nullopt;
+}
+
+}  // namespace
+
 FieldFailure read_record(const Json& value, std::string_view name, std::initializer_list<std::string_view> members,
                          const std::function<FieldFailure(std::size_t, const Json&)>& read_field) {
   const std::vector<std::string_view> names(members);
@@ -27,16 +44,9 @@ FieldFailure read_record(const Json& value, std::string_view name, std::initiali
     return std::nullopt;
   }
   if (value.is_array()) {
-    const auto& items = value.as_array();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i >= items.size()) {
-        return text::invalid_length(i, "struct " + std::string(name) + " with " + std::to_string(names.size()) +
-                                           " elements");
-      }
-      if (auto failure = read_field(i, items[i])) return failure;
-    }
-    if (items.size() > names.size()) return text::invalid_length(items.size(), "fewer elements in array");
-    return std::nullopt;
+    return read_items(value.as_array(), names.size(),
+                      "struct " + std::string(name) + " with " + std::to_string(names.size()) + " elements",
+                      read_field);
   }
   return text::invalid_type(text::found(value), "struct " + std::string(name));
 }
@@ -82,13 +92,8 @@ FieldFailure read_f64_field(const Json& value, double& out) {
 FieldFailure read_four_f64_field(const Json& value, std::array<double, 4>& out) {
   static constexpr std::string_view expected = "an array of length 4";
   if (!value.is_array()) return text::invalid_type(text::found(value), expected);
-  const auto& items = value.as_array();
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (i >= items.size()) return text::invalid_length(i, expected);
-    if (auto failure = read_f64_field(items[i], out[i])) return failure;
-  }
-  if (items.size() > 4) return text::invalid_length(items.size(), "fewer elements in array");
-  return std::nullopt;
+  return read_items(value.as_array(), out.size(), expected,
+                    [&](std::size_t i, const Json& item) { return read_f64_field(item, out[i]); });
 }
 
 }  // namespace halvix
