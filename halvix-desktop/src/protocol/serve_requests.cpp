@@ -1,27 +1,13 @@
 #include "protocol/serve_requests.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <string_view>
-
 #include "protocol/dispatch_request.hpp"
 #include "protocol/request_line_reader.hpp"
 #include "protocol/utf8.hpp"
+#include "protocol/write_all.hpp"
 #include "remote_desktop/remote_desktop_mode.hpp"
 
 namespace halvix {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // True when the remote-desktop mode was asked for; throws at an argument that is not UTF-8.
 bool remote_desktop_requested(const std::vector<std::string>& arguments) {
