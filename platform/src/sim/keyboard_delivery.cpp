@@ -4,6 +4,7 @@
 #include "ax_model.hpp"
 #include "desktop_impl.hpp"
 #include "element_press.hpp"
+#include "running_app.hpp"
 #include "text_codec.hpp"
 
 namespace plat::sim {
@@ -53,11 +54,9 @@ std::string pasteboard_text(const State& state) {
 }  // namespace
 
 void post_key(Desktop::Impl& d, std::int32_t pid, const KeyboardEvent& event) {
-  auto process = d.state.processes.find(pid);
-  if (process == d.state.processes.end() || process->second.life != Life::alive || !process->second.app) return;
-  const auto& app = *process->second.app;
-  if (d.state.frontmost != pid && !app.accepts_background_keys) return;
-  schedule_after(d, static_cast<double>(app.event_latency_ms), {DeliverKey{pid, event}});
+  const auto* app = running_app(d.state, pid);
+  if (!app || (d.state.frontmost != pid && !app->accepts_background_keys)) return;
+  schedule_after(d, static_cast<double>(app->event_latency_ms), {DeliverKey{pid, event}});
 }
 
 void deliver_key(Desktop::Impl& d, std::int32_t pid, const KeyboardEvent& event) {

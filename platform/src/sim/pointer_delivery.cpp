@@ -3,6 +3,7 @@
 #include "ax_model.hpp"
 #include "desktop_impl.hpp"
 #include "element_press.hpp"
+#include "running_app.hpp"
 #include "window_owner.hpp"
 
 namespace plat::sim {
@@ -48,11 +49,8 @@ std::optional<std::int32_t> pid_under_point(const State& state, Point point) {
 void deliver_mouse(Desktop::Impl& d, std::int32_t pid, const MouseEvent& event) {
   d.state.pointer = event.location;
   if (event.type != MouseEventType::left_up || event.click_state != 1) return;
-  auto process = d.state.processes.find(pid);
-  if (process == d.state.processes.end() || process->second.life != Life::alive || !process->second.app ||
-      !process->second.app->click_presses) {
-    return;
-  }
+  auto* app = running_app(d.state, pid);
+  if (!app || !app->click_presses) return;
   auto window = window_node_under(d.state, pid, event.location);
   if (!window) return;
   auto pressable = [](const AxNode& node) { return node.actions.count("AXPress") > 0; };

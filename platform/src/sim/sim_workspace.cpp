@@ -1,14 +1,9 @@
 #include "actions.hpp"
 #include "desktop_impl.hpp"
+#include "running_app.hpp"
 
 namespace plat::sim {
 namespace {
-
-AppState* running_app(State& state, std::int32_t pid) {
-  auto it = state.processes.find(pid);
-  if (it == state.processes.end() || it->second.life != Life::alive || !it->second.app) return nullptr;
-  return &*it->second.app;
-}
 
 // Rules "on activate" and "on terminate" of the pid fire when the application accepts the request.
 void fire_request_rules(Desktop::Impl& d, Trigger::Kind kind, std::int32_t pid) {
