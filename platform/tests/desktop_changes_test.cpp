@@ -202,6 +202,9 @@ TEST(Rules, FireOnTheirTriggers) {
   ASSERT_TRUE(start);
   EXPECT_EQ(start->seconds, 1'700'000'002) << "launched now on the manual clock";
   EXPECT_EQ(sim.log("launch").size(), 1u);
+  sim.desktop->apply(R"({"launch": {"process": {"pid": 4195203, "executable": "/d", "startedMsAgo": 1500}}})");
+  EXPECT_EQ(sim.desktop->processes().start_time(4195203)->token(), "1700000000500000")
+      << "started 1.5 s before the launch";
 
   auto& events = sim.desktop->events();
   auto label = [&] {

@@ -173,7 +173,7 @@ ProcessState parse_process(const DescriptionNode& node, std::optional<std::chron
   } else if (wall_now) {
     process.start = start_before(*wall_now, ms_ago);
   } else {
-    process.start = ProcessStart{0, -ms_ago};  // resolved against the clock when launched
+    process.start = ProcessStart{0, -ms_ago * 1000};  // resolved against the clock when launched
   }
   process.executable = node.required("executable").nonempty_string();
   if (auto ppid = node.member("ppid")) process.ppid = static_cast<std::int32_t>(ppid->integer(0, kMaxPid));
