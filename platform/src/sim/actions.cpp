@@ -166,7 +166,7 @@ struct ActionRunner {
         break;
       case QuitOutcome::reuse_pid: {
         // Another program now has the pid: a new start time and no application.
-        ProcessStart reused = start_now();
+        ProcessStart reused = start_before(d.clock->wall_now(), 0);
         if (reused == process.start) reused.microseconds = (reused.microseconds + 1) % 1'000'000;
         process.start = reused;
         process.app.reset();
@@ -184,9 +184,7 @@ struct ActionRunner {
     ProcessState process = *launch.process;
     if (process.start.seconds == 0) {
       // Started "now" (less any startedMsAgo the description gave, kept as negative microseconds).
-      auto now = std::chrono::duration_cast<std::chrono::microseconds>(d.clock->wall_now()).count();
-      now += process.start.microseconds;
-      process.start = ProcessStart{now / 1'000'000, now % 1'000'000};
+      process.start = start_before(d.clock->wall_now(), -process.start.microseconds / 1000);
     }
     std::int32_t pid = process.pid;
     d.state.processes[pid] = std::move(process);
@@ -256,11 +254,6 @@ struct ActionRunner {
   }
 
   void operator()(const DeliverKey& deliver) { deliver_key(d, deliver.pid, deliver.event); }
-
-  ProcessStart start_now() const {
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(d.clock->wall_now()).count();
-    return ProcessStart{micros / 1'000'000, micros % 1'000'000};
-  }
 };
 
 bool matches(const Trigger& rule, const Trigger& event) {

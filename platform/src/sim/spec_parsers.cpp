@@ -15,11 +15,6 @@ ProcessStart parse_start_token(const DescriptionNode& node) {
   return ProcessStart{std::stoll(text.substr(0, text.size() - 6)), std::stoll(text.substr(text.size() - 6))};
 }
 
-ProcessStart start_before(std::chrono::nanoseconds wall_now, std::int64_t ms_ago) {
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wall_now).count() - ms_ago * 1000;
-  return ProcessStart{micros / 1'000'000, micros % 1'000'000};
-}
-
 AppState parse_app(const DescriptionNode& node) {
   node.allow_only({"name", "bundleId", "active", "hidden", "unhideResult", "activation", "termination",
                    "acceptsBackgroundKeys", "eventLatencyMs", "clickPresses"});
@@ -122,6 +117,11 @@ void set_element_list(AxNode& node, const char* attribute, const DescriptionNode
 }
 
 }  // namespace
+
+ProcessStart start_before(std::chrono::nanoseconds wall_now, std::int64_t ms_ago) {
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wall_now).count() - ms_ago * 1000;
+  return ProcessStart{micros / 1'000'000, micros % 1'000'000};
+}
 
 void NodeReferences::check(const AxApp& app) const {
   for (const auto& [where, id] : uses) {

@@ -17,6 +17,8 @@ struct NodeReferences {
   void check(const AxApp& app) const;
 };
 
+// The start of a process that began `ms_ago` milliseconds before `wall_now`.
+ProcessStart start_before(std::chrono::nanoseconds wall_now, std::int64_t ms_ago);
 Colour parse_colour(const DescriptionNode& node);
 CfValue parse_cf_value(const DescriptionNode& node);
 // `wall_now` nullopt: a process without a start time starts when it is launched (start left at zero).
