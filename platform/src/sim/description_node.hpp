@@ -24,8 +24,6 @@ class DescriptionNode {
   DescriptionNode(const nlohmann::json& value, std::string path) : value_(&value), path_(std::move(path)) {}
 
   [[noreturn]] void fail(std::string_view what) const;
-  const std::string& path() const { return path_; }
-  const nlohmann::json& raw() const { return *value_; }
   bool is_object() const { return value_->is_object(); }
   bool is_array() const { return value_->is_array(); }
   bool is_string() const { return value_->is_string(); }
