@@ -49,7 +49,7 @@ SimOverlayWindow::SimOverlayWindow(Desktop::Impl& desktop, const OverlayWindowCo
 
 SimOverlayWindow::~SimOverlayWindow() {
   auto lock = d_.enter();
-  std::erase_if(d_.state.windows, [&](const WindowState& w) { return !w.raw_entry && w.id == id_; });
+  close_window(d_.state, id_);
 }
 
 // The origin is bottom-up; the window server's bounds are top-down from the main display's top.

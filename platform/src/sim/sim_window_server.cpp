@@ -1,3 +1,4 @@
+#include "ax_model.hpp"
 #include "desktop_impl.hpp"
 #include "window_owner.hpp"
 
@@ -35,11 +36,7 @@ std::optional<std::vector<CfValue>> SimWindowServer::copy_window_list(WindowList
   auto lock = d_.enter();
   if (d_.state.window_list_fails) return std::nullopt;
   std::vector<CfValue> list;
-  if (option == WindowListOption::on_screen_above_window) {
-    bool found = false;
-    for (const auto& window : d_.state.windows) found = found || (!window.raw_entry && window.id == relative_to_window);
-    if (!found) return list;
-  }
+  if (option == WindowListOption::on_screen_above_window && !find_window(d_.state, relative_to_window)) return list;
   for (const auto& window : d_.state.windows) {
     if (window.raw_entry) {
       if (option == WindowListOption::all) list.push_back(*window.raw_entry);
