@@ -20,9 +20,12 @@ std::optional<std::int64_t> boot_time_seconds() {
   return std::nullopt;
 }
 
+// A zombie (or a dead process not yet reaped) counts as gone.
+bool has_exited(const StatFields& stat) { return stat.state == 'Z' || stat.state == 'X'; }
+
 bool is_zombie(std::int32_t pid) {
   auto stat = read_stat(pid);
-  return stat && (stat->state == 'Z' || stat->state == 'X');
+  return stat && has_exited(*stat);
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ std::optional<StatFields> read_stat(std::int32_t pid) {
 
 std::optional<ProcessStart> read_start(std::int32_t pid) {
   auto stat = read_stat(pid);
-  if (!stat || stat->state == 'Z' || stat->state == 'X') return std::nullopt;
+  if (!stat || has_exited(*stat)) return std::nullopt;
   auto boot = boot_time_seconds();
   long hz = sysconf(_SC_CLK_TCK);
   if (!boot || hz <= 0) return std::nullopt;
@@ -79,7 +82,7 @@ int signal_probe(std::int32_t pid) {
 
 std::optional<std::int32_t> read_parent(std::int32_t pid) {
   auto stat = read_stat(pid);
-  if (!stat || stat->state == 'Z' || stat->state == 'X') return std::nullopt;
+  if (!stat || has_exited(*stat)) return std::nullopt;
   return stat->ppid;
 }
 
