@@ -17,6 +17,12 @@ bool process_alive(State& state, std::int32_t pid) {
   return proc::signal_probe(pid) == 0;
 }
 
+// AXPosition and AXSize of a window element are its window's geometry on the window server.
+WindowState* geometry_window(State& state, const AxElement& element, const std::string& attribute) {
+  if (attribute != "AXPosition" && attribute != "AXSize") return nullptr;
+  return linked_window(state, element.pid, element.node);
+}
+
 nlohmann::json loggable(const AxValue& value) {
   if (auto* text = value.string()) return *text;
   if (auto* flag = value.boolean()) return *flag;
@@ -71,11 +77,9 @@ AxCopyResult SimAccessibility::copy_attribute(const AxElement& element, std::str
   std::string attribute(attribute_view);
   auto failure = [](AxError error) { return AxCopyResult{error, std::nullopt}; };
   return deliver_message(d_, element, failure, [&](AxNode& node) -> AxCopyResult {
-    if (attribute == "AXPosition" || attribute == "AXSize") {
-      if (auto* window = linked_window(d_.state, element.pid, element.node)) {
-        if (attribute == "AXPosition") return {ax_error::kSuccess, AxValue{Point{window->bounds.x, window->bounds.y}}};
-        return {ax_error::kSuccess, AxValue{Size{window->bounds.width, window->bounds.height}}};
-      }
+    if (auto* window = geometry_window(d_.state, element, attribute)) {
+      if (attribute == "AXPosition") return {ax_error::kSuccess, AxValue{Point{window->bounds.x, window->bounds.y}}};
+      return {ax_error::kSuccess, AxValue{Size{window->bounds.width, window->bounds.height}}};
     }
     auto it = node.attributes.find(attribute);
     if (it != node.attributes.end()) {
@@ -105,8 +109,7 @@ AxSettableResult SimAccessibility::is_attribute_settable(const AxElement& elemen
   std::string attribute(attribute_view);
   auto failure = [](AxError error) { return AxSettableResult{error, false}; };
   return deliver_message(d_, element, failure, [&](AxNode& node) -> AxSettableResult {
-    bool window_geometry = (attribute == "AXPosition" || attribute == "AXSize") &&
-                           linked_window(d_.state, element.pid, element.node);
+    bool window_geometry = geometry_window(d_.state, element, attribute) != nullptr;
     return {ax_error::kSuccess, window_geometry || node.settable.count(attribute) > 0};
   });
 }
@@ -116,8 +119,7 @@ AxError SimAccessibility::set_attribute(const AxElement& element, std::string_vi
   auto failure = [](AxError error) { return error; };
   return deliver_message(d_, element, failure, [&](AxNode& node) -> AxError {
     AxError result = ax_error::kSuccess;
-    bool window_geometry = (attribute == "AXPosition" || attribute == "AXSize") &&
-                           linked_window(d_.state, element.pid, element.node);
+    bool window_geometry = geometry_window(d_.state, element, attribute) != nullptr;
     if (auto it = node.set_errors.find(attribute); it != node.set_errors.end()) {
       result = it->second;
     } else if (!window_geometry && !node.settable.count(attribute)) {
