@@ -10,8 +10,6 @@
 namespace plat::sim {
 namespace {
 
-constexpr std::int64_t kMaxPid = 2147483647;
-
 std::int32_t action_pid(const DescriptionNode& body, std::optional<std::int32_t> context_pid) {
   if (auto pid = body.member("pid")) return static_cast<std::int32_t>(pid->integer(2, kMaxPid));
   if (!context_pid) body.required("pid");  // fails: nothing says whose element is meant

@@ -74,7 +74,7 @@ void load_ax(const std::optional<DescriptionNode>& node, State& state) {
       try {
         std::size_t used = 0;
         long long value = std::stoll(key, &used);
-        if (used != key.size() || value < 2 || value > 2147483647) throw std::invalid_argument(key);
+        if (used != key.size() || value < 2 || value > kMaxPid) throw std::invalid_argument(key);
         pid = static_cast<std::int32_t>(value);
       } catch (const std::exception&) {
         entry.fail("expected a pid (2 to 2147483647) as the member name");

@@ -5,8 +5,6 @@
 namespace plat::sim {
 namespace {
 
-constexpr std::int64_t kMaxPid = 2147483647;
-
 ProcessStart parse_start_token(const DescriptionNode& node) {
   auto text = node.string();
   bool digits = text.size() >= 7 && text.size() <= 18;

@@ -11,6 +11,8 @@
 // Readers of the description's parts that actions reuse (a launched process, an added window or element).
 namespace plat::sim {
 
+constexpr std::int64_t kMaxPid = 2147483647;
+
 // Element references met while reading one application's tree, checked once the whole tree is known.
 struct NodeReferences {
   std::vector<std::pair<DescriptionNode, std::string>> uses;  // (where, node id)

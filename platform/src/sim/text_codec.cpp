@@ -39,10 +39,6 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace plat::sim
-
-namespace plat::sim {
-
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   std::size_t i = 0;
