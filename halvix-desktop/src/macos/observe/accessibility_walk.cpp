@@ -27,7 +27,7 @@ bool already_described(const std::vector<SnapshotElement>& described, const plat
 Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& target) {
   AxBudgetScope budget;
   const auto& clock = plat::current().clock();
-  const auto deadline = clock.uptime() + std::chrono::duration_cast<std::chrono::nanoseconds>(kAxBudget);
+  const auto deadline = *current_ax_deadline();  // the scope above opened it
 
   auto window = resolve_ax_window(target);
   if (!window) return unexpected(std::move(window).error());
