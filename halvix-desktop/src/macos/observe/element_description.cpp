@@ -11,7 +11,6 @@
 namespace halvix {
 namespace {
 
-
 bool value_settable(const plat::AxElement& element) {
   if (check_ax_budget(element)) return false;
   const auto answer = plat::current().accessibility().is_attribute_settable(element, "AXValue");
@@ -27,8 +26,10 @@ Json describe_element(const plat::AxElement& element, std::size_t position) {
   description["role"] = optional_text_to_json(read_ax_string(element, "AXRole"));
   description["subrole"] = optional_text_to_json(read_ax_string(element, "AXSubrole"));
   description["title"] = optional_text_to_json(read_ax_string(element, "AXTitle"));
-  description["label"] = optional_text_to_json(read_ax_string(element, "AXDescription"));
-  description["description"] = optional_text_to_json(read_ax_string(element, "AXDescription"));
+  // One read for both members: they name the same attribute.
+  const Json label = optional_text_to_json(read_ax_string(element, "AXDescription"));
+  description["label"] = label;
+  description["description"] = label;
   description["identifier"] = optional_text_to_json(read_ax_string(element, "AXIdentifier"));
   description["value"] = optional_text_to_json(read_ax_string(element, "AXValue"));
   const auto frame = read_ax_frame(element);
