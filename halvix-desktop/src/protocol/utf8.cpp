@@ -88,14 +88,10 @@ std::string_view leading_scalars(std::string_view text, std::size_t count) {
   return text.substr(0, end);
 }
 
-namespace {
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
 }
-
-}  // namespace
 
 bool is_blank(std::string_view text) {
   if (!is_valid_utf8(text)) return false;

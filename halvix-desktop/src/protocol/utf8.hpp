@@ -21,6 +21,9 @@ std::u16string utf8_to_utf16(std::string_view text);
 // in text that is not valid UTF-8.
 std::string_view leading_scalars(std::string_view text, std::size_t count);
 
+// Unicode white space: the White_Space property.
+bool is_white_space(char32_t c);
+
 // True when the text holds nothing but Unicode white space (or nothing at all).
 bool is_blank(std::string_view text);
 

@@ -7,11 +7,6 @@ namespace {
 
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 std::string clip_notification_text(std::string_view text, std::size_t limit) {

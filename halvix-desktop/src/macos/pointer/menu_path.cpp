@@ -19,11 +19,6 @@ constexpr std::array<std::string_view, 6> kSystemEndingPrefixes = {
     "Restart", "Shut Down", "Log Out", "重新启动", "关机", "退出登录",
 };
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The title without its leading white space. Titles come from a validated request line, so they are UTF-8.
 std::string_view without_leading_space(std::string_view title) {
   std::size_t at = 0;
