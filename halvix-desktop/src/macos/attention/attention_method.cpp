@@ -11,6 +11,7 @@
 #include "macos/ax/resolve_ax_window.hpp"
 #include "macos/cursor/ai_cursor.hpp"
 #include "macos/pointer/layout_frame.hpp"
+#include "macos/pointer/window_point.hpp"
 #include "macos/pointer/window_layout.hpp"
 #include "macos/process/owner_verification.hpp"
 #include "macos/window_list.hpp"
@@ -95,9 +96,10 @@ Expected<WindowSteps, ToolError> bring_window_forward(const WindowInfo& chosen,
   if (!windows) return unexpected(std::move(windows).error());
   for (const auto& window : *windows) {
     if (window.target.window_id != chosen.target.window_id) continue;
-    const auto& bounds = window.target.bounds;
-    steps.window = Json::object({{"windowId", window.target.window_id}, {"bounds", bounds_to_json(bounds)}});
-    animate_ai_cursor(bounds[0] + bounds[2] / 2, bounds[1] + bounds[3] / 2);
+    steps.window =
+        Json::object({{"windowId", window.target.window_id}, {"bounds", bounds_to_json(window.target.bounds)}});
+    const plat::Point centre = window_centre(window.target);
+    animate_ai_cursor(centre.x, centre.y);
     break;
   }
   return steps;
@@ -111,9 +113,11 @@ Expected<AttentionOutcome, ToolError> request_attention(const ProcessIdentity& o
   std::string title = clip_notification_text(string_param(params, "title"), kNotificationTitleLimit);
   if (title.empty()) title = kDefaultTitle;
   const auto placement = placement_param(params);
-  if (placement && !layout_frame(plat::Rect{0, 0, 1000, 1000}, *placement)) {
-    return unexpected(
-        ToolError{code::INVALID_ARGUMENT, "placement must be left-half, right-half, center or full"});
+  // Checked before anything changes; any display will do for telling a known placement name.
+  if (placement) {
+    if (auto frame = layout_frame(plat::Rect{0, 0, 1000, 1000}, *placement); !frame) {
+      return unexpected(std::move(frame).error());
+    }
   }
   const auto window_id = integer_param(params, "windowId");
 
