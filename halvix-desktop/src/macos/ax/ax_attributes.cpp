@@ -2,6 +2,7 @@
 
 #include "macos/ax/ax_budget.hpp"
 #include "platform/platform.hpp"
+#include "protocol/target.hpp"
 
 namespace halvix {
 
@@ -34,6 +35,10 @@ std::optional<plat::Rect> read_ax_frame(const plat::AxElement& element) {
   auto size = copy_ax_attribute(element, "AXSize");
   if (!size || !size->size()) return std::nullopt;
   return plat::Rect{position->point()->x, position->point()->y, size->size()->width, size->size()->height};
+}
+
+Json ax_frame_to_json(const std::optional<plat::Rect>& frame) {
+  return frame ? bounds_to_json(frame->x, frame->y, frame->width, frame->height) : Json(nullptr);
 }
 
 Expected<std::vector<plat::AxElement>, ToolError> read_ax_array(const plat::AxElement& element, std::string_view name) {

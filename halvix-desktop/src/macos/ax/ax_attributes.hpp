@@ -10,6 +10,7 @@
 #include "platform/accessibility.hpp"
 #include "platform/geometry.hpp"
 #include "protocol/expected.hpp"
+#include "protocol/json_value.hpp"
 #include "protocol/tool_error.hpp"
 
 namespace halvix {
@@ -21,6 +22,8 @@ std::optional<std::string> read_ax_string(const plat::AxElement& element, std::s
 std::optional<bool> read_ax_bool(const plat::AxElement& element, std::string_view name);
 // From "AXPosition" (a point) and "AXSize" (a size).
 std::optional<plat::Rect> read_ax_frame(const plat::AxElement& element);
+// A frame as answers carry it: [x, y, width, height], or null when there is none.
+Json ax_frame_to_json(const std::optional<plat::Rect>& frame);
 // A list of elements in the attribute's order; AX_TYPE_MISMATCH (the attribute name) when the value is not an
 // array or holds anything but elements.
 Expected<std::vector<plat::AxElement>, ToolError> read_ax_array(const plat::AxElement& element, std::string_view name);

@@ -44,7 +44,7 @@ void add_prompt_entries(const WindowInfo& prompt, CompanionRelation relation, st
                       {"pid", prompt.target.pid},
                       {"title", optional_text_to_json(read_ax_string(window, "AXTitle"))},
                       {"windowId", prompt.target.window_id},
-                      {"bounds", bounds_to_json(frame->x, frame->y, frame->width, frame->height)},
+                      {"bounds", ax_frame_to_json(frame)},
                       {"texts", texts_to_json(content.texts)},
                       {"buttons", button_titles_to_json(content.buttons)},
                       {"relation", relation_name(relation)}});

@@ -20,10 +20,6 @@ bool has_dialog_subrole(const std::optional<std::string>& subrole) {
          subrole == "AXSystemFloatingWindow";
 }
 
-Json frame_to_json(const std::optional<plat::Rect>& frame) {
-  return frame ? bounds_to_json(frame->x, frame->y, frame->width, frame->height) : Json(nullptr);
-}
-
 Json owned_description(std::string_view kind, const Json& title, const std::optional<std::string>& subrole,
                        bool modal, const Json& window_id, const std::optional<plat::Rect>& frame,
                        const DialogContent& content) {
@@ -32,7 +28,7 @@ Json owned_description(std::string_view kind, const Json& title, const std::opti
                        {"subrole", optional_text_to_json(subrole)},
                        {"modal", modal},
                        {"windowId", window_id},
-                       {"bounds", frame_to_json(frame)},
+                       {"bounds", ax_frame_to_json(frame)},
                        {"texts", texts_to_json(content.texts)},
                        {"buttons", button_titles_to_json(content.buttons)}});
 }

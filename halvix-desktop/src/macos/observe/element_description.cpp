@@ -6,7 +6,6 @@
 #include "macos/ax/ax_budget.hpp"
 #include "macos/window_dictionary.hpp"
 #include "platform/platform.hpp"
-#include "protocol/target.hpp"
 
 namespace halvix {
 namespace {
@@ -32,8 +31,7 @@ Json describe_element(const plat::AxElement& element, std::size_t position) {
   description["description"] = label;
   description["identifier"] = optional_text_to_json(read_ax_string(element, "AXIdentifier"));
   description["value"] = optional_text_to_json(read_ax_string(element, "AXValue"));
-  const auto frame = read_ax_frame(element);
-  description["bounds"] = frame ? bounds_to_json(frame->x, frame->y, frame->width, frame->height) : Json(nullptr);
+  description["bounds"] = ax_frame_to_json(read_ax_frame(element));
   description["isValueSettable"] = settable;
   return description;
 }
