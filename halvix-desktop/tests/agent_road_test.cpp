@@ -3,12 +3,11 @@
 // and clean up. Each answer and what reached the desktop's event log is checked along the way.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "protocol/json_writer.hpp"
+#include "support/files.hpp"
 #include "support/observed_app.hpp"
 
 namespace halvix {
@@ -26,10 +25,7 @@ constexpr std::uint32_t kConfirmWindow = 4102;
 
 // The built-in desktop, with the sample application's pid made unique to this test process.
 std::string sample_desktop(std::int32_t pid) {
-  std::ifstream file(std::string(HALVIX_SOURCE_DIR) + "/platform/default-desktop.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string description = text.str();
+  std::string description = test::read_file(std::string(HALVIX_SOURCE_DIR) + "/platform/default-desktop.json");
   const std::string sample_pid = "4194401";
   for (auto at = description.find(sample_pid); at != std::string::npos; at = description.find(sample_pid, at)) {
     description.replace(at, sample_pid.size(), std::to_string(pid));

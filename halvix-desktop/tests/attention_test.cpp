@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "protocol/json_writer.hpp"
 #include "support/event_wait.hpp"
+#include "support/files.hpp"
 #include "support/observed_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -233,12 +233,7 @@ struct StubNotifier {
     script.close();
     chmod(path.c_str(), 0700);
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir.path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read(const std::string& name) const { return test::read_file(dir.path(name)); }
 };
 
 TEST(Attention, NotifierProgramMustEndWellWithinItsTimeLimit) {

@@ -1,7 +1,6 @@
 // dialogs and dialog_press through the real halvix-desktop on a simulated desktop: an editor with a sheet,
 // a modal window and two identical dialogs; a helper it started, a plug-in of its own bundle, an application
 // of the same vendor, a small note over its window, a large viewer, and an authentication prompt.
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
 #include "support/desktop_host.hpp"
+#include "support/files.hpp"
 #include "support/interactive_host.hpp"
 #include "support/sim_desktop.hpp"
 #include "support/temp_dir.hpp"
@@ -19,19 +19,13 @@ namespace {
 using test::AnswerError;
 using test::answer_error;
 using test::answer_result;
+using test::read_file;
 using test::InteractiveHost;
 
 Json json(const std::string& text) {
   auto parsed = parse_json(text);
   if (!parsed) throw std::runtime_error("bad JSON in test: " + text);
   return std::move(*parsed);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // Replaces every "@name" with the pid: a number as a value, a string as a member name.

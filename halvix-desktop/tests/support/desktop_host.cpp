@@ -1,11 +1,10 @@
 #include "support/desktop_host.hpp"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace halvix::test {
@@ -33,10 +32,7 @@ HostRun run_desktop_host(const std::string& input, std::vector<std::string> envi
     writer.join();
     run.status = host.wait(std::chrono::seconds(60));
   }
-  std::ifstream errors(stderr_path);
-  std::stringstream text;
-  text << errors.rdbuf();
-  run.error_output = text.str();
+  run.error_output = read_file(stderr_path);
   return run;
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/target.hpp"
+#include "support/files.hpp"
 
 namespace halvix::test {
 
@@ -124,9 +125,7 @@ void ObservedApp::start(const std::string& desktop, std::int32_t pid, std::vecto
   host_ = std::make_unique<InteractiveHost>(std::move(environment), dir_.path("stderr.txt"));
   const Json claimed = host_->request("claim", std::move(claim));
   if (!claimed.find("result")) {
-    std::ifstream errors(dir_.path("stderr.txt"));
-    const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-    throw std::runtime_error("claim failed: " + to_compact_json(claimed) + " " + text);
+    throw std::runtime_error("claim failed: " + to_compact_json(claimed) + " " + read_file(dir_.path("stderr.txt")));
   }
 }
 

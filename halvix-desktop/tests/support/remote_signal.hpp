@@ -6,6 +6,7 @@
 
 #include "protocol/json_value.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace halvix::test {
@@ -66,9 +67,7 @@ struct Finished {
 };
 Finished run_remote_host_to_end(const std::string& input, const std::string& description_path = "");
 
-std::string read_file(const std::string& path);
 // The names in a directory, sorted.
 std::vector<std::string> entries(const std::string& dir);
-void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace halvix::test
