@@ -2,10 +2,8 @@
 // (setValue on a field of that window, with every check before it and the read-back after it), each as a
 // request line through the real binary's pipes on a simulated desktop.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +12,7 @@
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
 #include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -58,19 +57,12 @@ const Json& target() {
 class Host {
  public:
   Host() {
-    char dir[] = "/tmp/halvix-bench-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("no temporary directory");
-    path_ = std::string(dir) + "/desktop.json";
-    std::ofstream(path_) << wide_desktop();
+    const std::string path = dir_.path("desktop.json");
+    std::ofstream(path) << wide_desktop();
     process_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop"},
-        std::vector<std::string>{"HALVIX_SIM_DESKTOP=" + path_, "HALVIX_SIM_LOG="});
+        std::vector<std::string>{"HALVIX_SIM_DESKTOP=" + path, "HALVIX_SIM_LOG="});
     request("claim", Json::object({{"pid", kPid}, {"process_start", kStart}, {"executable", kExecutable}}));
-  }
-  ~Host() {
-    process_.reset();
-    std::remove(path_.c_str());
-    rmdir(path_.substr(0, path_.rfind('/')).c_str());
   }
 
   Json request(const char* method, Json params) {
@@ -89,7 +81,7 @@ class Host {
   }
 
  private:
-  std::string path_;
+  test::TempDir dir_;  // outlives the host reading the description in it
   std::unique_ptr<test::ChildProcess> process_;
   int next_ = 0;
 };
