@@ -14,6 +14,7 @@
 namespace halvix {
 namespace {
 
+using plat::Point;
 using std::chrono::milliseconds;
 
 constexpr int kGlideFrames = 8;
@@ -27,10 +28,6 @@ constexpr milliseconds kTrailShownFor{245};
 constexpr double kEntryDx = 70;
 constexpr double kEntryDy = 50;
 constexpr double kStillDistance = 0.01;
-
-struct Point {
-  double x, y;
-};
 
 struct LastGlide {
   double ux, uy;
