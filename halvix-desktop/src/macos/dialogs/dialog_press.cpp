@@ -36,7 +36,8 @@ Expected<DialogPress, ToolError> press_foreign_dialog_button(const ProcessIdenti
   auto entries = scan_foreign_dialogs(owner);
   if (!entries) return unexpected(std::move(entries).error());
   for (const DialogEntry& entry : *entries) {
-    if (entry.description.find("windowId") && *entry.description.find("windowId") == Json(window_id)) {
+    const Json* listed = entry.description.find("windowId");
+    if (listed && *listed == Json(window_id)) {
       return press_titled_button(entry, title, "The prompt has no button with this exact title");
     }
   }
