@@ -4,8 +4,6 @@
 // session sent. Every call is safe from any thread.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -66,11 +64,6 @@ public:
     std::lock_guard lock(mutex_);
     return sent_;
   }
-  // Waits until at least `count` messages were sent.
-  bool wait_sent(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return sent_.size() >= count; });
-  }
 
   std::atomic<std::uint64_t> buffered{0};
   std::optional<std::string> send_failure;  // set before the session runs
@@ -81,20 +74,16 @@ private:
     return handlers_;
   }
   StackError record(bool is_text, std::string_view data) {
-    {
-      std::lock_guard lock(mutex_);
-      if (send_failure) return send_failure;
-      if (!open_) return std::string("channel is not open");
-      sent_.push_back({is_text, std::string(data)});
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (send_failure) return send_failure;
+    if (!open_) return std::string("channel is not open");
+    sent_.push_back({is_text, std::string(data)});
     return std::nullopt;
   }
 
   const std::string label_;
   const bool ordered_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
   std::shared_ptr<Handlers> handlers_;
   bool open_ = false;
   std::vector<Sent> sent_;
