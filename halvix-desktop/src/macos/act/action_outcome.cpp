@@ -1,5 +1,7 @@
 #include "macos/act/action_outcome.hpp"
 
+#include "protocol/response_envelope.hpp"
+
 namespace halvix {
 
 Json action_outcome(const ActionEffect& effect, const Snapshot& snapshot) {
@@ -9,7 +11,7 @@ Json action_outcome(const ActionEffect& effect, const Snapshot& snapshot) {
                        {"confirmed", effect.confirmed},
                        {"effect", effect.confirmed ? "confirmed" : "unverified"},
                        {"via", effect.via},
-                       {"execution", Json::object({{"phase", "terminal"}})},
+                       {"execution", execution_phase("terminal")},
                        {"snapshot_id", snapshot.id},
                        {"target", serialize_target(snapshot.target)}});
 }

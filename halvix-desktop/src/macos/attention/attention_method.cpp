@@ -16,6 +16,7 @@
 #include "macos/process/owner_verification.hpp"
 #include "macos/window_list.hpp"
 #include "platform/platform.hpp"
+#include "protocol/response_envelope.hpp"
 #include "protocol/router_steps.hpp"
 #include "protocol/target.hpp"
 
@@ -150,7 +151,7 @@ Expected<AttentionOutcome, ToolError> request_attention(const ProcessIdentity& o
       {"reason", std::move(steps.reason)},
       {"deliveryAccepted", notified || steps.placed},
       {"dispatch", "attempted"},
-      {"execution", Json::object({{"phase", "terminal"}})},
+      {"execution", execution_phase("terminal")},
   });
   return AttentionOutcome{std::move(result), steps.placed};
 }

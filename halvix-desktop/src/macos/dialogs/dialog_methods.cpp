@@ -8,6 +8,7 @@
 #include "macos/dialogs/owned_dialog_scan.hpp"
 #include "macos/process/owner_verification.hpp"
 #include "platform/platform.hpp"
+#include "protocol/response_envelope.hpp"
 #include "protocol/router_steps.hpp"
 
 namespace halvix {
@@ -73,7 +74,7 @@ ToolResult route_dialog_press(ServiceState& state, const Json& params) {
                        {"stillPresent", still_present},
                        {"confirmed", !still_present},
                        {"effect", still_present ? "unverified" : "confirmed"},
-                       {"execution", Json::object({{"phase", "terminal"}})}});
+                       {"execution", execution_phase("terminal")}});
 }
 
 }  // namespace halvix
