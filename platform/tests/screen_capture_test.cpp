@@ -240,3 +240,42 @@ TEST(ScreenCapture, WrittenScreensCaptureAsTheDesktopDidAtThatEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> capture_fields(const std::string& field, const std::string& secret) {
+  const nlohmann::json description = {
+      {"displays", {{{"id", 1}, {"bounds", {0, 0, 300, 100}}}}},
+      {"processes", {{{"pid", 4195110}, {"executable", "/f"}, {"app", {{"name", "F"}}}}}},
+      {"ax",
+       {{"4195110",
+         {{"application", {{"windows", {"w"}}}},
+          {"nodes",
+           {{"w", {{"AXRole", "AXWindow"}, {"children", {"field", "secret"}}}},
+            {"field", {{"AXRole", "AXTextField"}, {"AXValue", field}, {"frame", {10, 30, 280, 28}}}},
+            {"secret", {{"AXRole", "AXSecureTextField"}, {"AXValue", secret}, {"frame", {10, 64, 280, 28}}}}}}}}}},
+      {"windows", {{{"id", 1}, {"pid", 4195110}, {"bounds", {0, 0, 300, 100}}, {"ax", "w"}}}}};
+  ManualDesktop sim(description.dump());
+  auto shot = capture(*sim.desktop, display_filter(1), 300, 100);
+  return shot && shot->first ? shot->first->rgba : std::vector<std::uint8_t>{};
+}
+
+// A capture shows what a field holds, but a password field only as many bullets as it has characters.
+TEST(ScreenCapture, FieldsShowTheirValuesAndPasswordFieldsOnlyBullets) {
+  const auto base = capture_fields("", "hunter2");
+  ASSERT_FALSE(base.empty());
+  struct Case {
+    const char* field;
+    const char* secret;
+    bool same_as_base;
+  } cases[] = {
+      {"Hello", "hunter2", false},  // the field's text shows
+      {"", "abcdefg", true},        // another password of the same length looks the same
+      {"", "hunter22", false},      // one more bullet
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(capture_fields(c.field, c.secret) == base, c.same_as_base) << c.field << " / " << c.secret;
+  }
+}
+
+}  // namespace

@@ -89,7 +89,8 @@ std::optional<std::string> HostProcess::exchange(const std::string& request) {
       pending_.erase(0, end + 1);
       return line;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd fd{from_host_, POLLIN, 0};
     const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));

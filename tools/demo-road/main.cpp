@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
       demo::Road road(host, output, [&](int, const std::string& method) {
         if (method == "dialogs" && !dialog_marked) {
           dialog_marked = true;  // the first listing is the one with the dialog open
-          pictures.mark("dialog", "the confirmation dialog open");
+          pictures.mark("dialog", "the confirmation dialog open, over the saved note");
         } else if (method == "attention") {
-          pictures.mark_mid_glide(entries_before_step, "ai-cursor", "the AI cursor gliding to the window's centre");
+          pictures.mark_mid_glide(entries_before_step, "ai-cursor",
+                                  "the AI cursor (a small teal arrow) gliding to the window's centre");
           pictures.mark("after", "after the road's last act (window centred), before the application is ended");
         }
         entries_before_step = pictures.logged_entries();

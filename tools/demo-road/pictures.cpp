@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "host_process.hpp"
 
@@ -83,12 +82,12 @@ void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, 
   std::vector<std::size_t> frames;
   for (std::size_t i = since_entry; i < lines.size(); ++i) {
     const json entry = json::parse(lines[i], nullptr, false);
-    if (entry.is_object() && entry.value("kind", "") == "overlay" && entry.value("op", "") == "frame") frames.push_back(i + 1);
+    if (entry.is_object() && entry.value("kind", "") == "overlay" && entry.value("op", "") == "frame")
+      frames.push_back(i + 1);
   }
-  // The glide is the first run of frames of the request; its middle shows the cursor under way.
-  constexpr std::size_t kGlideFrames = 8;
-  if (frames.empty()) return;
-  moments_.push_back({name, caption, frames[std::min(frames.size(), kGlideFrames) / 2]});
+  // The glide is the request's first run of frames, eased out: its second frame is about half way.
+  if (frames.size() < 2) return;
+  moments_.push_back({name, caption, frames[1]});
 }
 
 // The latest screen written at or before the entry (a moment without a change keeps the earlier screen);
@@ -102,7 +101,8 @@ std::optional<std::filesystem::path> Pictures::screen_at(std::size_t entry) cons
 }
 
 bool Pictures::capture(const std::string& desktop, const std::string& name, const std::string& caption) {
-  HostProcess helper(host_program_, {{"HALVIX_SIM_DESKTOP", desktop}, {"HALVIX_SIM_LOG", ""}, {"HALVIX_SIM_SCREENS", ""}});
+  HostProcess helper(host_program_,
+                     {{"HALVIX_SIM_DESKTOP", desktop}, {"HALVIX_SIM_LOG", ""}, {"HALVIX_SIM_SCREENS", ""}});
   auto answer = helper.exchange(R"({"id":"picture","method":"capture_display","params":{}})");
   const json parsed = answer ? json::parse(*answer, nullptr, false) : json();
   const json image = parsed.is_object() ? parsed.value("/result/image"_json_pointer, json()) : json();

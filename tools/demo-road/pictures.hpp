@@ -23,7 +23,7 @@ class Pictures {
 
   // The screen as the road left it so far.
   void mark(const std::string& name, const std::string& caption);
-  // The screen at the middle one of the AI cursor's glide frames logged since `since_entry`.
+  // The screen about half way along the AI cursor's glide whose frames were logged since `since_entry`.
   void mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption);
   // Entries in the road host's event log so far.
   std::size_t logged_entries() const;

@@ -104,7 +104,8 @@ void Road::refused_step(const std::string& method, const json& params, const std
     if (got == code) {
       report(shown, {"refused: " + code + " (expected: " + why + ")"});
     } else {
-      report(shown, {got.empty() ? "answered, but the road expected " + code : "refused: " + got + ", not " + code, false});
+      report(shown,
+             {got.empty() ? "answered, but the road expected " + code : "refused: " + got + ", not " + code, false});
     }
   }
   if (after_step_) after_step_(steps_, method);
@@ -123,7 +124,8 @@ Outcome Road::observed(const json& result) {
   elements_ = result.value("elements", json::array());
   std::string text = std::to_string(elements_.size()) + " elements";
   for (const auto& element : elements_) {
-    if (element.value("role", std::string()) == "AXWindow") text += ", title " + as_text(element.value("title", json()));
+    if (element.value("role", std::string()) == "AXWindow")
+      text += ", title " + as_text(element.value("title", json()));
     const json identifier = element.value("identifier", json());
     if (identifier == "note" || identifier == "status") {
       text += ", " + identifier.get<std::string>() + " " + as_text(element.value("value", json()));
@@ -146,7 +148,9 @@ bool Road::play() {
   std::string first, again;
   auto ask = [&](std::string& line, const std::string& shown) {
     auto answer = send("demo-permissions", "request_permissions", wanted, shown, line);
-    if (answer) report(shown, answer->contains("error") ? Outcome{"refused", false} : permissions_outcome(answer->value("result", none)));
+    if (answer)
+      report(shown, answer->contains("error") ? Outcome{"refused", false}
+                                              : permissions_outcome(answer->value("result", none)));
     if (after_step_) after_step_(steps_, "request_permissions");
     return answer;
   };
@@ -173,12 +177,14 @@ bool Road::play() {
     const json targets = r.value("targets", json::array());
     if (targets.empty()) return Outcome{"no window", false};
     target_ = targets[0].value("target", json());
-    return Outcome{"window " + target_.value("window_id", json()).dump() + " " + as_text(targets[0].value("title", json())) +
-                       ", " + placed(target_.value("bounds", json())),
+    return Outcome{"window " + target_.value("window_id", json()).dump() + " " +
+                       as_text(targets[0].value("title", json())) + ", " + placed(target_.value("bounds", json())),
                    true};
   });
   const std::string window = "observe window " + target_.value("window_id", json()).dump();
-  auto observe = [&] { step("observe", json{{"target", target_}}, window, [&](const json& r) { return observed(r); }); };
+  auto observe = [&] {
+    step("observe", json{{"target", target_}}, window, [&](const json& r) { return observed(r); });
+  };
   observe();
 
   const std::string used = snapshot_;
@@ -188,21 +194,27 @@ bool Road::play() {
          const bool confirmed = is_true(r, "confirmed");
          return Outcome{confirmed ? "confirmed (read back)" : "not confirmed", confirmed};
        });
-  refused_step("validate_snapshot", json{{"snapshot_id", used}}, "validate_snapshot of that observation", "STALE_SNAPSHOT",
-               "an act uses its snapshot up");
+  refused_step("validate_snapshot", json{{"snapshot_id", used}}, "validate_snapshot of that observation",
+               "STALE_SNAPSHOT", "an act uses its snapshot up");
   observe();
   const std::string save = element_id("save");
-  step("act", json{{"snapshot_id", snapshot_}, {"element_id", save}, {"action", "press"}}, "act press " + save + " (Save)",
-       delivered);
+  step("act", json{{"snapshot_id", snapshot_}, {"element_id", save}, {"action", "press"}},
+       "act press " + save + " (Save)", delivered);
   observe();
   const std::string keys_snapshot = snapshot_;
   const std::string keys_note = element_id("note");
   refused_step("act",
-               json{{"snapshot_id", keys_snapshot}, {"element_id", keys_note}, {"action", "key"}, {"key", "q"},
+               json{{"snapshot_id", keys_snapshot},
+                    {"element_id", keys_note},
+                    {"action", "key"},
+                    {"key", "q"},
                     {"modifiers", {"cmd"}}},
                "act key cmd+q", "ACTION_UNSUPPORTED", "quit shortcuts are never sent");
   step("act",
-       json{{"snapshot_id", keys_snapshot}, {"element_id", keys_note}, {"action", "key"}, {"key", "a"},
+       json{{"snapshot_id", keys_snapshot},
+            {"element_id", keys_note},
+            {"action", "key"},
+            {"key", "a"},
             {"modifiers", {"shift"}}},
        "act key shift+a", delivered);
   observe();
@@ -214,7 +226,8 @@ bool Road::play() {
     if (dialogs.size() != 1) return Outcome{std::to_string(dialogs.size()) + " dialogs", false};
     std::string text = "dialog " + as_text(dialogs[0].value("title", json())) + ":";
     for (const auto& line : dialogs[0].value("texts", json::array())) text += " " + as_text(line);
-    for (const auto& button : dialogs[0].value("buttons", json::array())) text += " [" + button.get<std::string>() + "]";
+    for (const auto& button : dialogs[0].value("buttons", json::array()))
+      text += " [" + button.get<std::string>() + "]";
     return Outcome{text, true};
   });
   step("dialog_press", json{{"index", 0}, {"button", "Clear"}}, "dialog_press 0 \"Clear\"", [](const json& r) {
@@ -227,7 +240,8 @@ bool Road::play() {
   });
   observe();
   step("focus_guard", json{{"durationMs", 3000}}, "focus_guard 3000 ms", [](const json& r) {
-    return Outcome{is_true(r, "guarding") ? "guarding the application in front" : "not guarding", is_true(r, "guarding")};
+    return Outcome{is_true(r, "guarding") ? "guarding the application in front" : "not guarding",
+                   is_true(r, "guarding")};
   });
   const std::string message = "The note is cleared; please have a look";
   step("attention", json{{"message", message}, {"placement", "center"}}, "attention center " + as_text(message),

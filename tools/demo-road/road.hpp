@@ -2,11 +2,10 @@
 // The agent road the demo plays on the built-in sample application, one request at a time: each step
 // names its request in a few words, sends it, and tells whether the answer is the one the road expects.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host_process.hpp"
 
@@ -38,7 +37,8 @@ class Road {
   using Summary = std::function<Outcome(const json& result)>;
 
   // A step whose answer should be a result.
-  std::optional<json> step(const std::string& method, const json& params, const std::string& shown, const Summary& summary);
+  std::optional<json> step(const std::string& method, const json& params, const std::string& shown,
+                           const Summary& summary);
   // A step the host should refuse with `code`; `why` says why the road expects that.
   void refused_step(const std::string& method, const json& params, const std::string& shown, const std::string& code,
                     const std::string& why);

@@ -101,7 +101,9 @@ nlohmann::json process_json(const ProcessState& process, bool frontmost) {
   nlohmann::json out = {{"pid", process.pid},
                         {"start", process.start.token()},
                         {"executable", process.executable},
-                        {"state", process.life == Life::alive ? "alive" : process.life == Life::zombie ? "zombie" : "gone"}};
+                        {"state", process.life == Life::alive    ? "alive"
+                                  : process.life == Life::zombie ? "zombie"
+                                                                 : "gone"}};
   if (process.ppid) out["ppid"] = *process.ppid;
   if (process.app) {
     out["app"] = {{"name", process.app->name}, {"hidden", process.app->hidden}, {"active", frontmost}};
@@ -111,10 +113,14 @@ nlohmann::json process_json(const ProcessState& process, bool frontmost) {
 }
 
 nlohmann::json window_json(const State& state, const WindowState& window) {
-  nlohmann::json out = {{"id", window.id},         {"pid", window.pid},
-                        {"layer", window.layer},   {"bounds", rect_json(window.bounds)},
-                        {"onScreen", window.on_screen}, {"alpha", window.alpha},
-                        {"shareable", window.shareable}, {"ownerApplication", window.has_owner_application},
+  nlohmann::json out = {{"id", window.id},
+                        {"pid", window.pid},
+                        {"layer", window.layer},
+                        {"bounds", rect_json(window.bounds)},
+                        {"onScreen", window.on_screen},
+                        {"alpha", window.alpha},
+                        {"shareable", window.shareable},
+                        {"ownerApplication", window.has_owner_application},
                         {"fill", colour_text(window.fill)}};
   if (window.owner_name) out["ownerName"] = *window.owner_name;
   if (window.title) out["title"] = *window.title;

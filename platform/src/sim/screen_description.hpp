@@ -2,9 +2,8 @@
 // What is on screen, written back as a description, so that another process loaded from it sees the same
 // screen: on a real desktop every process shares one screen, while each simulated desktop lives in its own
 // process. A capture helper started on such a file captures what the writing process showed at that moment.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "description_node.hpp"
 #include "state.hpp"

@@ -5,17 +5,16 @@
 #include <turbojpeg.h>
 
 #include <array>
-#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -95,7 +94,8 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
   const std::vector<std::string> expected_lines = {
       "  capabilities -> background actions: AXPress setValue key",
       "  permission_status -> accessibility granted, screenCapture granted",
-      "  request_permissions accessibility screenCapture (id demo-permissions) -> accessibility granted, screenCapture granted",
+      "  request_permissions accessibility screenCapture (id demo-permissions) -> accessibility granted, screenCapture "
+      "granted",
       "  request_permissions, the same id again -> accessibility granted, screenCapture granted",
       "    the second answer -> the first one, replayed",
       "  operation demo-permissions -> the stored answer of request_permissions",
