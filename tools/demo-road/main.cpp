@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       pictures.mark("before", "the desktop before the road");
       bool dialog_marked = false;
       std::size_t entries_before_step = 0;
-      demo::Road road(host, output, [&](int, const std::string& method) {
+      demo::Road road(host, output, [&](const std::string& method) {
         if (method == "dialogs" && !dialog_marked) {
           dialog_marked = true;  // the first listing is the one with the dialog open
           pictures.mark("dialog", "the confirmation dialog open, over the saved note");
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
           pictures.mark_mid_glide(entries_before_step, "ai-cursor",
                                   "the AI cursor (a small teal arrow) gliding to the window's centre");
           pictures.mark("after", "after the road's last act (window centred), before the application is ended");
+        } else if (method == "terminate") {
+          pictures.mark("ended", "the application ended: its window is gone");
         }
         entries_before_step = pictures.logged_entries();
       });

@@ -91,7 +91,7 @@ std::optional<json> Road::step(const std::string& method, const json& params, co
       report(shown, summary(*result));
     }
   }
-  if (after_step_) after_step_(steps_, method);
+  if (after_step_) after_step_(method);
   return result;
 }
 
@@ -108,7 +108,7 @@ void Road::refused_step(const std::string& method, const json& params, const std
              {got.empty() ? "answered, but the road expected " + code : "refused: " + got + ", not " + code, false});
     }
   }
-  if (after_step_) after_step_(steps_, method);
+  if (after_step_) after_step_(method);
 }
 
 std::string Road::element_id(const std::string& identifier) const {
@@ -151,7 +151,7 @@ bool Road::play() {
     if (answer)
       report(shown, answer->contains("error") ? Outcome{"refused", false}
                                               : permissions_outcome(answer->value("result", none)));
-    if (after_step_) after_step_(steps_, "request_permissions");
+    if (after_step_) after_step_("request_permissions");
     return answer;
   };
   auto asked = ask(first, "request_permissions accessibility screenCapture (id demo-permissions)");

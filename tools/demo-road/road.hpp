@@ -25,8 +25,8 @@ struct Output {
 
 class Road {
  public:
-  // Called after each step with the step's number (from 1) and its method, so pictures can mark moments.
-  using StepHook = std::function<void(int step, const std::string& method)>;
+  // Called after each step with its method, so pictures can mark moments.
+  using StepHook = std::function<void(const std::string& method)>;
 
   Road(HostProcess& host, Output output, StepHook after_step);
 

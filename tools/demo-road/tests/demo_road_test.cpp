@@ -130,7 +130,7 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
   EXPECT_EQ(readable.output.find("NOT AS EXPECTED"), std::string::npos) << readable.output;
 
   std::map<std::string, Picture> pictures;
-  for (const std::string name : {"before", "dialog", "ai-cursor", "after"}) {
+  for (const std::string name : {"before", "dialog", "ai-cursor", "after", "ended"}) {
     const fs::path path = out / (name + ".jpg");
     EXPECT_NE(readable.output.find(path.string()), std::string::npos) << name << " path not printed";
     auto picture = decode_jpeg(path);
@@ -142,6 +142,7 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
   EXPECT_TRUE(clearly_differ(pictures["before"], pictures["after"]));
   EXPECT_TRUE(clearly_differ(pictures["before"], pictures["dialog"]));
   EXPECT_TRUE(clearly_differ(pictures["after"], pictures["ai-cursor"]));
+  EXPECT_TRUE(clearly_differ(pictures["after"], pictures["ended"]));
 
   // --json: the same road as exact request and answer lines, each answer carrying its request's id.
   const DemoRun protocol = run_demo(fresh_directory("json"), "--json");
