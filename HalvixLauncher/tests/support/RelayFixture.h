@@ -14,9 +14,13 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace testing_support {
 
