@@ -334,3 +334,29 @@ TEST_F(RelayPolling, RemovedCredentialFilesEndTheStreamOnce) {
   EXPECT_EQ(owner.take(), QStringList({"credentialAvailable", "resetLiveData", "activeConnectionChanged", "receiveTopology"}))
       << "the same files again start a fresh stream";
 }
+
+TEST_F(RelayPolling, RoundTripIsTheMeanOfTheLastThreeSnapshots) {
+  const QJsonObject snapshot = answerJson(snapshotDocument());
+  FakeRelay relay(QJsonObject{{"routes", QJsonArray{route(kTopology, {snapshot, snapshot, snapshot, snapshot, answerStatus(503), snapshot}),
+                                                     route(kEvents, {idlePage("c1")})}}});
+  pointAt(relay);
+  // The clock moves while each request is out: replies only arrive once the test runs the event loop.
+  const auto snapshotAfter = [&](double seconds) {
+    const qsizetype before = owner.snapshots.size();
+    service.refresh();
+    clock.monotonic += seconds;
+    return runUntil([&] { return owner.snapshots.size() > static_cast<std::size_t>(before); });
+  };
+  for (const double seconds : {0.1, 0.2, 0.3, 0.4}) {
+    ASSERT_TRUE(snapshotAfter(seconds));
+    clock.monotonic += FlightTopologyService::kTopologyInterval;
+  }
+  EXPECT_NEAR(*service.rttMs(), 300, 1e-6);
+
+  service.refresh();
+  ASSERT_TRUE(waitFor("updateRelayState"));
+  EXPECT_EQ(service.rttMs(), std::nullopt) << "a failure clears the figure";
+  clock.monotonic += FlightTopologyService::kFailureBackoff;
+  ASSERT_TRUE(snapshotAfter(0.5));
+  EXPECT_NEAR(*service.rttMs(), 400, 1e-6) << "the older samples still count: 300, 400 and 500 ms";
+}
