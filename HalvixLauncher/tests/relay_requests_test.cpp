@@ -159,3 +159,25 @@ TEST_F(RelayRequests, ARequestThatCannotBeBuiltCompletesAtOnceAndSendsNothing) {
   runFor(std::chrono::milliseconds(200));
   EXPECT_TRUE(relay.requests().empty());
 }
+
+TEST_F(RelayRequests, TheFakeAnswersTheDevelopmentServerEndpoints) {
+  FakeRelay relay(QJsonObject{
+      {"dev_commands", QJsonArray{QJsonObject{{"argv", QJsonArray{"pairing-account"}},
+                                              {"answers", QJsonArray{answerJson(QJsonObject{{"state", "PAIRED"}})}}}}},
+      {"dev_scenarios", QJsonArray{QJsonObject{{"id", "calm"}, {"label", "平稳"}}, QJsonObject{{"id", "storm"}, {"label", "繁忙"}}}}});
+  const auto command = [&](const QJsonArray& arguments) {
+    return send(relay.origin(), "/__dev/command", {}, QJsonObject{{"arguments", arguments}});
+  };
+  EXPECT_EQ(command({"pairing-account"}).object, QJsonObject({{"state", "PAIRED"}}));
+  EXPECT_EQ(command({"pairing-code"}).status, 400) << "an unscripted command is unsupported";
+
+  const Outcome initial = send(relay.origin(), "/__dev/control");
+  ASSERT_TRUE(initial.object);
+  EXPECT_EQ(initial.object->value("rate"), "normal");
+  EXPECT_EQ(initial.object->value("scenario"), "calm");
+  EXPECT_EQ(initial.object->value("scenarios").toArray().size(), 2);
+  EXPECT_EQ(send(relay.origin(), "/__dev/control", {}, QJsonObject{{"rate", "burst"}}).object->value("rate"), "burst");
+  EXPECT_EQ(send(relay.origin(), "/__dev/control", {}, QJsonObject{{"scenario", "storm"}}).object->value("scenario"), "storm");
+  EXPECT_EQ(send(relay.origin(), "/__dev/control", {}, QJsonObject{{"scenario", "unknown"}}).status, 400);
+  EXPECT_EQ(send(relay.origin(), "/__dev/control").object->value("scenario"), "storm");
+}
