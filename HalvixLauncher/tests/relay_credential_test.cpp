@@ -23,7 +23,10 @@ const QString kUrl = QStringLiteral("ws://127.0.0.1:4242/agent?x=1");
 
 QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
+// A valid update target naming a valid configuration of its own, with `changes` applied to the target.
 void writeUpdateTarget(CredentialFiles& files, const QJsonObject& changes) {
+  files.writeFile(".halvix/installs/next/agent/config.json",
+                  compact(CredentialFiles::configDocument("ws://127.0.0.1:5000/x", "tok2", "m-next")));
   QJsonObject target{{"version", 1},
                      {"workDirectory", files.root()},
                      {"config", files.dataDirectory() + "/installs/next/agent/config.json"},
@@ -128,25 +131,26 @@ TEST(RelayCredential, FilesAndAddressesTable) {
          f.writeFile(".halvix/agent/config.json", compact(config));
        },
        nullptr},
-      {"an update target naming another configuration",
-       [](CredentialFiles& f) {
-         writeUpdateTarget(f, {});
-         f.writeFile(".halvix/installs/next/agent/config.json",
-                     compact(CredentialFiles::configDocument("ws://127.0.0.1:5000/x", "tok2", "m-next")));
-       },
+      {"an update target naming another configuration", [](CredentialFiles& f) { writeUpdateTarget(f, {}); },
        "http://127.0.0.1:5000", nullptr, "m-next"},
       {"update target version 2", [](CredentialFiles& f) { writeUpdateTarget(f, {{"version", 2}}); }, nullptr},
       {"update target work directory with a trailing /",
        [](CredentialFiles& f) { writeUpdateTarget(f, {{"workDirectory", f.root() + "/"}}); }, nullptr},
       {"update target config outside the data directory",
-       [](CredentialFiles& f) { writeUpdateTarget(f, {{"config", f.root() + "/agent/config.json"}}); }, nullptr},
+       [](CredentialFiles& f) {
+         f.writeFile("agent/config.json", compact(CredentialFiles::configDocument(kUrl, "tok", "m-next")));
+         writeUpdateTarget(f, {{"config", f.root() + "/agent/config.json"}});
+       },
+       nullptr},
       {"update target config climbing out with ..",
        [](CredentialFiles& f) {
          writeUpdateTarget(f, {{"config", f.dataDirectory() + "/../elsewhere/agent/config.json"}});
        },
        nullptr},
       {"update target config climbing back in with ..",
-       [](CredentialFiles& f) { writeUpdateTarget(f, {{"config", f.dataDirectory() + "/x/../agent/config.json"}}); },
+       [](CredentialFiles& f) {
+         writeUpdateTarget(f, {{"config", f.dataDirectory() + "/x/../agent/config.json"}, {"machineId", "m-self"}});
+       },
        nullptr},
       {"update target machine id differs from the configuration's",
        [](CredentialFiles& f) { writeUpdateTarget(f, {{"config", f.configPath()}}); }, nullptr},
@@ -162,6 +166,7 @@ TEST(RelayCredential, FilesAndAddressesTable) {
   };
   for (const Row& row : rows) {
     CredentialFiles files;
+    SCOPED_TRACE(row.what);
     files.writeConfig(kUrl);
     row.arrange(files);
     const auto credential = readRelayCredential(row.bundle ? std::optional<QString>(row.bundle) : std::nullopt);
