@@ -360,3 +360,31 @@ TEST_F(RelayPolling, RoundTripIsTheMeanOfTheLastThreeSnapshots) {
   ASSERT_TRUE(snapshotAfter(0.5));
   EXPECT_NEAR(*service.rttMs(), 400, 1e-6) << "the older samples still count: 300, 400 and 500 ms";
 }
+
+TEST_F(RelayPolling, AnInvalidPageIsRefusedWholeAndAskedForAgain) {
+  QJsonObject broken = event("x2");
+  broken.insert("op", "delete");
+  FakeRelay relay(QJsonObject{
+      {"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())}),
+                            route(kEvents, {page("c1", {event("e1")}), page("c2", {event("x1"), broken}),
+                                            page("c3", {event("x1"), event("x2")}), idlePage("c4")})}}});
+  pointAt(relay);
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  ASSERT_TRUE(refreshUntil("receiveEvent(e1)"));
+  ASSERT_TRUE(refreshUntil("updateRelayState"));
+  EXPECT_EQ(owner.serviceStatus, "云端拓扑数据不可用");
+  EXPECT_EQ(service.errorCategory(), FlightTopologyService::ErrorCategory::decode);
+  EXPECT_EQ(service.cursor(), "c1") << "the refused page's cursor is not taken";
+  EXPECT_FALSE(owner.calls.contains("receiveEvent(x1)")) << "not even the page's valid events";
+
+  // After the back-off a snapshot comes first; it does not clear the events failure, the next page does.
+  clock.monotonic += FlightTopologyService::kFailureBackoff;
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  EXPECT_EQ(service.errorCategory(), FlightTopologyService::ErrorCategory::decode);
+  owner.calls.clear();
+  ASSERT_TRUE(refreshUntil("receiveEvent(x2)"));
+  EXPECT_EQ(owner.calls, QStringList({"credentialAvailable", "topologyStreamRecovered", "receiveEvent(x1)", "receiveEvent(x2)"}));
+  EXPECT_EQ(service.errorCategory(), std::nullopt);
+  EXPECT_EQ(queries(relay.requests(kEvents)).mid(0, 3),
+            QStringList({"wait=25", "wait=25&cursor=c1", "wait=25&cursor=c1"}));
+}
