@@ -1,18 +1,65 @@
 #pragma once
 // Shared set-up of the diagram model's tests: stepped clocks, a fixed random source, switches for motion and
-// visibility, saved orders in a temporary folder, and small snapshot builders.
+// visibility, saved orders in a temporary folder, and snapshots read by the real parser from the fake
+// relay's scenario files in data/topology.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "relay/core/FlightTopologySnapshot.h"
+#include "relay/core/TopologyParser.h"
+#include "support/JsonEdit.h"
 #include "topology/core/FlightTopologyModel.h"
+
+// The topology document a scenario of data/topology has the fake relay answer (its first answer).
+inline QJsonObject topologyDocument(const char* scenario)
+{
+  QFile file(QStringLiteral(HALVIX_TEST_DATA "/topology/") + scenario + ".json");
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "cannot read scenario " << scenario;
+    return {};
+  }
+  for (const QJsonValue route : QJsonDocument::fromJson(file.readAll()).object().value("routes").toArray()) {
+    if (route["path"] == QStringLiteral("/api/desktop/topology"))
+      return route["answers"][0]["json"].toObject();
+  }
+  ADD_FAILURE() << "no topology answer in " << scenario;
+  return {};
+}
+
+// The snapshot the relay client makes of a document (no clock offset).
+inline FlightTopologySnapshot parsedSnapshot(const QJsonObject& document)
+{
+  auto snapshot = parseTopologyDocument(document, document.value("selfMachineId").toString(), 0);
+  if (!snapshot) {
+    ADD_FAILURE() << "the fixture does not parse";
+    return {};
+  }
+  return *snapshot;
+}
+
+// A scenario's snapshot, its document edited first when asked.
+inline FlightTopologySnapshot fixtureSnapshot(const char* scenario,
+                                              const std::function<void(QJsonObject&)>& edit = {})
+{
+  QJsonObject document = topologyDocument(scenario);
+  if (edit)
+    edit(document);
+  return parsedSnapshot(document);
+}
 
 // Clocks and switches the test sets; the model reads them through its environment.
 struct TopologyWorld {
   double media = 1000;  // media time, seconds
-  FlightTime wall = 1'700'000'000;  // wall clock, seconds since the epoch
+  FlightTime wall = 1'772'359'200;  // wall clock: 2026-03-01T10:00:00Z, the scenarios' "now"
   double random = 0.5;
   bool motion = true;
   bool visible = true;
@@ -55,50 +102,3 @@ struct TopologyWorld {
     }
   }
 };
-
-inline FlightTopologyNode makeClient(const char* id, const char* name, std::optional<bool> online = true)
-{
-  FlightTopologyNode n;
-  n.id = QString::fromUtf8(id);
-  n.name = QString::fromUtf8(name);
-  n.online = online;
-  n.status = online ? (*online ? QStringLiteral("已连接") : QStringLiteral("离线")) : QStringLiteral("状态未知");
-  n.symbol = QStringLiteral("circle");
-  n.trust = QStringLiteral("verified");
-  n.productKey = n.name;
-  return n;
-}
-
-inline FlightTopologyNode makeMachine(const char* id, const char* name, bool local = false,
-                                      std::optional<bool> online = true)
-{
-  FlightTopologyNode n;
-  n.id = QString::fromUtf8(id);
-  n.name = QString::fromUtf8(name);
-  n.online = online;
-  n.local = local;
-  n.status = online ? (*online ? QStringLiteral("在线") : QStringLiteral("离线")) : QStringLiteral("状态未知");
-  n.symbol = QStringLiteral("laptopcomputer");
-  n.trust = QStringLiteral("verified");
-  return n;
-}
-
-inline FlightConversation makeConversation(const char* id, const char* clientId)
-{
-  FlightConversation c;
-  c.id = QString::fromUtf8(id);
-  c.clientId = QString::fromUtf8(clientId);
-  c.state = QStringLiteral("idle");
-  return c;
-}
-
-inline FlightBinding makeBinding(const char* id, const char* machineId, const char* label = "project")
-{
-  FlightBinding b;
-  b.id = QString::fromUtf8(id);
-  b.machineId = QString::fromUtf8(machineId);
-  b.kind = QStringLiteral("folder");
-  b.label = QString::fromUtf8(label);
-  b.state = QStringLiteral("idle");
-  return b;
-}

@@ -140,11 +140,15 @@ TEST(TopologyLayout, LongColumnScrollsWithinItsRange)
 {
   TopologyWorld world;
   auto model = world.model();
-  FlightTopologySnapshot s;
-  s.clientsKnown = true;
-  for (int i = 0; i < 10; ++i)
-    s.clients.push_back(makeClient(qPrintable("c" + QString::number(i)), "client"));
-  model->setSnapshot(s);
+  // Ten clients and this Mac, as the relay would report them.
+  model->setSnapshot(fixtureSnapshot("traffic", [](QJsonObject& document) {
+    QJsonArray clients;
+    for (int i = 0; i < 10; ++i)
+      clients.append(QJsonObject{{"id", "c" + QString::number(i)}, {"name", "client"}});
+    document["clients"] = clients;
+    for (const char* list : {"conversations", "bindings", "links"})
+      document[list] = QJsonArray();
+  }));
   model->setViewSize(800, 300 + 46 + 18);  // a 300-point band
 
   FlightLayout layout = model->positioned();

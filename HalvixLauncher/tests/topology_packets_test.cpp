@@ -1,6 +1,6 @@
 // Call packets on the diagram: when an event makes one, how it travels and waits, what ends it, the effects
 // around it, and that a long run keeps every table bounded. Stepped media and wall clocks, a fixed random
-// source.
+// source; snapshots read by the real parser from the fake relay's scenario data/topology/traffic.json.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +12,12 @@
 
 namespace {
 
+// Two clients, each with one conversation over a folder of its own machine (data/topology/traffic.json).
 FlightTopologySnapshot trafficSnapshot(bool phaseSupportAcked = true)
 {
-  FlightTopologySnapshot s;
-  s.clientsKnown = true;
-  s.clients = {makeClient("cl-1", "Claude"), makeClient("cl-2", "Cursor")};
-  s.machines = {makeMachine("mac-1", "Studio", true), makeMachine("mac-2", "Build box")};
-  s.conversations = {makeConversation("conv-1", "cl-1"), makeConversation("conv-2", "cl-2")};
-  s.bindings = {makeBinding("bind-1", "mac-1"), makeBinding("bind-2", "mac-2")};
-  s.phaseSupportAcked = phaseSupportAcked;
-  return s;
+  return fixtureSnapshot("traffic", [&](QJsonObject& document) {
+    testing_support::editJson(document, {QStringLiteral("phaseSupport"), QStringLiteral("acked")}, phaseSupportAcked);
+  });
 }
 
 struct Traffic : TopologyWorld {

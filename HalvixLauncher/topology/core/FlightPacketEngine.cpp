@@ -78,7 +78,7 @@ void FlightPacketEngine::receive(const Event& e, const Context& c)
       const StarNode* origin = visibleNode(active->originId(), !active->returning, layout.nodes);
       const StarNode* destination = visibleNode(active->destinationId(), active->returning, layout.nodes);
       if (origin && destination) {
-        if (auto p = starPacketPoint(*active, *origin, *destination, layout.geometry, c.now))
+        if (auto p = packetPoint(*active, *origin, *destination, layout.geometry, c.now))
           active->orbitStart = hubAngle(layout.geometry, *p);
       }
       active->timeoutAt = c.now;
@@ -94,7 +94,7 @@ void FlightPacketEngine::receive(const Event& e, const Context& c)
         const StarNode* client = find(active->leftId);
         const StarNode* machine = find(active->rightId);
         if (client && machine) {
-          if (auto p = starPacketPoint(*active, *client, *machine, layout.geometry, c.now))
+          if (auto p = packetPoint(*active, *client, *machine, layout.geometry, c.now))
             shards.push_back({hubPoint(layout.geometry, hubAngle(layout.geometry, *p)), c.now});
         }
         ripples.push_back({c.now, FlightTheme::err, 1.0, 1.35, 0.9});
@@ -349,13 +349,13 @@ void FlightPacketEngine::advance(double dt, const Context& c, const FlightLayout
     } else {
       switch (p.stage) {
       case 0: {
-        const StarCurve out = starCurve(*origin, g, p.originChildId());
+        const StarCurve out = curve(*origin, g, p.originChildId());
         p.t += dt / starTravelTime(out);
         if (p.t >= 1) {
           p.t = 0;
           p.stage = 1;
           p.orbitStart = hubAngle(g, out[3]);
-          p.orbitEnd = hubAngle(g, starCurve(*destination, g, p.destinationChildId())[3]);
+          p.orbitEnd = hubAngle(g, curve(*destination, g, p.destinationChildId())[3]);
           while (p.orbitEnd <= p.orbitStart)
             p.orbitEnd += kTwoPi;
           lanesFreed.push_back(p.originId());
@@ -380,7 +380,7 @@ void FlightPacketEngine::advance(double dt, const Context& c, const FlightLayout
         }
         break;
       case 3:
-        p.t += dt / starTravelTime(starCurve(*destination, g, p.destinationChildId()));
+        p.t += dt / starTravelTime(curve(*destination, g, p.destinationChildId()));
         if (p.t >= 1) {
           flashes.insert(destination->id, {now, packetColor(p)});
           finished.push_back(p.id);
@@ -399,7 +399,7 @@ void FlightPacketEngine::advance(double dt, const Context& c, const FlightLayout
         break;
       }
     }
-    if (const auto point = starPacketPoint(p, *origin, *destination, g, now)) {
+    if (const auto point = packetPoint(p, *origin, *destination, g, now)) {
       p.trail.emplace_back(*point, now);
       dropWhere(p.trail, [&](const std::pair<KitPoint, double>& entry) { return now - entry.second > 0.21; });
     }

@@ -67,6 +67,7 @@ QString FlightTopologyModel::selectedKind() const
 void FlightTopologyModel::setSnapshot(FlightTopologySnapshot snapshot)
 {
   snapshot_ = std::move(snapshot);
+  ++snapshotVersion_;
   if (onSnapshotChanged)
     onSnapshotChanged();
 
@@ -187,7 +188,14 @@ int FlightTopologyModel::recentWriteCount(const QString& bindingId) const
 
 std::vector<StarNode> FlightTopologyModel::nodes() const
 {
-  return buildStarNodes(snapshot_, leftOrder, rightOrder, env_.now());
+  const FlightTime now = env_.now();
+  const qint64 day = starNodeDay(now);  // rows read "today" differently from earlier days
+  const NodeCache* cache = nodeCache_ ? &*nodeCache_ : nullptr;
+  if (!cache || cache->snapshotVersion != snapshotVersion_ || cache->day != day || cache->leftOrder != leftOrder ||
+      cache->rightOrder != rightOrder)
+    nodeCache_ = NodeCache{snapshotVersion_, leftOrder, rightOrder, day,
+                           buildStarNodes(snapshot_, leftOrder, rightOrder, now)};
+  return nodeCache_->nodes;
 }
 
 void FlightTopologyModel::updateObservedStats()

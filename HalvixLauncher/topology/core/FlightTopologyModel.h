@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -181,4 +182,15 @@ class FlightTopologyModel {
   std::optional<bool> devPanelExpanded_;
 
   FlightPacketEngine engine_;
+
+  // nodes() is asked for several times per frame: it is rebuilt only when one of its inputs changed.
+  struct NodeCache {
+    std::uint64_t snapshotVersion = 0;
+    QStringList leftOrder;
+    QStringList rightOrder;
+    qint64 day = 0;
+    std::vector<StarNode> nodes;
+  };
+  std::uint64_t snapshotVersion_ = 0;
+  mutable std::optional<NodeCache> nodeCache_;
 };

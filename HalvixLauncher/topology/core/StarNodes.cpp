@@ -66,6 +66,11 @@ QString conversationRow(const FlightConversation& conversation, const QDate& tod
 
 }  // namespace
 
+qint64 starNodeDay(FlightTime t)
+{
+  return localTime(t).date().toJulianDay();
+}
+
 std::vector<StarNode> ordered(std::vector<StarNode> nodes, const QStringList& order)
 {
   QHash<QString, qsizetype> position;

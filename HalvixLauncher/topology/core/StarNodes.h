@@ -13,6 +13,10 @@
 // list order; ids matching no node are ignored.
 std::vector<StarNode> ordered(std::vector<StarNode> nodes, const QStringList& order);
 
+// The local calendar day of an instant (as a Julian day): the rows of conversations started on it show their
+// time, those of earlier days their date.
+qint64 starNodeDay(FlightTime t);
+
 // Clients in `leftOrder`, then machines in `rightOrder`. `now` decides whether a conversation started today
 // (shown as its time) or earlier (shown as its date).
 std::vector<StarNode> buildStarNodes(const FlightTopologySnapshot& snapshot, const QStringList& leftOrder,

@@ -24,7 +24,7 @@ double hubAngle(const FlightHub::Geometry& g, KitPoint point)
   return std::atan2(point.y - g.centerY, point.x - g.centerX);
 }
 
-StarCurve starCurve(const StarNode& node, const FlightHub::Geometry& g, const std::optional<QString>& childId)
+StarCurve curve(const StarNode& node, const FlightHub::Geometry& g, const std::optional<QString>& childId)
 {
   const KitRect& r = node.rect;
   double y = r.y + r.height / 2;
@@ -46,15 +46,15 @@ StarCurve starCurve(const StarNode& node, const FlightHub::Geometry& g, const st
       KitPoint{rim.x + 0.32 * d * std::cos(a), rim.y + 0.32 * d * std::sin(a)}, rim};
 }
 
-double starTravelTime(const StarCurve& curve)
+double starTravelTime(const StarCurve& path)
 {
-  const double length = std::hypot(curve[3].x - curve[0].x, curve[3].y - curve[0].y);
+  const double length = std::hypot(path[3].x - path[0].x, path[3].y - path[0].y);
   const double scaled = 1.15 * length / 380;
   return scaled >= 0.9 ? 0.9 : std::max(scaled, 0.45);
 }
 
-std::optional<KitPoint> starPacketPoint(const StarPacket& packet, const StarNode& origin, const StarNode& destination,
-                    const FlightHub::Geometry& g, double now)
+std::optional<KitPoint> packetPoint(const StarPacket& packet, const StarNode& origin, const StarNode& destination,
+                                    const FlightHub::Geometry& g, double now)
 {
   if (packet.timeoutAt) {
     // Coast around the hub from where the call timed out, slowing to a steady drift.
@@ -65,7 +65,7 @@ std::optional<KitPoint> starPacketPoint(const StarPacket& packet, const StarNode
   switch (packet.stage) {
   case 0: {
     const double q = p < 0.5 ? 4 * p * p * p : 1 - std::pow(2 - 2 * p, 3) / 2;
-    return bezier(starCurve(origin, g, packet.originChildId()), q);
+    return bezier(curve(origin, g, packet.originChildId()), q);
   }
   case 1:
     return hubPoint(g, packet.orbitStart + (packet.orbitEnd - packet.orbitStart) * std::pow(p, 1.9));
@@ -74,7 +74,7 @@ std::optional<KitPoint> starPacketPoint(const StarPacket& packet, const StarNode
     return hubPoint(g, packet.orbitEnd);
   case 3: {
     const double q = 1 - std::pow(1 - p, 3);
-    const StarCurve c = starCurve(destination, g, packet.destinationChildId());
+    const StarCurve c = curve(destination, g, packet.destinationChildId());
     return bezier({c[3], c[2], c[1], c[0]}, q);
   }
   default:

@@ -43,10 +43,10 @@ struct StarPacket {
 using StarCurve = std::array<KitPoint, 4>;
 
 // Control points of the cubic path from a laid-out card (from the row `childId` of an open card) to the hub rim.
-StarCurve starCurve(const StarNode& node, const FlightHub::Geometry& geometry, const std::optional<QString>& childId);
+StarCurve curve(const StarNode& node, const FlightHub::Geometry& geometry, const std::optional<QString>& childId);
 
 // Seconds a packet takes along a curve: longer curves take longer, between 0.45 and 0.9 s.
-double starTravelTime(const StarCurve& curve);
+double starTravelTime(const StarCurve& path);
 
 // The point on the hub circle at an angle.
 KitPoint hubPoint(const FlightHub::Geometry& geometry, double angle);
@@ -54,5 +54,5 @@ KitPoint hubPoint(const FlightHub::Geometry& geometry, double angle);
 double hubAngle(const FlightHub::Geometry& geometry, KitPoint point);
 
 // Where a packet is drawn at media time `now`; none for a stage outside 0...4.
-std::optional<KitPoint> starPacketPoint(const StarPacket& packet, const StarNode& origin, const StarNode& destination,
-                    const FlightHub::Geometry& geometry, double now);
+std::optional<KitPoint> packetPoint(const StarPacket& packet, const StarNode& origin, const StarNode& destination,
+                                    const FlightHub::Geometry& geometry, double now);
