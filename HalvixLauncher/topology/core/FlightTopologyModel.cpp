@@ -68,6 +68,13 @@ void FlightTopologyModel::setSnapshot(FlightTopologySnapshot snapshot)
 {
   snapshot_ = std::move(snapshot);
   ++snapshotVersion_;
+  // Filled from the back so that the first of equal ids wins.
+  conversationIndex_.clear();
+  for (std::size_t i = snapshot_.conversations.size(); i-- > 0;)
+    conversationIndex_.insert(snapshot_.conversations[i].id, i);
+  bindingIndex_.clear();
+  for (std::size_t i = snapshot_.bindings.size(); i-- > 0;)
+    bindingIndex_.insert(snapshot_.bindings[i].id, i);
   if (onSnapshotChanged)
     onSnapshotChanged();
 
@@ -132,15 +139,23 @@ void FlightTopologyModel::updateLocal(const std::vector<bool>& checks)
   setSnapshot(std::move(placeholder));
 }
 
+const FlightConversation* FlightTopologyModel::conversation(const QString& id) const
+{
+  const auto found = conversationIndex_.constFind(id);
+  return found == conversationIndex_.cend() ? nullptr : &snapshot_.conversations[*found];
+}
+
+const FlightBinding* FlightTopologyModel::binding(const QString& id) const
+{
+  const auto found = bindingIndex_.constFind(id);
+  return found == bindingIndex_.cend() ? nullptr : &snapshot_.bindings[*found];
+}
+
 void FlightTopologyModel::highlight(const std::optional<QString>& conversationId)
 {
   std::optional<QString> client;
-  if (conversationId) {
-    const auto& list = snapshot_.conversations;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const FlightConversation& c) { return c.id == *conversationId; });
-    if (found != list.end())
-      client = found->clientId;
-  }
+  if (const FlightConversation* found = conversationId ? conversation(*conversationId) : nullptr)
+    client = found->clientId;
   setHovered(client);
   requestDisplay();
 }
@@ -222,12 +237,10 @@ void FlightTopologyModel::updateObservedStats()
   for (const FlightCall& call : snapshot_.calls) {
     if (call.receivedAt < observationStarted_)
       continue;
-    const auto conversation = std::find_if(snapshot_.conversations.begin(), snapshot_.conversations.end(),
-                                           [&](const FlightConversation& c) { return c.id == call.conversationId; });
-    const auto binding = std::find_if(snapshot_.bindings.begin(), snapshot_.bindings.end(),
-                                      [&](const FlightBinding& b) { return b.id == call.bindingId; });
-    if (conversation != snapshot_.conversations.end() && binding != snapshot_.bindings.end())
-      observeCall(call.id, conversation->clientId, binding->machineId);
+    const FlightConversation* from = conversation(call.conversationId);
+    const FlightBinding* to = binding(call.bindingId);
+    if (from && to)
+      observeCall(call.id, from->clientId, to->machineId);
   }
 }
 
@@ -370,20 +383,18 @@ void FlightTopologyModel::receive(const QString& conversationId, const QString& 
   }
   const FlightTime at = eventTime.value_or(wallNow);
 
-  const auto conversation = std::find_if(snapshot_.conversations.begin(), snapshot_.conversations.end(),
-                                         [&](const FlightConversation& c) { return c.id == conversationId; });
-  const auto binding = std::find_if(snapshot_.bindings.begin(), snapshot_.bindings.end(),
-                                    [&](const FlightBinding& b) { return b.id == bindingId; });
-  if (conversation == snapshot_.conversations.end() || binding == snapshot_.bindings.end())
+  const FlightConversation* from = conversation(conversationId);
+  const FlightBinding* to = binding(bindingId);
+  if (!from || !to)
     return;
 
   if (eventTime && *eventTime >= observationStarted_ && !callId.isEmpty())
-    observeCall(callId, conversation->clientId, binding->machineId);
+    observeCall(callId, from->clientId, to->machineId);
 
   FlightPacketEngine::Event event;
   event.callId = callId;
-  event.clientId = conversation->clientId;
-  event.machineId = binding->machineId;
+  event.clientId = from->clientId;
+  event.machineId = to->machineId;
   event.conversationId = conversationId;
   event.bindingId = bindingId;
   event.phase = phase;

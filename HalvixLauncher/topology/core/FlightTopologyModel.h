@@ -152,6 +152,9 @@ class FlightTopologyModel {
   void pruneLivePhases(FlightTime now);
   FlightPacketEngine::Context animationContext(double mediaNow) const;
   QString selectedKind() const;
+  // The snapshot's first conversation or binding with an id (absent when there is none).
+  const FlightConversation* conversation(const QString& id) const;
+  const FlightBinding* binding(const QString& id) const;
 
   Environment env_;
   const bool sandboxPreview_;
@@ -192,5 +195,8 @@ class FlightTopologyModel {
     std::vector<StarNode> nodes;
   };
   std::uint64_t snapshotVersion_ = 0;
+  // Positions of the first conversation and binding with each id, for events and statistics.
+  QHash<QString, std::size_t> conversationIndex_;
+  QHash<QString, std::size_t> bindingIndex_;
   mutable std::optional<NodeCache> nodeCache_;
 };
