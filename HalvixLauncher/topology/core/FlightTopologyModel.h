@@ -58,8 +58,11 @@ class FlightTopologyModel {
   // Reads the saved card orders from `defaults`. `sandboxPreview`: the sandbox client, whose development
   // panel takes room below the cards.
   explicit FlightTopologyModel(const QSettings& defaults, bool sandboxPreview = false, Environment environment = {});
+  FlightTopologyModel(const FlightTopologyModel&) = delete;
+  FlightTopologyModel& operator=(const FlightTopologyModel&) = delete;
 
-  // Callbacks to the page.
+  // Callbacks to the page. Kinds: "account" (a client), "machine", and for rows of an open card
+  // "conversation" or "binding". onSelectNode is the interaction's hook when a card opens.
   std::function<void(const QString& kind, const QString& id, const QString& title)> onSelect;
   std::function<void()> onClear;
   std::function<void(const QString& kind, const QString& id)> onSelectNode;
