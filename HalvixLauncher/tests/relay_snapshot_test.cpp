@@ -56,6 +56,13 @@ const char* const kFixture = R"({
 
 QJsonObject fixture() { return QJsonDocument::fromJson(kFixture).object(); }
 
+// Appends a copy of one element of a list: a duplicate that is valid in every other way.
+void appendCopy(QJsonObject& document, const char* list, int index) {
+  QJsonArray elements = document.value(list).toArray();
+  elements.append(elements.at(index));
+  document.insert(list, elements);
+}
+
 FlightTime at(const char* text) { return *readInternetDateTime(QStringView(QString::fromUtf8(text))); }
 
 const FlightTopologyNode* machineById(const FlightTopologySnapshot& snapshot, const QString& id) {
@@ -147,18 +154,12 @@ TEST(RelaySnapshot, MutatedFixtures) {
     Check check = nullptr;
   };
   const std::vector<Row> rows = {
-      {"two machines with one id", [](QJsonObject& d) { editJson(d, {"machines", 0, "id"}, "m-self"); }, false},
+      {"two machines with one id", [](QJsonObject& d) { appendCopy(d, "machines", 0); }, false},
       {"a client and a machine share an id", [](QJsonObject& d) { editJson(d, {"clients", 0, "id"}, "m-other");
                                                                   editJson(d, {"conversations", 0, "clientId"}, "m-other"); },
        true},
-      {"two conversations with one id", [](QJsonObject& d) { editJson(d, {"conversations", 1, "id"}, "v1"); }, false},
-      {"two calls with one id",
-       [](QJsonObject& d) {
-         QJsonArray calls = d.value("calls").toArray();
-         calls.append(calls.at(0));
-         d.insert("calls", calls);
-       },
-       false},
+      {"two conversations with one id", [](QJsonObject& d) { appendCopy(d, "conversations", 1); }, false},
+      {"two calls with one id", [](QJsonObject& d) { appendCopy(d, "calls", 0); }, false},
       {"foreign selfMachineId", [](QJsonObject& d) { editJson(d, {"selfMachineId"}, "m-other"); }, false},
       {"no local machine", [](QJsonObject& d) { editJson(d, {"machines", 1, "id"}, "m-gone");
                                                  removeJson(d, {"machines", 1, "isSelf"});

@@ -31,7 +31,21 @@ QJsonObject jsonAnswer(int status, const QJsonValue& body) { return {{"status", 
 
 // One parsed request from the front of `buffer`, which loses its bytes; none while it is incomplete.
 // A request line or header block that does not parse gives a request with an empty method.
+// Whether `buffer` can still become an HTTP request: it starts with an upper-case method and a space.
+bool looksLikeHttp(const QByteArray& buffer) {
+  for (qsizetype index = 0; index < buffer.size() && index < 16; ++index) {
+    const char character = buffer[index];
+    if (character == ' ') return index > 0;
+    if (character < 'A' || character > 'Z') return false;
+  }
+  return true;
+}
+
 std::optional<Request> takeRequest(QByteArray& buffer) {
+  if (!looksLikeHttp(buffer)) {
+    buffer.clear();
+    return Request{};
+  }
   const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
   if (headerEnd < 0) return std::nullopt;
   const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
@@ -176,7 +190,10 @@ void RelayServer::play(QTcpSocket* socket, const QJsonObject& answer) {
     }
     if (answer.contains("raw")) {
       target->write(answer.value("raw").toString().toUtf8());
-      target->disconnectFromHost();
+      // Left open a moment, so the client judges the bytes rather than the hang-up.
+      QTimer::singleShot(answer.value("close_after_ms").toInt(2000), target, [target] {
+        if (target) target->disconnectFromHost();
+      });
       return;
     }
     int status = answer.value("status").toInt(200);

@@ -242,12 +242,11 @@ void FlightTopologyService::eventsReply(const std::optional<QJsonObject>& object
     }
     return;
   }
-  for (const QJsonObject& event : page->events) {
+  deliverEvents(*page, seen_, draining, recoveryCutoff_, [this, generation](const QJsonObject& event, bool replay) {
+    home_.receiveEvent(event, serverClockOffset_, replay);
     // The owner may restart the stream from inside receiveEvent; the rest of the page is then stale.
-    if (generation != streamGeneration_) return;
-    if (!seen_.admit(event.value(QLatin1StringView("id")).toString())) continue;
-    home_.receiveEvent(event, serverClockOffset_, isReplay(event, draining, recoveryCutoff_));
-  }
+    return generation == streamGeneration_;
+  });
   if (draining && generation == streamGeneration_) refresh();
 }
 

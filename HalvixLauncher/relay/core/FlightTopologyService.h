@@ -20,9 +20,8 @@
 #include <memory>
 #include <optional>
 
+// A QObject for the weak references its pending replies hold; it has no signals.
 class FlightTopologyService : public QObject {
-  Q_OBJECT
-
  public:
   using Credential = RelayCredential;
   enum class ErrorCategory { network, http, auth, decode };

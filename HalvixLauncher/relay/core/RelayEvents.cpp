@@ -69,3 +69,11 @@ bool isReplay(const QJsonObject& event, bool draining, std::optional<FlightTime>
   const auto time = readJsonDate(event.value(QLatin1StringView("ts")));
   return !time || !recoveryCutoff || *time <= *recoveryCutoff;
 }
+
+void deliverEvents(const RelayEventsPage& page, SeenEventWindow& seen, bool draining, std::optional<FlightTime> recoveryCutoff,
+                   const std::function<bool(const QJsonObject& event, bool replay)>& deliver) {
+  for (const QJsonObject& event : page.events) {
+    if (!seen.admit(event.value(QLatin1StringView("id")).toString())) continue;
+    if (!deliver(event, isReplay(event, draining, recoveryCutoff))) return;
+  }
+}

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,11 @@ class SeenEventWindow {
   QSet<QString> seen_;
   std::deque<QString> seenOrder_;
 };
+
+// Hands each event of an accepted page whose id the window did not hold to `deliver`, in page order, with
+// its replay flag (see isReplay). `deliver` answers whether to go on with the rest of the page.
+void deliverEvents(const RelayEventsPage& page, SeenEventWindow& seen, bool draining, std::optional<FlightTime> recoveryCutoff,
+                   const std::function<bool(const QJsonObject& event, bool replay)>& deliver);
 
 // While draining, an event at or before the recovery snapshot's server time (or with an unreadable time, or
 // with no cutoff at all) is already contained in that snapshot. Outside draining nothing is a replay.

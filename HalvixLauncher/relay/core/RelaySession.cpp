@@ -21,6 +21,7 @@ struct RelaySession::Pending {
   bool oversized = false;
   bool timedOut = false;
   bool cancelled = false;
+  bool requestSent = false;
 };
 
 namespace {
@@ -49,12 +50,15 @@ QString encodedQuery(const RelayQuery& query) {
   return items.join(u'&');
 }
 
-// Failures without an HTTP answer that the network may heal by itself: not connected, connection lost or
-// refused, no such host, timed out.
-bool transient(QNetworkReply::NetworkError error) {
+// Failures without an HTTP answer that the network may heal by itself: not connected, connection lost before
+// the request went out, connection refused, no such host, timed out.
+bool transient(QNetworkReply::NetworkError error, bool requestSent) {
   switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
+    // Qt reports bytes that are no HTTP answer as a closed connection, like a hang-up: once the request went
+    // out, the server took it and did not answer in HTTP, which is no network failure.
     case QNetworkReply::RemoteHostClosedError:
+      return !requestSent;
+    case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
     case QNetworkReply::TemporaryNetworkFailureError:
@@ -114,6 +118,7 @@ void RelaySession::request(const QString& path, const RelayCredential& credentia
   Pending* state = pending.get();
   pending_.push_back(std::move(pending));
 
+  connect(reply, &QNetworkReply::requestSent, this, [state] { state->requestSent = true; });
   connect(reply, &QNetworkReply::readyRead, this, [state] {
     if (state->oversized) return;
     state->body += state->reply->readAll();
@@ -142,7 +147,7 @@ void RelaySession::finish(QNetworkReply* reply) {
   pending_.erase(found);
   state->timer->stop();
   state->timer->disconnect(this);
-  if (!state->oversized) state->body += reply->readAll();
+  if (!state->oversized && reply->isOpen()) state->body += reply->readAll();
 
   const QVariant httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   std::optional<QJsonObject> object;
@@ -157,7 +162,7 @@ void RelaySession::finish(QNetworkReply* reply) {
       if (error.error == QJsonParseError::NoError && document.isObject()) object = document.object();
     }
   } else {
-    status = state->timedOut || transient(reply->error()) ? 0 : -1;
+    status = state->timedOut || transient(reply->error(), state->requestSent) ? 0 : -1;
   }
   reply->disconnect(this);
   reply->deleteLater();

@@ -25,9 +25,8 @@ class QNetworkReply;
 using RelayQuery = QList<QPair<QString, QString>>;
 using RelayDone = std::function<void(const std::optional<QJsonObject>& object, int status)>;
 
+// A QObject as the parent of its network manager and the receiver of its replies' signals; it has none itself.
 class RelaySession : public QObject {
-  Q_OBJECT
-
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
   // Larger reply bodies are abandoned: the outcome is their status without an object.
