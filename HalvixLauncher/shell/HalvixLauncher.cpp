@@ -314,7 +314,8 @@ FlightSidebarView* HalvixLauncher::sidebarView() const {
 }
 
 const SettingsPageControls* HalvixLauncher::settingsPage() const {
-  return controls.shellSettingsScroll ? &controls : nullptr;
+  // The rows exist from early in makeDetail(), so its first render can reach them.
+  return controls.accessibilityButton ? &controls : nullptr;
 }
 
 void HalvixLauncher::windowDidResize() {

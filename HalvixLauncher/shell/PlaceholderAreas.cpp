@@ -4,8 +4,10 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/PermissionRow.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "shell/SettingsPage.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -103,6 +105,32 @@ QWidget* PlaceholderMachineSettings::makeToolPrivacyPage(QWidget* parent) {
   return new PlaceholderPage(QStringLiteral("工具结果脱敏"), parent);
 }
 
+namespace {
+
+void showChecking(const QList<PermissionRow*>& rows) {
+  for (PermissionRow* row : rows) {
+    if (row) row->setStatus(QStringLiteral("正在检查…"), false);
+  }
+}
+
+}  // namespace
+
+void PlaceholderMachineSettings::showPermissions(const std::optional<QJsonObject>&, bool) {
+  if (const SettingsPageControls* page = host.settingsPage()) {
+    showChecking({page->accessibilityButton, page->screenCaptureButton, page->documentsButton, page->desktopButton,
+                  page->commandsButton});
+  }
+}
+
+void PlaceholderMachineSettings::showXcodePermission() {
+  if (const SettingsPageControls* page = host.settingsPage()) showChecking({page->xcodePermissionButton});
+}
+
+void PlaceholderMachineSettings::showMobileStatus() {
+  if (const SettingsPageControls* page = host.settingsPage())
+    showChecking({page->iosSimulatorButton, page->androidSimulatorButton});
+}
+
 PlaceholderHistory::PlaceholderHistory()
     : page(new PlaceholderPage(QStringLiteral("会话历史"))), tree(new QWidget) {}
 PlaceholderHistory::~PlaceholderHistory() {
@@ -126,7 +154,7 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
   LauncherAreaFactory factory;
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
   factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
-  factory.machineSettings = [](LauncherHost&) { return std::make_unique<PlaceholderMachineSettings>(); };
+  factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
   factory.lifecycle = [](LauncherHost&) { return std::make_unique<PlaceholderLifecycle>(); };
   factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {
     return std::make_unique<PlaceholderHistory>();

@@ -61,9 +61,17 @@ class PlaceholderFlightHome : public FlightHomeArea {
   QWidget* makeFlightHome(QWidget* parent) override;
 };
 
+// Until the settings pages land, their rows read as being checked.
 class PlaceholderMachineSettings : public MachineSettingsArea {
  public:
+  explicit PlaceholderMachineSettings(LauncherHost& host) : host(host) {}
   QWidget* makeToolPrivacyPage(QWidget* parent) override;
+  void showPermissions(const std::optional<QJsonObject>& document, bool pending) override;
+  void showXcodePermission() override;
+  void showMobileStatus() override;
+
+ private:
+  LauncherHost& host;
 };
 
 class PlaceholderLifecycle : public LifecycleArea {};

@@ -6,22 +6,20 @@
 #include <QPointer>
 #include <QString>
 
-class ActionButton;
-class BrowserConnectionRow;
-class CompactSwitch;
-class ConnectionStatusRow;
-class FlightTextButton;
+#include "kit/ActionButton.h"
+#include "kit/BrowserConnectionRow.h"
+#include "kit/CompactSwitch.h"
+#include "kit/ConnectionStatusRow.h"
+#include "kit/FlightTextButton.h"
+#include "kit/LinkButton.h"
+#include "kit/PermissionRow.h"
+#include "kit/PermissionToggleRow.h"
+#include "kit/WarningBanner.h"
+#include "kit/WrappingLabel.h"
+
+#include <QScrollArea>
+
 class LauncherHost;
-class LinkButton;
-class PermissionRow;
-class PermissionToggleRow;
-class QScrollArea;
-class QSettings;
-class QWidget;
-class ToolPrivacyRow;
-class WarningBanner;
-class WrappingLabel;
-class ViewerToggle;
 
 struct SettingsPageControls {
   // Header.
