@@ -5,11 +5,15 @@
 #include "shell/MainMenu.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/CommandRunner.h"
+#include "shell/core/InstanceChannel.h"
 #include "shell/core/LauncherBuild.h"
+#include "kit/KitColor.h"
+#include "kit/core/DrawingAppearance.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -48,8 +52,22 @@ int checkBundle(const AppBundle& bundle) {
 
 int runDesktopApplication(int argc, char** argv) {
   QApplication application(argc, argv);
-  HalvixLauncher delegate;
+  // Closing the main window only hides it; the launcher keeps running until it is quit.
+  QApplication::setQuitOnLastWindowClosed(false);
+  setDrawingAppearance(systemAppearance());
+  LauncherEnvironment environment = LauncherEnvironment::current(application.arguments());
+  const bool preview = environment.flavour.topologyPreview;
+  const QString reopenSocket = InstanceChannel::socketPath(environment.flavour.bundleIdentifier);
+  // A launcher of this build already runs for this user: it shows its window, this start ends.
+  if (!preview && InstanceChannel::askRunningToShow(reopenSocket)) return 0;
+
+  HalvixLauncher delegate(std::move(environment));
+  if (!preview) delegate.listenForReopen(reopenSocket);
   const auto mainMenu = buildMainMenu([&delegate] { delegate.requestTermination(); });
+  QTimer::singleShot(0, &delegate, &HalvixLauncher::applicationDidFinishLaunching);
+  QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+  });
   application.exec();
   return 0;
 }

@@ -1,21 +1,57 @@
 #pragma once
-// The launcher's application delegate: the one long-lived object of the desktop application, holding the
-// state the pages share and every backend call.
+// The launcher's application delegate: the one long-lived object of the desktop application. A thin facade:
+// it builds the window shell (title strip, sidebar, page host, settings page) at launch, owns one controller
+// per area and gives them what they share through LauncherHost.
+#include "shell/LauncherAreas.h"
+#include "shell/LauncherHost.h"
+#include "shell/SettingsPage.h"
+#include "shell/ShellSidebar.h"
+#include "shell/ShellStatusViews.h"
+#include "shell/ShellViews.h"
+#include "shell/ShellWindow.h"
 #include "shell/core/CommandRunner.h"
+#include "shell/core/LaunchFlavour.h"
+#include "shell/core/ShellTexts.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class HalvixLauncher : public QObject {
+class QSettings;
+
+class InstanceChannel;
+class KitLabel;
+
+class SidebarNavigationButton;
+class WrappingLabel;
+
+// What the delegate takes from its surroundings; the running launcher uses the real ones, tests their own.
+struct LauncherEnvironment {
+  LaunchFlavour flavour;
+  LauncherAreaFactory areas = LauncherAreaFactory::standard();
+  // The visible frame of the main screen (else the first screen); none when there is no screen.
+  std::function<std::optional<QRectF>()> visibleScreenFrame;
+  // The launcher's user defaults; none: the application's standard settings.
+  std::shared_ptr<QSettings> defaults;
+  // Opens a web address in the user's browser.
+  std::function<bool(const QUrl&)> openUrl;
+
+  static LauncherEnvironment current(const QStringList& arguments);
+};
+
+class HalvixLauncher : public QObject, public LauncherHost {
   Q_OBJECT
 
  public:
-  using CliCompletion = std::function<void(std::int32_t status, const std::optional<CliReply>& reply, const QString& code)>;
+  explicit HalvixLauncher(LauncherEnvironment environment = LauncherEnvironment::current({}));
+  ~HalvixLauncher() override;
 
   // The development sandbox client: backend commands go to the local development server.
   static bool isSandboxClient();
@@ -24,19 +60,114 @@ class HalvixLauncher : public QObject {
   // The bundle's short version string, or an em dash.
   static QString installedVersion();
 
-  // The single backend entry of every page. `completion` runs exactly once, on the main thread; status 0 is
-  // success, otherwise `code` says what failed. While an app-wide operation runs (`updating`) the command's
-  // output goes to a preserved file and the command becomes `operatingProcess`.
-  void runCLI(const QStringList& arguments, CliCompletion completion);
+  // Builds the user interface and starts the checks.
+  void applicationDidFinishLaunching();
+  // Runs the checks again whenever the application becomes active.
+  void applicationDidBecomeActive();
+  // A second start of the launcher (the platform's reopen): shows the main window.
+  bool applicationShouldHandleReopen();
+  // Resizing the main window.
+  void windowDidResize();
+
+  // The backend entry handed to the history, plans and library controllers. It holds the delegate weakly.
+  RunClosure makeRunClosure();
 
   // The quit menu item's action.
   void requestTermination();
+
+  // LauncherHost.
+  void runCLI(const QStringList& arguments, CliCompletion completion) override;
+  bool isOperating() const override { return updating; }
+  void setOperating(bool operating) override;
+  void renderStatusMessage() override;
+  void setRelayState(FlightRelayState state) override;
+  QWidget* mainWindow() const override;
+  bool sheetAttached() const override;
+  void showMainWindow() override;
+  PageHost* pageHost() const override { return pageHostView; }
+  FlightSidebarView* sidebarView() const override;
+  const SettingsPageControls* settingsPage() const override;
+  void openDevice() override;
+  void openShellSettings() override;
+  void showToolPrivacyPage() override;
+  void openConsole() override;
+  bool openAccountPage(const QUrl& url) override;
+  const LaunchFlavour& flavour() const override { return environment.flavour; }
+  QSettings& defaults() override { return *settings; }
+  PairingArea& pairing() override { return *pairingArea; }
+  FlightHomeArea& flightHomeArea() override { return *flightHome; }
+  MachineSettingsArea& machineSettings() override { return *machineSettingsArea; }
+  LifecycleArea& lifecycle() override { return *lifecycleArea; }
+  LocalHistoryArea* historyController() override { return history.get(); }
+  LocalPlansArea* plansController() override { return plans.get(); }
+  MachineLibraryArea* machineLibraryController() override { return machineLibrary.get(); }
+
+  // Navigation.
+  void openHistory();
+  void openPlans();
+  void openSkills();
+  void openMcp();
+  void toggleSidebar();
+
+  // The window buttons inside the title strip.
+  void positionShellWindowButtons();
+  // Listens for later starts of the launcher (the reopen path).
+  bool listenForReopen(const QString& socketPath);
 
   // The app-wide operation flag.
   bool updating = false;
   // The backend process of the running app-wide operation, if any.
   BackendProcessPtr operatingProcess;
 
+  // The shell's views (none until the launch builds them; most stay none in the topology preview).
+  ShellWindow* window() const { return mainShellWindow; }
+  ShellTitlebar* titlebar() const { return titleStrip; }
+  ShellSidebar* sidebar() const { return shellSidebar; }
+  QWidget* devicePage() const { return devicePageView; }
+  QWidget* privacyPage() const { return privacyPageView; }
+  QWidget* flightHomeView() const { return flightHomePage; }
+  QWidget* pairingView() const { return pairingCard; }
+  QSystemTrayIcon* statusItem() const { return trayItem; }
+  const SettingsPageControls& settingsControls() const { return controls; }
+  const ShellStatusViews& statusViews() const override { return detachedStatus; }
+
  private:
+  enum class ShownPage { device, settings, privacy, library, plans, history };
+  void launchTopologyPreview();
+  void runLaunchChecks();
+  void buildStatusViews();
+  void buildWindow();
+  void noteShellStatusViews();
+  void installStatusItem();
+  // Shows one page, hides the others and marks one sidebar item current.
+  void showPage(ShownPage page, SidebarNavigationButton* current);
+  void openMachineLibrary(const QString& kind);
+  void clearFocus();
   void runSandboxCommand(const QStringList& arguments, const CliCompletion& completion);
+
+  LauncherEnvironment environment;
+  std::shared_ptr<QSettings> settings;
+  std::unique_ptr<PairingArea> pairingArea;
+  std::unique_ptr<FlightHomeArea> flightHome;
+  std::unique_ptr<MachineSettingsArea> machineSettingsArea;
+  std::unique_ptr<LifecycleArea> lifecycleArea;
+  std::unique_ptr<LocalHistoryArea> history;
+  std::unique_ptr<LocalPlansArea> plans;
+  std::unique_ptr<MachineLibraryArea> machineLibrary;
+
+  QPointer<ShellWindow> mainShellWindow;
+  QPointer<QWidget> previewWindow;
+  QPointer<ShellTitlebar> titleStrip;
+  QPointer<ShellSidebar> shellSidebar;
+  QPointer<PageHost> pageHostView;
+  QPointer<PageHost> devicePageView;
+  QPointer<QWidget> privacyPageView;
+  QPointer<QWidget> flightHomePage;
+  QPointer<QWidget> pairingCard;
+  QPointer<QSystemTrayIcon> trayItem;
+  QPointer<QWidget> statusHolder;
+  SettingsPageControls controls;
+  ShellStatusViews detachedStatus;
+  std::unique_ptr<InstanceChannel> reopenChannel;
+  bool launched = false;
 };

@@ -10,6 +10,8 @@
 struct Shot {
     QWidget* root = nullptr;
     std::function<void()> afterShow;
+    // The root is a window that sized itself: render it as it is.
+    bool keepSize = false;
 };
 
 struct ShotView {
@@ -35,3 +37,4 @@ void hoverOver(QWidget* view);
 void pressDown(QWidget* view);
 
 QList<ShotView> kitViews();
+QList<ShotView> shellViews();

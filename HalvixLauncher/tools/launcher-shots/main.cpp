@@ -21,7 +21,8 @@ QPixmap render(const ShotView& view, double scale)
 {
     Shot shot = view.build();
     shot.root->setAttribute(Qt::WA_DontShowOnScreen);
-    shot.root->adjustSize();
+    if (!shot.keepSize)
+        shot.root->adjustSize();
     shot.root->show();
     QApplication::processEvents();
     if (shot.afterShow)
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     QStringList wanted;
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
-    const QList<ShotView> views = kitViews();
+    const QList<ShotView> views = kitViews() + shellViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

@@ -1,0 +1,170 @@
+#pragma once
+// The launcher's areas as the shell sees them: one controller per area, each built in its own folder (relay/,
+// home/, settings/, library/, and the lifecycle in shell/). Until an area's issue lands, a placeholder stands
+// in (PlaceholderAreas.h): it answers every call with nothing and its pages only show their titles. Each area
+// replaces its placeholder in LauncherAreaFactory::standard() and nothing else of the shell changes.
+#include "shell/LauncherHost.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Account pairing and the relay client (relay/).
+class PairingArea {
+ public:
+  virtual ~PairingArea() = default;
+  // The pairing card placed above every page (`FlightPairingView(owner:)`); hidden until the flow shows it.
+  virtual QWidget* makePairingView(QWidget* parent) = 0;
+  // The sandbox's static preview card: code "000 000", its countdown and status, copy and open enabled.
+  virtual void showPairingPreview(const QString& code, const QString& countdown, const QString& status) = 0;
+  // `PairingCoordinator.shared.owner` = the delegate.
+  virtual void adoptCoordinator() {}
+  virtual void refreshPairingAccount() {}
+  virtual void requirePairing(const QString& reason) { (void)reason; }
+  virtual QString pairingAccountState() const { return QStringLiteral("checking"); }
+  virtual void showPairingAccountMenu() {}
+  virtual void createPairingCode() {}
+  virtual void logoutAccount() {}
+};
+
+// The flight home (home/).
+class FlightHomeArea {
+ public:
+  virtual ~FlightHomeArea() = default;
+  // `FlightHome(owner:)`: the hub page filling the device page (or the preview window).
+  virtual QWidget* makeFlightHome(QWidget* parent) = 0;
+  // Readiness rows and the local machine of the diagram.
+  virtual void update(const ReadinessChecks& checks) { (void)checks; }
+};
+
+// What the status line and the readiness checks are computed from.
+struct StatusLineInputs {
+  QString permissionStatusMessage;
+  QString actionStatusMessage;
+  ReadinessInputs readiness;
+};
+
+// Machine settings: permissions, capabilities, redaction, mobile and browsers (settings/).
+class MachineSettingsArea {
+ public:
+  virtual ~MachineSettingsArea() = default;
+  virtual QWidget* makeToolPrivacyPage(QWidget* parent) = 0;
+  virtual void showPermissions(const std::optional<QJsonObject>& document, bool pending) {
+    (void)document;
+    (void)pending;
+  }
+  // First render of the settings page's rows, right after it was built.
+  virtual void showXcodePermission() {}
+  virtual void showMobileStatus() {}
+  virtual void showBrowserStatus() {}
+  virtual void showChromeExtensionStatus() {}
+  virtual StatusLineInputs statusLineInputs() const { return {}; }
+
+  // Checks, in the launch's order.
+  virtual void refreshMobileStatus(bool force) { (void)force; }
+  virtual void refreshBrowserStatus() {}
+  virtual void refreshToolPrivacy() {}
+  virtual void refreshDocuments(bool userInitiated) { (void)userInitiated; }
+  virtual void refreshDesktopPermissions() {}
+  virtual void prepareChromeExtensionHost() {}
+  virtual void startChromeExtensionStatusMonitoring() {}
+  virtual void refreshChromeExtensionStatus() {}
+  virtual std::optional<bool> chromeExtensionPrepared() const { return std::nullopt; }
+  virtual void waitForChromeExtensionConnection() {}
+  // Invalidates the System Settings monitor.
+  virtual void stopPermissionMonitor() {}
+
+  // Actions of the settings page's rows and links; `tag` is the toggle's index.
+  virtual void recheckPermissions() {}
+  virtual void openAccessibilitySettings() {}
+  virtual void openScreenCaptureSettings() {}
+  virtual void requestDocuments() {}
+  virtual void showXcodeDetails() {}
+  virtual void enableDesktopCapability() {}
+  virtual void enableCommandsCapability() {}
+  virtual void openToolPrivacyDetails() {}
+  virtual void toggleToolPrivacy() {}
+  virtual void togglePermission(int tag) { (void)tag; }
+  virtual void showPermissionActivationHelp() {}
+  virtual void showIOSDetails() {}
+  virtual void showAndroidDetails() {}
+  virtual void showChromeExtensionHelp() {}
+  virtual void configureEdgeConnection() {}
+  virtual void toggleMobileViewer(int tag) { (void)tag; }
+  virtual void showChromeAuthorization() {}
+  virtual void showEdgeAuthorization() {}
+  virtual void recheckMobileStatus() {}
+};
+
+// Background state, update, quit, restart and uninstall (shell/).
+class LifecycleArea {
+ public:
+  virtual ~LifecycleArea() = default;
+  virtual void refreshBackgroundState() {}
+  virtual void restartConnection() {}
+  virtual void checkForUpdates() {}
+  virtual void uninstallConnection() {}
+  // Every quit request (menu, status item). Without a lifecycle the application ends at once.
+  virtual void requestTermination();
+  // Closing the main window: true lets it hide.
+  virtual bool windowShouldClose() { return true; }
+  // The operation flag changed: enable or disable the controls that start operations.
+  virtual void operatingChanged(bool operating) { (void)operating; }
+};
+
+// Local call history (library/).
+class LocalHistoryArea {
+ public:
+  virtual ~LocalHistoryArea() = default;
+  virtual QWidget* view() = 0;
+  // The sidebar's history tree.
+  virtual QWidget* sidebarTree() = 0;
+  virtual void loadSessions(bool reset) { (void)reset; }
+  virtual bool sessionLoading() const { return false; }
+  virtual bool sessionsLoaded() const { return false; }
+  virtual void setHistoryVisible(bool visible) { historyShown = visible; }
+  bool historyVisible() const { return historyShown; }
+  virtual void selectCurrentTree() {}
+
+ private:
+  bool historyShown = false;
+};
+
+// Task plans (library/).
+class LocalPlansArea {
+ public:
+  virtual ~LocalPlansArea() = default;
+  virtual QWidget* view() = 0;
+  virtual void loadPlans(bool reset) { (void)reset; }
+  virtual bool loaded() const { return false; }
+  virtual bool loading() const { return false; }
+};
+
+// Skills and MCP entries (library/).
+class MachineLibraryArea {
+ public:
+  virtual ~MachineLibraryArea() = default;
+  virtual QWidget* view() = 0;
+  // "skill" or "mcp".
+  virtual void activate(const QString& kind) { (void)kind; }
+};
+
+// How the delegate makes its areas. The shell, the launcher and tests each choose their own.
+struct LauncherAreaFactory {
+  std::function<std::unique_ptr<PairingArea>(LauncherHost&)> pairing;
+  std::function<std::unique_ptr<FlightHomeArea>(LauncherHost&)> flightHome;
+  std::function<std::unique_ptr<MachineSettingsArea>(LauncherHost&)> machineSettings;
+  std::function<std::unique_ptr<LifecycleArea>(LauncherHost&)> lifecycle;
+  std::function<std::unique_ptr<LocalHistoryArea>(RunClosure run, std::function<void()> onTreeSelection,
+                                                  std::function<void()> onProjectSelection)>
+      history;
+  std::function<std::unique_ptr<LocalPlansArea>(RunClosure run, bool embedded)> plans;
+  std::function<std::unique_ptr<MachineLibraryArea>(RunClosure run)> machineLibrary;
+
+  // The areas this build has.
+  static LauncherAreaFactory standard();
+};

@@ -1,0 +1,95 @@
+// The delegate's navigation: which page the page host shows and which sidebar item is current.
+#include "kit/SidebarNavigationButton.h"
+#include "shell/HalvixLauncher.h"
+#include "shell/ShellSidebar.h"
+#include "shell/ShellViews.h"
+
+#include <QApplication>
+#include <QScrollArea>
+
+void HalvixLauncher::showPage(ShownPage page, SidebarNavigationButton* current) {
+  if (!pageHostView || !shellSidebar) return;
+  const bool onDevicePage = page == ShownPage::device || page == ShownPage::settings;
+  if (devicePageView) devicePageView->setVisible(onDevicePage);
+  if (privacyPageView) privacyPageView->setVisible(page == ShownPage::privacy);
+  if (machineLibrary) machineLibrary->view()->setVisible(page == ShownPage::library);
+  if (plans) plans->view()->setVisible(page == ShownPage::plans);
+  if (history) history->view()->setVisible(page == ShownPage::history);
+  if (onDevicePage) {
+    if (controls.shellSettingsScroll) controls.shellSettingsScroll->setVisible(page == ShownPage::settings);
+    if (flightHomePage) flightHomePage->setVisible(page == ShownPage::device);
+  }
+  // The others first, so that only the new item moves the indicator.
+  for (SidebarNavigationButton* item : shellSidebar->items()) {
+    if (item != current) item->setCurrent(false);
+  }
+  if (current) current->setCurrent(true);
+}
+
+void HalvixLauncher::clearFocus() {
+  if (QWidget* focused = QApplication::focusWidget(); focused && mainShellWindow && mainShellWindow->isAncestorOf(focused))
+    focused->clearFocus();
+}
+
+void HalvixLauncher::openDevice() {
+  if (!shellSidebar) return;
+  showPage(ShownPage::device, shellSidebar->deviceNavigation);
+  if (history) {
+    history->setHistoryVisible(false);
+    history->selectCurrentTree();
+  }
+  if (machineSettingsArea->chromeExtensionPrepared() == true) machineSettingsArea->refreshChromeExtensionStatus();
+  clearFocus();
+}
+
+void HalvixLauncher::openShellSettings() {
+  openDevice();
+  if (!shellSidebar) return;
+  showPage(ShownPage::settings, shellSidebar->settingsNavigation);
+}
+
+void HalvixLauncher::showToolPrivacyPage() {
+  if (!shellSidebar) return;
+  showPage(ShownPage::privacy, shellSidebar->settingsNavigation);
+  if (history) {
+    history->setHistoryVisible(false);
+    history->selectCurrentTree();
+  }
+  clearFocus();
+}
+
+void HalvixLauncher::openHistory() {
+  if (!shellSidebar || !history) return;
+  showPage(ShownPage::history, shellSidebar->historyNavigation);
+  history->setHistoryVisible(true);
+  history->selectCurrentTree();
+  clearFocus();
+  if (!history->sessionLoading() && !history->sessionsLoaded()) history->loadSessions(true);
+}
+
+void HalvixLauncher::openPlans() {
+  if (!shellSidebar || !plans) return;
+  showPage(ShownPage::plans, shellSidebar->historyNavigation);
+  if (history) {
+    history->setHistoryVisible(false);
+    history->selectCurrentTree();
+  }
+  clearFocus();
+  if (!plans->loaded() && !plans->loading()) plans->loadPlans(true);
+}
+
+void HalvixLauncher::openSkills() { openMachineLibrary(QStringLiteral("skill")); }
+
+void HalvixLauncher::openMcp() { openMachineLibrary(QStringLiteral("mcp")); }
+
+void HalvixLauncher::openMachineLibrary(const QString& kind) {
+  if (sheetAttached() || !shellSidebar || !machineLibrary) return;
+  showPage(ShownPage::library,
+           kind == QLatin1String("skill") ? shellSidebar->skillNavigation : shellSidebar->mcpNavigation);
+  if (history) {
+    history->setHistoryVisible(false);
+    history->selectCurrentTree();
+  }
+  clearFocus();
+  machineLibrary->activate(kind);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Stand-ins for the areas whose issues have not landed: every call does nothing, and every page is an empty
+// page that shows its title. The pairing stand-in also holds the card's texts and buttons, so the sandbox's
+// preview card can be shown.
+#include "shell/LauncherAreas.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ActionButton;
+class KitLabel;
+class WrappingLabel;
+
+// An empty page with its title at the top.
+class PlaceholderPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
+  QString title() const;
+  void setTitle(const QString& title);
+
+ private:
+  KitLabel* titleField;
+};
+
+// The pairing card's parts that the pairing flow writes.
+class PlaceholderPairingCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlaceholderPairingCard(QWidget* parent = nullptr);
+  KitLabel* code;
+  KitLabel* countdown;
+  WrappingLabel* status;
+  ActionButton* open;
+  ActionButton* copy;
+  ActionButton* retry;
+  ActionButton* cancel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QWidget* panel;
+};
+
+class PlaceholderPairing : public PairingArea {
+ public:
+  QWidget* makePairingView(QWidget* parent) override;
+  void showPairingPreview(const QString& code, const QString& countdown, const QString& status) override;
+  PlaceholderPairingCard* card() const { return pairingCard; }
+
+ private:
+  QPointer<PlaceholderPairingCard> pairingCard;
+};
+
+class PlaceholderFlightHome : public FlightHomeArea {
+ public:
+  QWidget* makeFlightHome(QWidget* parent) override;
+};
+
+// Until the settings pages land, their rows read as being checked.
+class PlaceholderMachineSettings : public MachineSettingsArea {
+ public:
+  explicit PlaceholderMachineSettings(LauncherHost& host) : host(host) {}
+  QWidget* makeToolPrivacyPage(QWidget* parent) override;
+  void showPermissions(const std::optional<QJsonObject>& document, bool pending) override;
+  void showXcodePermission() override;
+  void showMobileStatus() override;
+  void showBrowserStatus() override;
+
+ private:
+  LauncherHost& host;
+};
+
+class PlaceholderLifecycle : public LifecycleArea {};
+
+class PlaceholderHistory : public LocalHistoryArea {
+ public:
+  PlaceholderHistory();
+  ~PlaceholderHistory() override;
+  QWidget* view() override { return page; }
+  QWidget* sidebarTree() override { return tree; }
+
+ private:
+  QPointer<QWidget> page;
+  QPointer<QWidget> tree;
+};
+
+class PlaceholderPlans : public LocalPlansArea {
+ public:
+  PlaceholderPlans();
+  ~PlaceholderPlans() override;
+  QWidget* view() override { return page; }
+
+ private:
+  QPointer<QWidget> page;
+};
+
+class PlaceholderMachineLibrary : public MachineLibraryArea {
+ public:
+  PlaceholderMachineLibrary();
+  ~PlaceholderMachineLibrary() override;
+  QWidget* view() override { return page; }
+  void activate(const QString& kind) override;
+
+ private:
+  QPointer<PlaceholderPage> page;
+};

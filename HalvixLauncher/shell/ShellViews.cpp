@@ -1,0 +1,193 @@
+#include "shell/ShellViews.h"
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/core/FlightTheme.h"
+#include "shell/core/ShellGeometry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include <utility>
+
+ShellBox::ShellBox(const DynColor& fill, double cornerRadius, QWidget* parent)
+    : QWidget(parent), colour(fill), radius(cornerRadius) {
+  kitViewCreated();
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShellBox::setFill(const DynColor& fill) {
+  colour = fill;
+  update();
+}
+
+void ShellBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (radius <= 0) {
+    painter.fillRect(rect(), resolved(this, colour));
+    return;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), radius, radius);
+  painter.fillPath(path, resolved(this, colour));
+}
+
+ShellCanvasBackground::ShellCanvasBackground(QWidget* parent) : QWidget(parent) {
+  kitViewCreated();
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ShellCanvasBackground::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), resolved(this, FlightTheme::bg0));
+  if (firstPainted) std::exchange(firstPainted, nullptr)();
+}
+
+ShellBackgroundView::ShellBackgroundView(QWidget* parent) : QWidget(parent) { kitViewCreated(); }
+
+void ShellBackgroundView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), resolved(this, FlightTheme::bg1));
+}
+
+WindowButton::WindowButton(Role role, QWidget* parent) : QAbstractButton(parent), buttonRole(role) {
+  setFixedSize(sizeHint());
+  setCursor(Qt::ArrowCursor);
+  static const char* names[] = {"关闭", "最小化", "缩放"};
+  setAccessibleName(QString::fromUtf8(names[static_cast<int>(role)]));
+}
+
+void WindowButton::enterEvent(QEnterEvent*) {
+  hover = true;
+  update();
+}
+
+void WindowButton::leaveEvent(QEvent*) {
+  hover = false;
+  update();
+}
+
+void WindowButton::paintEvent(QPaintEvent*) {
+  static const QColor fills[] = {QColor(0xFF, 0x5F, 0x57), QColor(0xFE, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)};
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor fill = fills[static_cast<int>(buttonRole)];
+  if (isDown()) fill = fill.darker(125);
+  painter.setBrush(fill);
+  painter.setPen(QPen(fill.darker(118), 0.5));
+  painter.drawEllipse(box);
+  if (!hover) return;
+  // The glyph shows while the pointer is over the button.
+  painter.setPen(QPen(QColor(0, 0, 0, 150), 1.2, Qt::SolidLine, Qt::RoundCap));
+  const QPointF c = box.center();
+  const double r = 2.6;
+  switch (buttonRole) {
+    case Role::close:
+      painter.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+      painter.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+      break;
+    case Role::miniaturize: painter.drawLine(c + QPointF(-r - 0.5, 0), c + QPointF(r + 0.5, 0)); break;
+    case Role::zoom:
+      painter.drawLine(c + QPointF(-r - 0.5, 0), c + QPointF(r + 0.5, 0));
+      painter.drawLine(c + QPointF(0, -r - 0.5), c + QPointF(0, r + 0.5));
+      break;
+  }
+}
+
+TitleAccountButton::TitleAccountButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+  kitViewCreated();
+  setText(title);
+  setFont(kitFont(11, KitWeight::regular));
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(title);
+}
+
+QSize TitleAccountButton::sizeHint() const {
+  return {QFontMetrics(font()).horizontalAdvance(text()) + 4, 22};
+}
+
+void TitleAccountButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font());
+  QColor ink = resolved(this, FlightTheme::text2);
+  if (isDown()) ink.setAlphaF(ink.alphaF() * 0.6);
+  painter.setPen(ink);
+  const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 4);
+  painter.drawText(QRectF(rect()).adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+ShellTitlebar::ShellTitlebar(const QString& title, bool withAccountButton, QWidget* parent)
+    : ShellBackgroundView(parent),
+      titleLabel(new KitLabel(title, this)),
+      relayLabel(new KitLabel(QString(), this)),
+      relayDot(new ShellBox(FlightTheme::text3, 3.5, this)),
+      hairline(new ShellBox(FlightTheme::border, 0, this)) {
+  titleLabel->setFont(kitFont(12.5, KitWeight::medium));
+  titleLabel->setTextColor(FlightTheme::text2);
+  titleLabel->setAlignment(Qt::AlignCenter);
+  relayLabel->setFont(FlightTheme::mono(11, KitWeight::regular));
+  relayLabel->setTextColor(FlightTheme::text2);
+  relayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (QWidget* passive : {static_cast<QWidget*>(titleLabel), static_cast<QWidget*>(relayLabel)})
+    passive->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (withAccountButton) accountButton = new TitleAccountButton(QStringLiteral("账号待确认"), this);
+  windowButtons = {new WindowButton(WindowButton::Role::close, this),
+                   new WindowButton(WindowButton::Role::miniaturize, this),
+                   new WindowButton(WindowButton::Role::zoom, this)};
+}
+
+void ShellTitlebar::layOutLabels() {
+  const int h = height();
+  const QSize titleSize = titleLabel->sizeHint();
+  const int titleWidth = std::min(titleSize.width(), std::max(0, width() - 2 * 260));
+  titleLabel->setGeometry((width() - titleWidth) / 2, (h - titleSize.height()) / 2, titleWidth, titleSize.height());
+  const QSize relaySize = relayLabel->sizeHint();
+  const int relayWidth = std::min(relaySize.width(), 220);
+  relayLabel->setGeometry(width() - 14 - relayWidth, (h - relaySize.height()) / 2, relayWidth, relaySize.height());
+  relayDot->setGeometry(relayLabel->x() - 7 - 7, relayLabel->geometry().center().y() - 3, 7, 7);
+  hairline->setGeometry(0, h - 1, width(), 1);
+  if (accountButton) {
+    const QSize size = accountButton->sizeHint();
+    accountButton->setGeometry(85, (h - size.height()) / 2, std::min(size.width(), 170), size.height());
+  }
+}
+
+void ShellTitlebar::resizeEvent(QResizeEvent*) { layOutLabels(); }
+
+void ShellTitlebar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  QWindow* handle = window()->windowHandle();
+  if (handle && handle->startSystemMove()) return;
+  // No window manager took the move (offscreen, bare X server): move the window by hand.
+  manualDragOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void ShellTitlebar::mouseMoveEvent(QMouseEvent* event) {
+  if (manualDragOffset) window()->move(event->globalPosition().toPoint() - *manualDragOffset);
+}
+
+void ShellTitlebar::mouseReleaseEvent(QMouseEvent*) { manualDragOffset.reset(); }
+
+void ShellTitlebar::mouseDoubleClickEvent(QMouseEvent*) {
+  QWidget* top = window();
+  top->isMaximized() ? top->showNormal() : top->showMaximized();
+}
+
+PageHost::PageHost(QWidget* parent) : QWidget(parent) {}
+
+void PageHost::addPage(QWidget* page) {
+  page->setParent(this);
+  page->setGeometry(rect());
+  page->raise();
+}
+
+void PageHost::resizeEvent(QResizeEvent*) {
+  for (QObject* child : children()) {
+    if (auto* page = qobject_cast<QWidget*>(child); page && !page->isWindow()) page->setGeometry(rect());
+  }
+}

@@ -1,0 +1,96 @@
+#include "shell/ShellWindow.h"
+
+#include "shell/FlightSidebarView.h"
+#include "shell/ShellViews.h"
+#include "shell/core/ShellGeometry.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+constexpr int kGrip = 4;
+
+// An invisible strip along an edge or a corner of the frameless window that resizes it.
+class ResizeGrip : public QWidget {
+ public:
+  ResizeGrip(Qt::Edges edges, QWidget* window) : QWidget(window), edges(edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+      const bool falling = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+      setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    } else {
+      setCursor(horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    }
+  }
+  void place(const QRect& bounds) {
+    const int w = bounds.width(), h = bounds.height();
+    const int x = (edges & Qt::RightEdge) ? w - kGrip : 0;
+    const int y = (edges & Qt::BottomEdge) ? h - kGrip : 0;
+    const int gw = (edges & (Qt::LeftEdge | Qt::RightEdge)) ? kGrip : w;
+    const int gh = (edges & (Qt::TopEdge | Qt::BottomEdge)) ? kGrip : h;
+    setGeometry(x, y, gw, gh);
+    raise();
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && window()->windowHandle()) window()->windowHandle()->startSystemResize(edges);
+  }
+
+ private:
+  Qt::Edges edges;
+};
+
+}  // namespace
+
+ShellWindow::ShellWindow() : canvasView(new ShellCanvasBackground(this)) {
+  setWindowFlag(Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("Halvix"));
+  setMinimumSize(ShellGeometry::kMinimumContentSize.toSize());
+  for (Qt::Edges edges : {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+                          Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+                          Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+    grips << new ResizeGrip(edges, this);
+}
+
+void ShellWindow::setParts(ShellTitlebar* titlebar, FlightSidebarView* sidebarView, ShellBox* separatorBox,
+                           PageHost* pageHost) {
+  strip = titlebar;
+  sidebar = sidebarView;
+  separator = separatorBox;
+  pages = pageHost;
+  for (QWidget* part : {static_cast<QWidget*>(sidebarView), static_cast<QWidget*>(separatorBox),
+                        static_cast<QWidget*>(pageHost), static_cast<QWidget*>(titlebar)}) {
+    part->setParent(canvasView);
+    part->raise();
+    part->show();
+  }
+  connect(sidebarView, &FlightSidebarView::widthConstantChanged, this, &ShellWindow::layOutCanvas);
+  layOutCanvas();
+}
+
+void ShellWindow::layOutCanvas() {
+  canvasView->setGeometry(rect());
+  if (!strip || !sidebar || !separator || !pages) return;
+  const int w = width(), h = height();
+  const int top = int(ShellGeometry::kTitleStripHeight);
+  strip->setGeometry(0, 0, w, top);
+  const int sidebarWidth = int(sidebar->widthConstant());
+  sidebar->setGeometry(0, top, sidebarWidth, h - top);
+  separator->setGeometry(sidebarWidth, top, 1, h - top);
+  pages->setGeometry(sidebarWidth + 1, top, std::max(0, w - sidebarWidth - 1), h - top);
+}
+
+void ShellWindow::resizeEvent(QResizeEvent*) {
+  layOutCanvas();
+  for (QWidget* grip : grips) static_cast<ResizeGrip*>(grip)->place(rect());
+  if (resized) resized();
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (!shouldClose || shouldClose()) hide();
+}

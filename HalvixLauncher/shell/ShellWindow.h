@@ -1,0 +1,46 @@
+#pragma once
+// The main window: frameless, its content the canvas with the title strip on top, the sidebar on the left,
+// a one-point separator and the page host. Edges and corners resize it; closing asks first and then only
+// hides it.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class FlightSidebarView;
+class PageHost;
+class ShellBox;
+class ShellCanvasBackground;
+class ShellTitlebar;
+
+class ShellWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShellWindow();
+
+  ShellCanvasBackground* canvas() const { return canvasView; }
+  // Places the shell's parts on the canvas (in this order from bottom to top: sidebar, separator, page host,
+  // title strip).
+  void setParts(ShellTitlebar* titlebar, FlightSidebarView* sidebar, ShellBox* separator, PageHost* pageHost);
+  void layOutCanvas();
+
+  ShellTitlebar* titlebar() const { return strip; }
+
+  // After every size change.
+  std::function<void()> resized;
+  // Asked before the window closes; true lets it hide.
+  std::function<bool()> shouldClose;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ShellCanvasBackground* canvasView;
+  QPointer<ShellTitlebar> strip;
+  QPointer<FlightSidebarView> sidebar;
+  QPointer<ShellBox> separator;
+  QPointer<PageHost> pages;
+  QList<QWidget*> grips;
+};
