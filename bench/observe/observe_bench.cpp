@@ -3,8 +3,10 @@
 // request line through the real binary's pipes on a simulated desktop.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <csignal>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -88,6 +90,19 @@ class Host {
     return *result;
   }
 
+  // CPU time the host process has used so far, in seconds.
+  double cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(process_->pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
   // The host's resident memory in bytes.
   double resident_bytes() const {
     std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
@@ -108,27 +123,35 @@ class Host {
 };
 
 // Observe of a window of `range(0)` elements (goal at the 256-element limit: at most 2 ms, and the cost per
-// element flat from 16 to 256 elements).
+// element flat from 16 to 256 elements). Beside the time through the pipes, the host's own CPU time, which a
+// loaded machine does not stretch.
 void BM_ObserveAtElementLimit(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   const int elements = static_cast<int>(state.range(0));
-  Host host(elements);
-  const auto start = std::chrono::steady_clock::now();
+  Host host(elements, false);
+  double paused_cpu = 0;
+  const double cpu_before = host.cpu_seconds();
   int live = 0;
   for (auto _ : state) {
     const std::string snapshot = host.observe();
     if (++live == 60) {
       // At most 64 snapshots live: an act discards them, outside the measured time.
       state.PauseTiming();
+      const double act_start = host.cpu_seconds();
       host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
                                         {"value", "x"}}));
+      paused_cpu += host.cpu_seconds() - act_start;
       live = 0;
       state.ResumeTiming();
     }
   }
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  const double host_us = (host.cpu_seconds() - cpu_before - paused_cpu) * 1e6 / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
-  state.counters["us_per_element"] = us / static_cast<double>(state.iterations()) / elements;
+  state.counters["host_cpu_ms"] = host_us / 1000;
+  state.counters["host_cpu_us_per_element"] = host_us / elements;
+  state.counters["wall_us_per_element"] =
+      benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ObserveAtElementLimit)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 

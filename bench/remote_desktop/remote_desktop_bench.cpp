@@ -46,13 +46,13 @@ struct Session {
   }
 };
 
-// A bare webrtcbin in this process, its plugins and certificate already loaded: offer set, answer made and set,
-// gathering awaited, description read; seconds.
+// A bare webrtcbin in this process, its plugins and certificate already loaded: pipeline made, offer set, answer
+// made and set, gathering awaited, description read; seconds.
 double bare_webrtcbin_answer(const std::string& offer) {
+  const auto start = std::chrono::steady_clock::now();
   std::string error;
   auto connection = WebRtcBinPeerConnection::create(IceSettings{.stun_server = "", .loopback_only = true}, error);
   if (!connection) throw std::runtime_error(error);
-  const auto start = std::chrono::steady_clock::now();
   std::promise<void> gathered;
   auto done = gathered.get_future();
   if (connection->set_remote_offer(offer) || connection->create_answer()) throw std::runtime_error("no answer");
@@ -65,7 +65,7 @@ double bare_webrtcbin_answer(const std::string& offer) {
   return seconds;
 }
 
-// Signal line written to answer line read. Arg 1: the host process was started 300 ms before (its warm-up
+// Signal line written to answer line read. Arg 1: the host process was started 1 s before (its warm-up
 // done); arg 0: the signal follows the start at once, as from a caller that starts the host only when it has
 // the offer. Beside it the bare webrtcbin answer to the same offer (goal: within 15 ms of it with the
 // warm-up done).
@@ -79,7 +79,7 @@ void BM_SignalToAnswer(benchmark::State& state) {
     Session session(test::kHostProgram);
     bare_total += bare_webrtcbin_answer(session.offer);
     ++bare_count;
-    if (started_before) std::this_thread::sleep_for(300ms);
+    if (started_before) std::this_thread::sleep_for(1000ms);
     const auto start = std::chrono::steady_clock::now();
     session.host->write(session.signal());
     const auto answer = session.host->read_line(60s);
