@@ -26,7 +26,8 @@ void prewarm_webrtc_stack() {
     // Making one element of each kind loads its plugin; the DTLS decoder's construction also generates the
     // shared certificate that every later DTLS transport reuses.
     for (const char* factory : {"webrtcbin", "nicesrc", "nicesink", "dtlsdec", "dtlsenc", "dtlssrtpdec",
-                                "dtlssrtpenc", "sctpdec", "sctpenc", "rtpbin", "rtpfunnel", "funnel", "queue"}) {
+                                "dtlssrtpenc", "sctpdec", "sctpenc", "rtpbin", "rtpfunnel", "rtpstorage",
+                                "rtpulpfecdec", "rtpreddec", "funnel", "queue"}) {
       if (GstElement* element = gst_element_factory_make(factory, nullptr)) gst_object_unref(element);
     }
   });
