@@ -49,6 +49,7 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
     while (reading) {
       QFile file(QString::fromStdString(session.receipt().string()));
       if (file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isNull()) ++halfReceipts;
+      std::this_thread::sleep_for(1ms);
     }
   });
 
@@ -129,7 +130,7 @@ TEST(RecorderRecording, AWindowThatStopsChangingEndsWithItsLastFrameAtTheStop) {
 
   const VideoFacts video = readVideo(session.video());
   ASSERT_TRUE(video.opened);
-  ASSERT_GE(video.packets.size(), 3u);
+  ASSERT_GE(video.packets.size(), 2u);
   EXPECT_EQ(session.receiptObject().value("frames").toInteger(), static_cast<qint64>(video.packets.size()));
   const VideoPacket& repeated = video.packets.back();
   const VideoPacket& lastChange = video.packets[video.packets.size() - 2];

@@ -147,7 +147,7 @@ TEST_F(WindowStreamTest, AStillWindowGivesFramesOnlyOnChangeUnlessContinuous) {
   clock_->sleep_for(500ms);
   EXPECT_EQ(still.frame_count(), 1u) << "one frame, then nothing changes";
   EXPECT_GE(continuous.frame_count(), 4u);
-  desktop_->apply(R"({"window": {"id": 1, "bounds": [0, 0, 61, 40]}})");
+  desktop_->apply(R"({"window": {"id": 1, "alpha": 0.5}})");
   clock_->sleep_for(300ms);
   EXPECT_EQ(still.frame_count(), 2u) << "the change shows once";
   on_change->stop();

@@ -53,6 +53,8 @@ std::unique_ptr<H264Mp4Writer> H264Mp4Writer::create(const QString& path, int wi
   writer->path_ = path;
   writer->width_ = width;
   writer->height_ = height;
+  // The libraries' own messages would only clutter the controller's standard error.
+  av_log_set_level(AV_LOG_ERROR);
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) {
     errorCode = QString::fromLatin1(kEncoderUnavailable);

@@ -136,8 +136,12 @@ class SimWindowStream final : public WindowStream {
         last_time = frame->presentation_time;
         if (frames_) frames_(std::move(frame));
       }
+      // The next frame is due one interval after this one began, however long painting took.
+      const auto due = now + configuration_.minimum_frame_interval;
       std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, d_.clock->to_real(configuration_.minimum_frame_interval), [this] { return stopping_; });
+      for (auto left = due - d_.clock->uptime(); left.count() > 0 && !stopping_; left = due - d_.clock->uptime()) {
+        wake_.wait_for(lock, d_.clock->to_real(left));
+      }
     }
   }
 
