@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -66,6 +67,20 @@ const Frames& windowFrames() {
   return frames;
 }
 
+// CPU time of this thread: on a loaded machine the wall-clock rate shows the share of the core it got, this
+// shows what one core does.
+double threadCpuSeconds() {
+  timespec now {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void reportRates(benchmark::State& state, double cpuSeconds) {
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["frames/cpu-s"] = frames / cpuSeconds;
+}
+
 void pinToOneCore() {
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -79,6 +94,7 @@ void BM_RecordFrames(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / ("bench-recorder-" + std::to_string(getpid()) + ".mp4");
   std::int64_t frame = 0;
   std::unique_ptr<H264Mp4Writer> writer;
+  const double cpuStart = threadCpuSeconds();
   for (auto _ : state) {
     // A new file every 600 frames keeps the file at a realistic size.
     if (!writer || frame % 600 == 0) {
@@ -100,8 +116,8 @@ void BM_RecordFrames(benchmark::State& state) {
     ++frame;
   }
   if (writer) writer->finish();
+  reportRates(state, threadCpuSeconds() - cpuStart);
   std::filesystem::remove(path);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RecordFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
@@ -144,6 +160,7 @@ void BM_EncoderAlone(benchmark::State& state) {
   }
   AVPacket* packet = av_packet_alloc();
   std::int64_t frame = 0;
+  const double cpuStart = threadCpuSeconds();
   for (auto _ : state) {
     AVFrame* picture = pictures[static_cast<std::size_t>(frame % kFrames)];
     picture->pts = frame * kFrameIntervalTicks;
@@ -151,7 +168,7 @@ void BM_EncoderAlone(benchmark::State& state) {
     while (avcodec_receive_packet(encoder, packet) == 0) av_packet_unref(packet);
     ++frame;
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  reportRates(state, threadCpuSeconds() - cpuStart);
   for (AVFrame* picture : pictures) av_frame_free(&picture);
   av_packet_free(&packet);
   avcodec_free_context(&encoder);
