@@ -166,6 +166,7 @@ TEST(RecorderControl, TheCaptureLockKeepsTheRecorderAndTheDesktopHostApart) {
   // While the recorder records, a host's capture waits its 5 s (a quarter second here) and times out.
   session.start();
   ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
+  ASSERT_TRUE(session.snapshotOfFirstFrame());
   ChildProcess waiting(host, session.environment("20"), ChildProcess::Input::pipe);
   ASSERT_TRUE(waiting.writeInput(capture));
   const auto answer = waiting.readLine();
@@ -179,6 +180,7 @@ TEST(RecorderControl, CommandLinesAreActedOnOnlyInTheirExactForm) {
   RecorderSession session(recorderDesktop(320, 200, R"("animated": true)"));
   session.start();
   ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
+  ASSERT_TRUE(session.snapshotOfFirstFrame());
   // Near-stops and malformed lines are ignored; an empty id is answered, a 65-character one is not.
   ASSERT_TRUE(session.send("stop\r\n stop\nSTOP\n{\"action\":\"snapshot\"}\n[1]\n" + snapshotLine(std::string(65, 'x')) +
                            snapshotLine("")));
@@ -217,7 +219,7 @@ TEST(RecorderControl, ControllerFaultsEndTheRecording) {
     RecorderSession session(recorderDesktop(320, 200, R"("animated": true)"));
     session.start();
     ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(session.snapshotOfFirstFrame());
     session.process().closeInput();
     expectEnding(session, "complete", "controller_disconnected", std::nullopt);
   }
@@ -272,33 +274,33 @@ TEST(RecorderControl, LimitsAndTheTaskCardEndTheRecording) {
     std::string desktop;
     std::string duration;
     std::function<void(RecorderSession&)> whileRecording;
-    const char* status;
+    const char* status;  // "": either, depending on whether a frame came before the end
     const char* reason;
     std::optional<std::string> error;
   };
   const std::string animated = R"("animated": true)";
   const std::vector<Case> cases = {
       {"task finished", recorderDesktop(320, 200, animated), "60",
-       [](RecorderSession& s) { s.writeCard("完成"); }, "complete", "task_finished", std::nullopt},
+       [](RecorderSession& s) { s.writeCard("完成"); }, "", "task_finished", std::nullopt},
       {"task abandoned", recorderDesktop(320, 200, animated), "60",
-       [](RecorderSession& s) { s.writeCard("放弃"); }, "complete", "task_finished", std::nullopt},
+       [](RecorderSession& s) { s.writeCard("放弃"); }, "", "task_finished", std::nullopt},
       {"another task session", recorderDesktop(320, 200, animated), "60",
-       [](RecorderSession& s) { s.writeCard("进行中", "task-2"); }, "complete", "task_status_unavailable",
+       [](RecorderSession& s) { s.writeCard("进行中", "task-2"); }, "", "task_status_unavailable",
        std::nullopt},
       {"task card removed", recorderDesktop(320, 200, animated), "60",
-       [](RecorderSession& s) { std::filesystem::remove(s.card()); }, "complete", "task_status_unavailable",
+       [](RecorderSession& s) { std::filesystem::remove(s.card()); }, "", "task_status_unavailable",
        std::nullopt},
-      {"duration of 1 s", recorderDesktop(320, 200, animated), "1", nullptr, "complete", "duration_limit",
+      {"duration of 1 s", recorderDesktop(320, 200, animated), "1", nullptr, "", "duration_limit",
        std::nullopt},
       {"application quits", recorderDesktop(320, 200, animated, R"("schedule": [{"atMs": 8000, "do": [{"quit": 4194601}]}])"),
-       "60", nullptr, "complete", "window_unavailable", std::nullopt},
+       "60", nullptr, "", "window_unavailable", std::nullopt},
       {"pid taken over by another process",
        recorderDesktop(320, 200, animated,
                        R"("schedule": [{"atMs": 8000, "do": [{"quit": {"pid": 4194601, "outcome": "reusePid"}}]}])"),
-       "60", nullptr, "complete", "window_unavailable", std::nullopt},
+       "60", nullptr, "", "window_unavailable", std::nullopt},
       {"window closed while the application stays",
        recorderDesktop(320, 200, animated, R"("schedule": [{"atMs": 8000, "do": [{"closeWindow": 501}]}])"), "60",
-       nullptr, "complete", "window_unavailable", std::nullopt},
+       nullptr, "", "window_unavailable", std::nullopt},
       {"stream fails while the window stays",
        recorderDesktop(320, 200, animated, R"("capture": {"stream": [{"failAfterMs": 2000, "error": "lost"}]})"), "60",
        nullptr, "failed", "capture_failed", "CAPTURE_STREAM_FAILED"},

@@ -48,6 +48,11 @@ struct Received {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, limit, [&] { return stopped.has_value(); });
   }
+  // Waits (on a real clock) until at least `count` frames came; false when they did not.
+  bool wait_frames(std::size_t count, std::chrono::milliseconds limit = 10s) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [&] { return frames.size() >= count; });
+  }
   std::size_t frame_count() {
     std::lock_guard lock(mutex);
     return frames.size();
@@ -111,7 +116,7 @@ TEST_F(WindowStreamTest, FramesAreTheWindowAloneInPaddedBgraRowsWithRisingTimes)
   Received received;
   auto animated = stream(2, received, 30, 20);
   ASSERT_FALSE(animated->start());
-  clock_->sleep_for(600ms);
+  ASSERT_TRUE(received.wait_frames(3));
   animated->stop();
   const std::size_t after_stop = received.frame_count();
   clock_->sleep_for(300ms);
@@ -144,11 +149,13 @@ TEST_F(WindowStreamTest, AStillWindowGivesFramesOnlyOnChangeUnlessContinuous) {
   auto every_interval = stream(3, continuous);
   ASSERT_FALSE(on_change->start());
   ASSERT_FALSE(every_interval->start());
-  clock_->sleep_for(500ms);
+  ASSERT_TRUE(still.wait_frames(1));
+  // Once the continuous stream of an unchanging window has given four frames, the other has had time too.
+  ASSERT_TRUE(continuous.wait_frames(4));
   EXPECT_EQ(still.frame_count(), 1u) << "one frame, then nothing changes";
-  EXPECT_GE(continuous.frame_count(), 4u);
   desktop_->apply(R"({"window": {"id": 1, "alpha": 0.5}})");
-  clock_->sleep_for(300ms);
+  ASSERT_TRUE(still.wait_frames(2)) << "the change shows";
+  ASSERT_TRUE(continuous.wait_frames(continuous.frame_count() + 3));
   EXPECT_EQ(still.frame_count(), 2u) << "the change shows once";
   on_change->stop();
   every_interval->stop();

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,18 @@ std::vector<QJsonObject> RecorderSession::eventsUntil(const QString& kind, std::
     if (event->value("event").toString() == kind) break;
   }
   return events;
+}
+
+std::optional<QJsonObject> RecorderSession::snapshotOfFirstFrame(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!send(R"({"action":"snapshot","id":"probe"})" "\n")) return std::nullopt;
+    const auto answer = nextEvent();
+    if (!answer) return std::nullopt;
+    if (answer->contains("data")) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
 }
 
 QJsonObject RecorderSession::receiptObject() const {

@@ -55,6 +55,8 @@ class RecorderSession {
   std::optional<QJsonObject> nextEvent(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Events up to and including the next one of `kind`; the last one is of that kind unless none came.
   std::vector<QJsonObject> eventsUntil(const QString& kind, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // Asks for snapshots (id "probe") until one carries an image, once the first frame has been recorded.
+  std::optional<QJsonObject> snapshotOfFirstFrame(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   ProcessResult finish() { return process_->finish(std::chrono::seconds(60)); }
   QJsonObject receiptObject() const;
 
