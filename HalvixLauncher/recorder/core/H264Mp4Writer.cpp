@@ -139,7 +139,6 @@ bool H264Mp4Writer::startWriting() {
                            : nullptr;
   if (!io) {
     av_free(buffer);
-    status_ = Status::failed;
     cancel();
     status_ = Status::failed;
     return false;
@@ -206,7 +205,6 @@ bool H264Mp4Writer::writePendingPackets() {
 bool H264Mp4Writer::finish() {
   if (status_ != Status::writing) return false;
   if (avcodec_send_frame(encoder_, nullptr) < 0 || !writePendingPackets() || av_write_trailer(muxer_) < 0) {
-    status_ = Status::failed;
     cancel();
     status_ = Status::failed;
     return false;
