@@ -228,6 +228,7 @@ TEST(RecorderControl, ControllerFaultsEndTheRecording) {
     RecorderSession session(recorderDesktop(320, 200, R"("animated": true)"));
     session.start();
     ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
+    ASSERT_TRUE(session.snapshotOfFirstFrame());
     std::string lines;
     while (lines.size() < 20000) lines += snapshotLine("s");
     lines.resize(20000);
