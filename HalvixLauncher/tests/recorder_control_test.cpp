@@ -212,7 +212,16 @@ TEST(RecorderControl, ControllerFaultsEndTheRecording) {
     RecorderStart start;
     start.inputOpen = false;
     session.start(start);
-    expectEnding(session, "", "controller_disconnected", std::nullopt);
+    const auto events = session.eventsUntil("finished");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().value("reason").toString(), "controller_disconnected");
+    EXPECT_EQ(session.finish().status, 0);
+    const QJsonObject receipt = session.receiptObject();
+    EXPECT_EQ(receipt.value("reason").toString(), "controller_disconnected");
+    EXPECT_EQ(receipt.value("status"), events.back().value("status"));
+    // The end of input may come while start-up still runs: start-up then gives up at its last check
+    // before capture with APP_INSTANCE_CHANGED, and the stop keeps its reason.
+    if (!receipt.value("error").isNull()) EXPECT_EQ(receipt.value("error").toString(), "APP_INSTANCE_CHANGED");
   }
   {
     SCOPED_TRACE("input closed while recording");
