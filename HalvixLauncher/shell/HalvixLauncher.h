@@ -78,12 +78,16 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void runCLI(const QStringList& arguments, CliCompletion completion) override;
   bool isOperating() const override { return updating; }
   void setOperating(bool operating) override;
+  BackendProcessPtr runningOperationProcess() const override {
+    return operatingProcess && operatingProcess->isRunning() ? operatingProcess : nullptr;
+  }
   void renderStatusMessage() override;
   void setRelayState(FlightRelayState state) override;
   QWidget* mainWindow() const override;
   bool sheetAttached() const override;
   void showMainWindow() override;
   PageHost* pageHost() const override { return pageHostView; }
+  BackgroundViews backgroundViews() const override;
   FlightSidebarView* sidebarView() const override;
   const SettingsPageControls* settingsPage() const override;
   void openDevice() override;

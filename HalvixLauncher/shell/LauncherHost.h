@@ -5,6 +5,8 @@
 #include "shell/core/CommandRunner.h"
 #include "shell/core/ShellTexts.h"
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,21 @@ class FlightHomeArea;
 class MachineSettingsArea;
 class LifecycleArea;
 class LocalHistoryArea;
+class Badge;
+class KitLabel;
+class ShellBox;
 class LocalPlansArea;
 class MachineLibraryArea;
+
+// Where the background state shows outside the settings page: the detached badge and flight-home text, and
+// the sidebar's bottom area (each none until built).
+struct BackgroundViews {
+  QPointer<Badge> badge;
+  QPointer<KitLabel> flightStatus;
+  QPointer<ShellBox> sidebarDot;
+  QPointer<KitLabel> sidebarVersion;
+  QPointer<QAbstractButton> collapseButton;
+};
 
 using CliCompletion =
     std::function<void(std::int32_t status, const std::optional<CliReply>& reply, const QString& code)>;
@@ -43,6 +58,8 @@ class LauncherHost {
   // browser operation may start.
   virtual bool isOperating() const = 0;
   virtual void setOperating(bool operating) = 0;
+  // The backend process of the running app-wide operation, while it runs.
+  virtual BackendProcessPtr runningOperationProcess() const { return nullptr; }
 
   // Recomputes the settings page's status line and hands the readiness checks to the flight home.
   virtual void renderStatusMessage() = 0;
@@ -55,6 +72,7 @@ class LauncherHost {
   virtual bool sheetAttached() const = 0;
   virtual void showMainWindow() = 0;
   virtual PageHost* pageHost() const = 0;
+  virtual BackgroundViews backgroundViews() const { return {}; }
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;
