@@ -28,12 +28,33 @@ double qtPointSize(double points)
     return points * 72.0 / dpi;
 }
 
+namespace {
+
+const QString kSystemFamily = QStringLiteral("Noto Sans CJK SC");
+
+// The weights the system family has faces for (read once).
+const std::vector<int>& installedSystemWeights()
+{
+    static const std::vector<int> weights = [] {
+        std::vector<int> found;
+        for (const QString& style : QFontDatabase::styles(kSystemFamily)) {
+            if (!QFontDatabase::italic(kSystemFamily, style))
+                found.push_back(QFontDatabase::weight(kSystemFamily, style));
+        }
+        return found;
+    }();
+    return weights;
+}
+
+} // namespace
+
 QFont kitFont(double points, KitWeight weight)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({kSystemFamily, QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(qtPointSize(points));
-    font.setWeight(qtWeight(weight));
+    // A weight without a face of its own (semibold) takes the next heavier face rather than a nearer lighter one.
+    font.setWeight(QFont::Weight(nearestHeavierWeight(qtWeight(weight), installedSystemWeights())));
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }

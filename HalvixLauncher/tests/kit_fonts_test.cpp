@@ -64,6 +64,37 @@ TEST_F(KitFonts, ChineseTextResolvesToNotoSansCjkAtTheRequestedPixelSize)
     }
 }
 
+TEST_F(KitFonts, AWeightWithoutAFaceTakesTheNextHeavierOne)
+{
+    const std::vector<int> noto{100, 300, 350, 400, 500, 700, 900};
+    const struct {
+        int wanted;
+        std::vector<int> installed;
+        int chosen;
+    } cases[] = {{400, noto, 400}, {500, noto, 500}, {600, noto, 700}, {700, {400, 500}, 500}, {600, {}, 600}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nearestHeavierWeight(c.wanted, c.installed), c.chosen) << c.wanted;
+}
+
+TEST_F(KitFonts, RegularMediumAndBoldAreThreeFacesAndSemiboldTakesTheNextHeavierOne)
+{
+    // The face file that draws each weight: medium needs a face of its own, not Regular made heavier.
+    const auto face = [](KitWeight weight) {
+        const QRawFont raw = QRawFont::fromFont(kitFont(13, weight));
+        return std::make_pair(raw.familyName() + QLatin1Char('/') + raw.styleName(), int(raw.weight()));
+    };
+    const auto regular = face(KitWeight::regular);
+    const auto medium = face(KitWeight::medium);
+    const auto bold = face(KitWeight::bold);
+    EXPECT_NE(regular.first, medium.first);
+    EXPECT_NE(medium.first, bold.first);
+    EXPECT_NE(regular.first, bold.first);
+    EXPECT_EQ(regular.second, 400);
+    EXPECT_EQ(medium.second, 500);
+    EXPECT_EQ(bold.second, 700);
+    EXPECT_EQ(face(KitWeight::semibold), bold);
+}
+
 TEST_F(KitFonts, SemiboldTitlesAreHeavierThanMediumOnes)
 {
     EXPECT_GT(QFontInfo(kitFont(13, KitWeight::semibold)).weight(), QFontInfo(kitFont(13, KitWeight::medium)).weight());

@@ -1,5 +1,7 @@
 #include "kit/core/FontWeight.h"
 
+#include <algorithm>
+
 std::string monoStyleSuffix(KitWeight weight)
 {
     if (weight >= KitWeight::bold)
@@ -20,4 +22,17 @@ std::optional<FontFace> chooseMonoFace(KitWeight weight, const std::function<boo
             return face;
     }
     return std::nullopt;
+}
+
+int nearestHeavierWeight(int wanted, const std::vector<int>& installed)
+{
+    int heavier = 0, heaviest = 0;
+    for (int weight : installed) {
+        heaviest = std::max(heaviest, weight);
+        if (weight >= wanted && (heavier == 0 || weight < heavier))
+            heavier = weight;
+    }
+    if (heavier != 0)
+        return heavier;
+    return heaviest != 0 ? heaviest : wanted;
 }

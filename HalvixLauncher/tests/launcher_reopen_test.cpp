@@ -1,0 +1,102 @@
+// One launcher per user: a second start of the real launcher asks the running one to show its window and
+// ends; the socket takes nothing but that one message.
+#include <gtest/gtest.h>
+
+#include <QLocalSocket>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "KitTestSupport.h"
+#include "shell/core/InstanceChannel.h"
+#include "support/ChildProcess.h"
+#include "support/RecordingAreas.h"
+#include "support/TempBundle.h"
+
+namespace {
+
+using namespace testing_support;
+
+class LauncherReopen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureApplication(); }
+  void SetUp() override {
+    bundle.writeScenario({});
+    rig.launcher->applicationDidFinishLaunching();
+    ASSERT_TRUE(rig.launcher->listenForReopen(socketPath));
+    window = rig.launcher->window();
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+  }
+
+  // Runs the real launcher while this process keeps serving its socket.
+  ProcessResult startSecondLauncher() {
+    ChildProcess second({bundle.launcher().string()}, bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (second.stillRunningAfter(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return second.finish(std::chrono::seconds(5));
+  }
+
+  TempBundle bundle;
+  EnvScope tmp{"TMPDIR", bundle.tmp().string()};
+  QString socketPath = InstanceChannel::socketPath(QStringLiteral("com.halvix.cli"));
+  LauncherRig rig;
+  QWidget* window = nullptr;
+};
+
+TEST_F(LauncherReopen, SecondStartShowsTheHiddenWindowAndEnds) {
+  const ProcessResult second = startSecondLauncher();
+  EXPECT_TRUE(second.exited);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(window->isVisible());
+  // The socket lives in the user's private directory.
+  struct stat info {};
+  ASSERT_EQ(stat(QFileInfo(socketPath).path().toLocal8Bit().constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(LauncherReopen, AnyOtherMessageIsIgnored) {
+  for (const QByteArray& message : {QByteArray("hide\n"), QByteArray("show"), QByteArray("shows\n"), QByteArray("show\nshow\n"),
+                                    QByteArray("SHOW\n")}) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(message);
+    socket.flush();
+    // Wait until the server dropped the connection (or, for a short message, gave up on it).
+    for (int i = 0; i < 300 && socket.state() == QLocalSocket::ConnectedState; ++i) {
+      QCoreApplication::processEvents();
+      socket.waitForDisconnected(10);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << message.toStdString();
+  }
+}
+
+TEST_F(LauncherReopen, StartsNormallyWhenTheSocketIsLeftOverFromAnEndedLauncher) {
+  // A launcher that ended without removing its socket: nobody answers, so a new start runs the application.
+  rig.launcher.reset();
+  const QByteArray path = socketPath.toLocal8Bit();
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  close(fd);
+  ChildProcess first({bundle.launcher().string()}, bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}));
+  EXPECT_TRUE(first.stillRunningAfter(std::chrono::seconds(2)));
+  // And it answers the next start.
+  const ProcessResult second = runProcess({bundle.launcher().string()}, bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}),
+                                          std::chrono::seconds(60));
+  EXPECT_TRUE(second.exited);
+  EXPECT_EQ(second.status, 0);
+  first.finish(std::chrono::milliseconds(0));
+}
+
+}  // namespace
