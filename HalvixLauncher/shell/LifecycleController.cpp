@@ -301,7 +301,8 @@ void LifecycleController::confirmDownloadedUpdate(const QString& directory, cons
                       if (self) self->takeInstall(status, reply, code);
                     });
   });
-  box->open();
+  // show(), not open(): open() would make it modal to its window only.
+  box->show();
 }
 
 void LifecycleController::takeInstall(std::int32_t status, const std::optional<CliReply>& reply, const QString& code) {
@@ -371,8 +372,8 @@ void LifecycleController::requestTermination() {
   if (const BackendProcessPtr process = host.runningOperationProcess()) operation = process->pid();
   const QPointer<LifecycleController> self(this);
   const bool started = startQuitHelper(AppBundle::main(), quitCommand(operation),
-                                       [self](std::int32_t status, const QByteArray& output) {
-                                         if (self) self->quitEnded(status, output);
+                                       [self](std::int32_t, bool succeeded) {
+                                         if (self) self->quitEnded(succeeded);
                                        });
   if (started) return;
   std::fputs("Halvix could not start the background quit operation.\n", stderr);
@@ -381,9 +382,9 @@ void LifecycleController::requestTermination() {
   setUpdateStatus(QStringLiteral("无法启动后台退出操作，Halvix 仍保持打开。"));
 }
 
-void LifecycleController::quitEnded(std::int32_t status, const QByteArray& output) {
+void LifecycleController::quitEnded(bool succeeded) {
   quitting = false;
-  if (quitSucceeded(status, output)) {
+  if (succeeded) {
     terminate();
     return;
   }

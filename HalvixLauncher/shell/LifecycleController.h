@@ -76,7 +76,7 @@ class LifecycleController : public QObject, public LifecycleArea {
   void takeCheck(std::int32_t status, const std::optional<CliReply>& reply, const QString& code);
   void takeDownload(const QString& latest, std::int32_t status, const std::optional<CliReply>& reply, const QString& code);
   void takeInstall(std::int32_t status, const std::optional<CliReply>& reply, const QString& code);
-  void quitEnded(std::int32_t status, const QByteArray& output);
+  void quitEnded(bool succeeded);
   void takeLifecycleAnswer(const QString& action, std::int32_t status, const std::optional<CliReply>& reply,
                            const QString& code);
   void recheckAfterReopenFailure();

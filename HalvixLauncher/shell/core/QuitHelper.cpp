@@ -16,16 +16,15 @@
 
 namespace {
 
-constexpr char kTargetRequired[] = "halvix: APP_CONTROL_TARGET_REQUIRED:";
+const QByteArray kTargetRequiredLine = QByteArrayLiteral("\nhalvix: APP_CONTROL_TARGET_REQUIRED:");
 
 // Reads what is there now; false at the end of the output.
-bool readAvailable(int fd, QByteArray& kept) {
+bool readAvailable(int fd, QuitOutputScan& scan) {
   char buffer[16384];
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got > 0) {
-      const qsizetype room = qsizetype(CommandRunner::kOutputCap) - kept.size();
-      if (room > 0) kept.append(buffer, qMin<qsizetype>(room, got));
+      scan.feed(buffer, std::size_t(got));
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -41,8 +40,8 @@ std::int32_t statusOf(int waitStatus) {
 
 // Drains the output until the command has ended (a child it left behind may keep the pipe open: what is
 // there then is taken, the rest is not waited for).
-void drainUntilEnded(pid_t pid, int fd, std::function<void(std::int32_t, const QByteArray&)> ended) {
-  QByteArray kept;
+void drainUntilEnded(pid_t pid, int fd, std::function<void(std::int32_t, bool)> ended) {
+  QuitOutputScan kept;
   std::optional<std::int32_t> status;
   bool open = true;
   while (!status) {
@@ -59,7 +58,8 @@ void drainUntilEnded(pid_t pid, int fd, std::function<void(std::int32_t, const Q
   }
   if (open) readAvailable(fd, kept);
   close(fd);
-  postToMainQueue([ended = std::move(ended), status = *status, kept] { ended(status, kept); });
+  const bool succeeded = quitSucceeded(*status, kept);
+  postToMainQueue([ended = std::move(ended), status = *status, succeeded] { ended(status, succeeded); });
 }
 
 }  // namespace
@@ -70,16 +70,21 @@ QStringList quitCommand(std::optional<pid_t> runningOperation) {
   return arguments;
 }
 
-bool quitSucceeded(std::int32_t status, const QByteArray& output) {
-  if (status == 0) return true;
-  for (qsizetype at = output.indexOf(kTargetRequired); at >= 0; at = output.indexOf(kTargetRequired, at + 1)) {
-    if (at == 0 || output.at(at - 1) == '\n') return true;
+void QuitOutputScan::feed(const char* bytes, std::size_t size) {
+  if (found || size == 0) return;
+  carry.append(bytes, qsizetype(size));
+  if (carry.contains(kTargetRequiredLine)) {
+    found = true;
+    carry.clear();
+    return;
   }
-  return false;
+  carry = carry.right(kTargetRequiredLine.size() - 1);
 }
 
+bool quitSucceeded(std::int32_t status, const QuitOutputScan& output) { return status == 0 || output.targetRequired(); }
+
 bool startQuitHelper(const AppBundle& bundle, const QStringList& arguments,
-                     std::function<void(std::int32_t, const QByteArray&)> ended) {
+                     std::function<void(std::int32_t, bool)> ended) {
   prepareMainQueue();
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
