@@ -250,6 +250,13 @@ void HalvixLauncher::buildWindow() {
   };
   window->shouldClose = [self = QPointer<HalvixLauncher>(this)] { return !self || self->lifecycleArea->windowShouldClose(); };
   SheetHost::of(window)->setSheetTop(int(ShellGeometry::kTitleStripHeight));
+  if (flavour.shellDiagnostics()) {
+    // Lets a caller time the start-up up to the first drawn window.
+    window->canvas()->firstPainted = [] {
+      std::puts("SHELL_FIRST_PAINT");
+      std::fflush(stdout);
+    };
+  }
 }
 
 void HalvixLauncher::installStatusItem() {

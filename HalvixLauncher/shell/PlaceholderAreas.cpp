@@ -132,6 +132,13 @@ void PlaceholderMachineSettings::showMobileStatus() {
     showChecking({page->iosSimulatorButton, page->androidSimulatorButton});
 }
 
+void PlaceholderMachineSettings::showBrowserStatus() {
+  if (const SettingsPageControls* page = host.settingsPage()) {
+    showChecking({page->chromeConnectionButton,
+                  page->edgeConnectionButton ? page->edgeConnectionButton->details() : nullptr});
+  }
+}
+
 PlaceholderHistory::PlaceholderHistory()
     : page(new PlaceholderPage(QStringLiteral("会话历史"))), tree(new QWidget) {}
 PlaceholderHistory::~PlaceholderHistory() {

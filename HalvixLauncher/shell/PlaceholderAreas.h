@@ -71,6 +71,7 @@ class PlaceholderMachineSettings : public MachineSettingsArea {
   void showPermissions(const std::optional<QJsonObject>& document, bool pending) override;
   void showXcodePermission() override;
   void showMobileStatus() override;
+  void showBrowserStatus() override;
 
  private:
   LauncherHost& host;

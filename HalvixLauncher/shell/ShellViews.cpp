@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QWindow>
 
+#include <utility>
+
 ShellBox::ShellBox(const DynColor& fill, double cornerRadius, QWidget* parent)
     : QWidget(parent), colour(fill), radius(cornerRadius) {
   kitViewCreated();
@@ -42,6 +44,7 @@ ShellCanvasBackground::ShellCanvasBackground(QWidget* parent) : QWidget(parent) 
 void ShellCanvasBackground::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), resolved(this, FlightTheme::bg0));
+  if (firstPainted) std::exchange(firstPainted, nullptr)();
 }
 
 ShellBackgroundView::ShellBackgroundView(QWidget* parent) : QWidget(parent) { kitViewCreated(); }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class KitLabel;
@@ -36,6 +37,8 @@ class ShellCanvasBackground : public QWidget {
 
  public:
   explicit ShellCanvasBackground(QWidget* parent = nullptr);
+  // Runs once, after the canvas was painted for the first time.
+  std::function<void()> firstPainted;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -247,6 +247,23 @@ TEST(BackendRunner, PreservedOutputLivesInAnUnlinkedFile) {
   EXPECT_TRUE(fs::is_empty(bundle.tmp()));
 }
 
+TEST(BackendRunner, PreservedOutputFailsAtOnceWhenTheTemporaryDirectoryIsUnusable) {
+  TempBundle bundle;
+  bundle.writeScenario({scripted({"update", "check"}, {answer({out("{}")})})});
+  std::ofstream(bundle.scratch() / "plain-file") << "x";
+  for (const std::string& tmpdir : {(bundle.scratch() / "missing").string(), std::string("tmp"), std::string("."),
+                                    (bundle.scratch() / "plain-file").string()}) {
+    SCOPED_TRACE(tmpdir);
+    const ProbeEvents run = runOnce(bundle, {"update", "check"}, true, {{"TMPDIR", tmpdir}});
+    ASSERT_EQ(run.names(), (std::vector<QString>{"completed", "returned"}));
+    const QJsonObject completed = run.completed();
+    EXPECT_TRUE(completed.value("pid").isNull());
+    EXPECT_EQ(completed.value("status").toInt(), 126);
+    EXPECT_EQ(completed.value("code").toString(), "UPDATE_FAILED");
+  }
+  EXPECT_TRUE(bundle.logged().empty()) << "the backend never ran";
+}
+
 TEST(BackendRunner, ChildHoldingTheOutputDelaysOnlyThePipeRun) {
   TempBundle bundle;
   bundle.writeScenario({

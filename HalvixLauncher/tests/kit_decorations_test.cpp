@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "KitTestSupport.h"
+#include "kit/KitFont.h"
 #include "kit/Badge.h"
 #include "kit/Hairlines.h"
 #include "kit/Headings.h"
@@ -98,7 +99,7 @@ TEST_F(KitDecorations, PageHeadingStylesTheCallersTitleAndEndsInAHairline)
     heading->show();
     QApplication::processEvents();
     EXPECT_EQ(title->textColor(), FlightTheme::text1);
-    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(title->font().weight(), kitFont(16, KitWeight::semibold).weight()) << "the semibold kit font";
     EXPECT_EQ(action->geometry().right() + 1, 600) << "actions sit at the trailing edge";
     auto* line = heading->findChild<PixelLine*>();
     ASSERT_NE(line, nullptr);

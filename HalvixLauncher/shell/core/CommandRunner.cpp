@@ -5,16 +5,18 @@
 #include "shell/core/CliErrorLine.h"
 #include "shell/core/MainQueue.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -45,9 +47,23 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// The temporary directory: TMPDIR when set, else /tmp. A TMPDIR that is relative or names no directory gives
+// none, so the file is never made somewhere else (the working directory, the filesystem root).
+std::optional<QByteArray> temporaryDirectory() {
+  const char* configured = std::getenv("TMPDIR");
+  QByteArray directory = configured && *configured ? QByteArray(configured) : QByteArrayLiteral("/tmp");
+  struct stat status {};
+  if (!directory.startsWith('/') || ::stat(directory.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+    return std::nullopt;
+  if (!directory.endsWith('/')) directory.append('/');
+  return directory;
+}
+
 // A file in the temporary directory whose name is removed at once, so it lives only as long as the descriptor.
 Descriptor createPreservedOutputFile() {
-  QByteArray pathTemplate = QFile::encodeName(QDir::tempPath() + QStringLiteral("/halvix-cli.XXXXXX"));
+  const std::optional<QByteArray> directory = temporaryDirectory();
+  if (!directory) return Descriptor();
+  QByteArray pathTemplate = *directory + "halvix-cli.XXXXXX";
   Descriptor file(mkostemp(pathTemplate.data(), O_CLOEXEC));
   if (file && unlink(pathTemplate.constData()) != 0) file.reset();
   return file;
