@@ -429,13 +429,18 @@ void LifecycleController::confirmLifecycle(const QString& action) {
                   self->performLifecycle(action, false);
                   return;
                 }
-                const InterruptionQuestion question = interruptionQuestion(requests, sessions);
-                presentDialog(self->host.mainWindow(), QStringLiteral("exclamationmark.triangle"), Palette::bad, question.title,
-                              question.message, question.primary, ActionButtonKind::danger, QStringLiteral("取消"),
-                              [self, action](bool confirmed) {
-                                if (self && confirmed) self->performLifecycle(action, true);
-                              });
+                self->askToInterrupt(action, requests, sessions);
               });
+}
+
+void LifecycleController::askToInterrupt(const QString& action, std::int64_t requests, std::int64_t appSessions) {
+  const InterruptionQuestion question = interruptionQuestion(requests, appSessions);
+  const QPointer<LifecycleController> self(this);
+  presentDialog(host.mainWindow(), QStringLiteral("exclamationmark.triangle"), Palette::bad, question.title,
+                question.message, question.primary, ActionButtonKind::danger, QStringLiteral("取消"),
+                [self, action](bool confirmed) {
+                  if (self && confirmed) self->performLifecycle(action, true);
+                });
 }
 
 void LifecycleController::performLifecycle(const QString& action, bool interrupt) {
