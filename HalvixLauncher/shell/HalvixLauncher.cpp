@@ -139,6 +139,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
 
   // Title strip and window.
   buildWindow();
+  noteShellStatusViews();
   sidebarColumn->onRequestPairing = [self] {
     if (!self) return;
     if (self->pairingArea->pairingAccountState() == QLatin1String(ShellText::unpaired)) {
@@ -228,6 +229,12 @@ void HalvixLauncher::buildStatusViews() {
   background->setFont(kitFont(12, KitWeight::regular));
   background->setTextColor(FlightTheme::text3);
   detachedStatus.flightBackgroundStatus = background;
+}
+
+void HalvixLauncher::noteShellStatusViews() {
+  detachedStatus.sidebarStatusDot = shellSidebar->sidebarStatusDot;
+  detachedStatus.sidebarBottomArea = shellSidebar->sidebarStatusDot->parentWidget();
+  detachedStatus.pairingAccountButton = titleStrip->accountButton;
 }
 
 void HalvixLauncher::buildWindow() {

@@ -21,6 +21,7 @@ class FlightSidebarView;
 class PageHost;
 struct LaunchFlavour;
 struct SettingsPageControls;
+struct ShellStatusViews;
 class PairingArea;
 class FlightHomeArea;
 class MachineSettingsArea;
@@ -76,6 +77,8 @@ class LauncherHost {
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;
+  // The status views of the background and readiness state and the title strip's account button.
+  virtual const ShellStatusViews& statusViews() const = 0;
   // Navigation the areas trigger.
   virtual void openDevice() = 0;
   virtual void openShellSettings() = 0;

@@ -119,6 +119,9 @@ TEST_F(LauncherShell, FlavourDecidesStatusItemPairingCardTitleAndConsoleLink) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "adoptCoordinator") == 1, c.coordinator) << c.what;
     EXPECT_EQ(launcher.titlebar()->titleLabel->text(), QString::fromUtf8(c.title)) << c.what;
     EXPECT_EQ(launcher.titlebar()->accountButton != nullptr, c.accountButton) << c.what;
+    EXPECT_EQ(launcher.statusViews().pairingAccountButton != nullptr, c.accountButton) << c.what;
+    EXPECT_NE(launcher.statusViews().sidebarStatusDot, nullptr) << c.what;
+    EXPECT_NE(launcher.statusViews().backgroundBadge, nullptr) << c.what;
     EXPECT_EQ(launcher.settingsControls().consoleLink->isHidden(), c.flavour.sandboxClient) << c.what;
     EXPECT_EQ(launcher.sidebar()->sidebarVersion->text(),
               c.flavour.sandboxClient ? QStringLiteral("v\u2014 · sandbox") : QStringLiteral("v\u2014"))
