@@ -13,7 +13,6 @@
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
-#include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
@@ -322,17 +321,6 @@ QWidget* HalvixLauncher::mainWindow() const {
 
 bool HalvixLauncher::sheetAttached() const {
   return mainShellWindow && SheetHost::attachedSheet(mainShellWindow) != nullptr;
-}
-
-BackgroundViews HalvixLauncher::backgroundViews() const {
-  BackgroundViews views{qobject_cast<Badge*>(detachedStatus.backgroundBadge.data()),
-                        qobject_cast<KitLabel*>(detachedStatus.flightBackgroundStatus.data()), {}, {}, {}};
-  if (shellSidebar) {
-    views.sidebarDot = shellSidebar->sidebarStatusDot;
-    views.sidebarVersion = shellSidebar->sidebarVersion;
-    views.collapseButton = shellSidebar->sidebarCollapseButton.data();
-  }
-  return views;
 }
 
 FlightSidebarView* HalvixLauncher::sidebarView() const {

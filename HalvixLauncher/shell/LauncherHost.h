@@ -5,8 +5,6 @@
 #include "shell/core/CommandRunner.h"
 #include "shell/core/ShellTexts.h"
 
-#include <QAbstractButton>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -27,21 +25,8 @@ class FlightHomeArea;
 class MachineSettingsArea;
 class LifecycleArea;
 class LocalHistoryArea;
-class Badge;
-class KitLabel;
-class ShellBox;
 class LocalPlansArea;
 class MachineLibraryArea;
-
-// Where the background state shows outside the settings page: the detached badge and flight-home text, and
-// the sidebar's bottom area (each none until built).
-struct BackgroundViews {
-  QPointer<Badge> badge;
-  QPointer<KitLabel> flightStatus;
-  QPointer<ShellBox> sidebarDot;
-  QPointer<KitLabel> sidebarVersion;
-  QPointer<QAbstractButton> collapseButton;
-};
 
 using CliCompletion =
     std::function<void(std::int32_t status, const std::optional<CliReply>& reply, const QString& code)>;
@@ -73,7 +58,6 @@ class LauncherHost {
   virtual bool sheetAttached() const = 0;
   virtual void showMainWindow() = 0;
   virtual PageHost* pageHost() const = 0;
-  virtual BackgroundViews backgroundViews() const { return {}; }
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;

@@ -5,7 +5,9 @@
 #include "kit/Dialog.h"
 #include "kit/KitLabel.h"
 #include "kit/core/Palette.h"
+#include "shell/FlightSidebarView.h"
 #include "shell/SettingsPage.h"
+#include "shell/ShellStatusViews.h"
 #include "shell/ShellViews.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/DetachedInstance.h"
@@ -109,24 +111,27 @@ void LifecycleController::updatePermissionHint() {
 }
 
 void LifecycleController::updateBackgroundBadge() {
-  const BackgroundViews views = host.backgroundViews();
-  if (!views.badge) return;
+  const ShellStatusViews& views = host.statusViews();
+  if (!views.backgroundBadge) return;
   const BackgroundLook look =
       backgroundLook(checkingBackground, backgroundCheckTimedOut, backgroundOperationPending, backgroundState);
-  views.badge->setText(look.badgeText);
-  views.badge->setDot(look.badgeDot);
-  views.badge->setAccessibleName(look.badgeText);
+  views.backgroundBadge->setText(look.badgeText);
+  views.backgroundBadge->setDot(look.badgeDot);
+  views.backgroundBadge->setAccessibleName(look.badgeText);
   std::optional<QString> flightStatus;
-  if (views.flightStatus) {
-    views.flightStatus->setText(look.flightStatus);
+  if (views.flightBackgroundStatus) {
+    views.flightBackgroundStatus->setText(look.flightStatus);
     flightStatus = look.flightStatus;
   }
-  if (views.sidebarDot) {
-    views.sidebarDot->setFill(look.sidebarDot);
-    views.sidebarDot->setToolTip(flightStatus.value_or(QString()));
+  if (views.sidebarStatusDot) views.sidebarStatusDot->setFill(look.sidebarDot);
+  // The dot, the version beside it and their area tell the state in their tool tips.
+  for (QWidget* view : {static_cast<QWidget*>(views.sidebarStatusDot), static_cast<QWidget*>(views.sidebarBottomArea)}) {
+    if (view) view->setToolTip(flightStatus.value_or(QString()));
   }
-  if (views.sidebarVersion) views.sidebarVersion->setToolTip(flightStatus.value_or(QString()));
-  if (views.collapseButton) views.collapseButton->setToolTip(collapseToolTip(flightStatus));
+  if (FlightSidebarView* sidebar = host.sidebarView()) {
+    if (QWidget* version = sidebar->sidebarParts().version) version->setToolTip(flightStatus.value_or(QString()));
+    if (QWidget* collapse = sidebar->sidebarParts().collapseButton) collapse->setToolTip(collapseToolTip(flightStatus));
+  }
 }
 
 void LifecycleController::operatingChanged(bool busy) {

@@ -23,6 +23,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/LifecycleController.h"
 #include "shell/PlaceholderAreas.h"
+#include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/core/LifecycleTexts.h"
@@ -139,7 +140,7 @@ struct Launcher {
   LifecycleController& controller() { return static_cast<LifecycleController&>(delegate->lifecycle()); }
   const SettingsPageControls& page() { return delegate->settingsControls(); }
   QString status() { return page().updateStatus->text(); }
-  Badge* badge() { return qobject_cast<Badge*>(delegate->statusViews().backgroundBadge.data()); }
+  Badge* badge() { return delegate->statusViews().backgroundBadge; }
   QWidget* sheet() { return SheetHost::attachedSheet(delegate->window()); }
   bool settled() { return !controller().checkingBackground && !delegate->isOperating(); }
   bool waitSettled() { return QTest::qWaitFor([this] { return settled(); }, 30000); }
@@ -198,13 +199,15 @@ TEST_F(Lifecycle, StatusRepliesGiveStateBadgeDotRestartLabelAndStatusLine) {
     EXPECT_EQ(launcher.badge()->text(), c.badge);
     EXPECT_EQ(launcher.badge()->accessibleName(), c.badge);
     EXPECT_EQ(launcher.badge()->dot(), c.dot);
-    const BackgroundViews views = launcher.delegate->backgroundViews();
+    const ShellStatusViews& views = launcher.delegate->statusViews();
     QString shortText = c.badge;
     shortText.remove(QStringLiteral("后台"));
-    EXPECT_EQ(views.flightStatus->text(), QStringLiteral("后台服务 · ") + shortText);
-    EXPECT_EQ(views.sidebarDot->fill(), c.sidebarDot);
-    EXPECT_EQ(views.sidebarDot->toolTip(), views.flightStatus->text());
-    EXPECT_EQ(views.collapseButton->toolTip(), QStringLiteral("收起或展开侧栏  ⌘B · ") + views.flightStatus->text());
+    const QString flightText = QStringLiteral("后台服务 · ") + shortText;
+    EXPECT_EQ(views.flightBackgroundStatus->text(), flightText);
+    EXPECT_EQ(views.sidebarStatusDot->fill(), c.sidebarDot);
+    EXPECT_EQ(views.sidebarStatusDot->toolTip(), flightText);
+    EXPECT_EQ(launcher.delegate->sidebar()->sidebarVersion->toolTip(), flightText);
+    EXPECT_EQ(launcher.delegate->sidebar()->sidebarCollapseButton->toolTip(), QStringLiteral("收起或展开侧栏  ⌘B · ") + flightText);
     EXPECT_EQ(launcher.page().restartButton->text(), c.restart);
     EXPECT_EQ(launcher.status(), c.status);
   }
