@@ -116,6 +116,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void positionShellWindowButtons();
   // Listens for later starts of the launcher (the reopen path).
   bool listenForReopen(const QString& socketPath);
+  void setReopenListening(bool listening) override;
 
   // The app-wide operation flag.
   bool updating = false;
@@ -172,5 +173,6 @@ class HalvixLauncher : public QObject, public LauncherHost {
   SettingsPageControls controls;
   ShellStatusViews detachedStatus;
   std::unique_ptr<InstanceChannel> reopenChannel;
+  QString reopenSocketPath;
   bool launched = false;
 };

@@ -57,6 +57,9 @@ class LauncherHost {
   // A sheet (dialog or page sheet) is attached to the main window.
   virtual bool sheetAttached() const = 0;
   virtual void showMainWindow() = 0;
+  // Stops or resumes answering later starts of the launcher: a new instance this one starts (after a restart or
+  // an update) must not hand itself back to it.
+  virtual void setReopenListening(bool listening) { (void)listening; }
   virtual PageHost* pageHost() const = 0;
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).

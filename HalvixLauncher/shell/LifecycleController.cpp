@@ -193,6 +193,14 @@ void LifecycleController::endUpdate() {
 
 void LifecycleController::lifecycleError(const QString& code) { setUpdateStatus(lifecycleErrorLine(code)); }
 
+bool LifecycleController::startNewInstance(const QString& executable, const QStringList& arguments) {
+  // The new instance must not find this one answering on the reopen socket and hand itself back.
+  host.setReopenListening(false);
+  const bool started = startDetachedInstance(executable, arguments);
+  if (!started) host.setReopenListening(true);
+  return started;
+}
+
 // ---- Update ----------------------------------------------------------------------------------------------
 
 void LifecycleController::checkForUpdates() {
@@ -341,7 +349,7 @@ void LifecycleController::openUpdatedApplication(const QJsonObject& installReply
   }
   setUpdateStatus(QStringLiteral("更新已完成，正在打开新版窗口…"));
   updateSummary = QStringLiteral("已更新");
-  const bool started = startDetachedInstance(
+  const bool started = startNewInstance(
       application.executablePath,
       reconnectChrome ? QStringList{QStringLiteral("--chrome-extension-reconnect")} : QStringList{});
   const QPointer<LifecycleController> self(this);
@@ -472,7 +480,7 @@ void LifecycleController::takeLifecycleAnswer(const QString& action, std::int32_
   }
   setUpdateStatus(QStringLiteral("后台已重新打开，正在重新打开窗口…"));
   host.setOperating(true);
-  const bool started = startDetachedInstance(launcherExecutable(AppBundle::main().path()), {});
+  const bool started = startNewInstance(launcherExecutable(AppBundle::main().path()), {});
   const QPointer<LifecycleController> self(this);
   QTimer::singleShot(0, this, [self, started] {
     if (!self) return;

@@ -85,6 +85,8 @@ class LifecycleController : public QObject, public LifecycleArea {
                            const QString& code);
   void recheckAfterReopenFailure();
   bool previewOrSandbox() const;
+  // Starts a launcher as a new instance (detached); true once it runs.
+  bool startNewInstance(const QString& executable, const QStringList& arguments);
 
   LauncherHost& host;
   std::function<void()> terminate;
