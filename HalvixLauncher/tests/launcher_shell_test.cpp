@@ -346,6 +346,9 @@ TEST_F(LauncherShell, StatusLineShowsTheMessagesAndHandsTheChecksToTheFlightHome
       {QStringLiteral("辅助功能未授权"), QStringLiteral("已保存"), true, QStringLiteral("辅助功能未授权 · 已保存")},
   };
   rig.launcher->openShellSettings();
+  // A hidden banner takes neither room nor the 18 points of spacing after it.
+  QWidget* stack = page.detailStack;
+  const int withoutBanner = stack->heightForWidth(600);
   for (const auto& c : cases) {
     rig.record->statusInputs.permissionStatusMessage = c.permission;
     rig.record->statusInputs.actionStatusMessage = c.action;
@@ -353,6 +356,8 @@ TEST_F(LauncherShell, StatusLineShowsTheMessagesAndHandsTheChecksToTheFlightHome
     EXPECT_EQ(page.statusBanner->isVisible(), c.shown);
     EXPECT_EQ(page.status->isVisible(), c.shown);
     EXPECT_EQ(page.status->text(), c.line);
+    EXPECT_EQ(stack->heightForWidth(600),
+              withoutBanner + (c.shown ? page.statusBanner->heightForWidth(560) + 18 : 0));
   }
   rig.record->statusInputs.readiness.documentsGranted = true;
   rig.record->statusInputs.readiness.commandsCapability = true;
