@@ -12,14 +12,18 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +47,24 @@ constexpr int kStatusBackendCannotStart = 126;
   std::exit(kStatusBackendCannotStart);
 }
 
+// SIGTERM is the system asking the application to quit: it goes into the same quit as the menu, through a
+// pipe so that the handler itself only writes one byte.
+int terminationPipe[2] = {-1, -1};
+
+void noteTermination(int) {
+  const char byte = 1;
+  (void)!write(terminationPipe[1], &byte, 1);
+}
+
+bool routeTerminationSignal() {
+  if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = noteTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
 int checkBundle(const AppBundle& bundle) {
   const bool valid = LauncherBuild::bundleIsValid(bundle);
   std::fputs(valid ? "Halvix App bundle verified\n" : "Halvix App bundle invalid\n", stdout);
@@ -64,6 +86,16 @@ int runDesktopApplication(int argc, char** argv) {
   HalvixLauncher delegate(std::move(environment));
   if (!preview) delegate.listenForReopen(reopenSocket);
   const auto mainMenu = buildMainMenu([&delegate] { delegate.requestTermination(); });
+  std::unique_ptr<QSocketNotifier> terminationNotifier;
+  if (routeTerminationSignal()) {
+    terminationNotifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(terminationNotifier.get(), &QSocketNotifier::activated, &delegate, [&delegate] {
+      char bytes[16];
+      while (read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      delegate.requestTermination();
+    });
+  }
   QTimer::singleShot(0, &delegate, &HalvixLauncher::applicationDidFinishLaunching);
   QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();

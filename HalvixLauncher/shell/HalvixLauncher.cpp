@@ -307,7 +307,16 @@ void HalvixLauncher::showMainWindow() {
   window->activateWindow();
 }
 
+void HalvixLauncher::setReopenListening(bool listening) {
+  if (!listening) {
+    reopenChannel.reset();
+  } else if (!reopenChannel && !reopenSocketPath.isEmpty()) {
+    listenForReopen(reopenSocketPath);
+  }
+}
+
 bool HalvixLauncher::listenForReopen(const QString& socketPath) {
+  reopenSocketPath = socketPath;
   reopenChannel = std::make_unique<InstanceChannel>();
   const QPointer<HalvixLauncher> self(this);
   return reopenChannel->listen(socketPath, [self] {

@@ -79,6 +79,9 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void runCLI(const QStringList& arguments, CliCompletion completion) override;
   bool isOperating() const override { return updating; }
   void setOperating(bool operating) override;
+  BackendProcessPtr runningOperationProcess() const override {
+    return operatingProcess && operatingProcess->isRunning() ? operatingProcess : nullptr;
+  }
   void renderStatusMessage() override;
   void setRelayState(FlightRelayState state) override;
   QWidget* mainWindow() const override;
@@ -113,6 +116,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void positionShellWindowButtons();
   // Listens for later starts of the launcher (the reopen path).
   bool listenForReopen(const QString& socketPath);
+  void setReopenListening(bool listening) override;
 
   // The app-wide operation flag.
   bool updating = false;
@@ -169,5 +173,6 @@ class HalvixLauncher : public QObject, public LauncherHost {
   SettingsPageControls controls;
   ShellStatusViews detachedStatus;
   std::unique_ptr<InstanceChannel> reopenChannel;
+  QString reopenSocketPath;
   bool launched = false;
 };

@@ -4,9 +4,11 @@
 // in (PlaceholderAreas.h): it answers every call with nothing and its pages only show their titles. Each area
 // replaces its placeholder in LauncherAreaFactory::standard() and nothing else of the shell changes.
 #include "shell/LauncherHost.h"
+#include "shell/core/BackgroundStatus.h"
 
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -29,6 +31,12 @@ class PairingArea {
   virtual void showPairingAccountMenu() {}
   virtual void createPairingCode() {}
   virtual void logoutAccount() {}
+  // Read by the operation flag before it enables the pairing controls, and by uninstall.
+  virtual bool creatingPairing() const { return false; }
+  virtual bool checkingPairingAccount() const { return false; }
+  virtual std::optional<QUrl> pairingDashboardUrl() const { return std::nullopt; }
+  // A pairing code is on screen (`activePairingId` set).
+  virtual bool pairingCodeActive() const { return false; }
 };
 
 // The flight home (home/).
@@ -62,6 +70,18 @@ class MachineSettingsArea {
   virtual void showMobileStatus() {}
   virtual void showBrowserStatus() {}
   virtual void showChromeExtensionStatus() {}
+  // Redraws after the operation flag or the background state changed.
+  virtual void showToolPrivacy() {}
+  virtual void showDesktopCapability() {}
+  virtual void showCommandsCapability() {}
+  // The capability rows, readiness summary and permission hint (the lifecycle redraws the badge first).
+  virtual void updatePermissionHint() {}
+  // Read by the operation flag before it enables the Xcode and browser rows.
+  virtual bool requestingXcodePermission() const { return false; }
+  virtual std::optional<QString> preparingBrowser() const { return std::nullopt; }
+  // Raised by the redaction page on every change it makes; a background check started before a change keeps
+  // the redaction values the page set.
+  virtual int privacyMutationEpoch() const { return 0; }
   virtual StatusLineInputs statusLineInputs() const { return {}; }
 
   // Checks, in the launch's order.
@@ -114,6 +134,18 @@ class LifecycleArea {
   virtual bool windowShouldClose() { return true; }
   // The operation flag changed: enable or disable the controls that start operations.
   virtual void operatingChanged(bool operating) { (void)operating; }
+  // The badge, the flight home's background text and the sidebar dot.
+  virtual void updateBackgroundBadge() {}
+  // A failed lifecycle or capability command on the status line.
+  virtual void lifecycleError(const QString& code) { (void)code; }
+  // Checks the application an update installed and starts it as a new instance (also after the browser
+  // extension's update, with `reconnectChrome`).
+  virtual void openUpdatedApplication(const QJsonObject& installReply, bool reconnectChrome) {
+    (void)installReply;
+    (void)reconnectChrome;
+  }
+  // What the last background check found (none without a lifecycle).
+  virtual const BackgroundCapabilities* backgroundCapabilities() const { return nullptr; }
 };
 
 // Local call history (library/).

@@ -44,6 +44,8 @@ class LauncherHost {
   // browser operation may start.
   virtual bool isOperating() const = 0;
   virtual void setOperating(bool operating) = 0;
+  // The backend process of the running app-wide operation, while it runs.
+  virtual BackendProcessPtr runningOperationProcess() const { return nullptr; }
 
   // Recomputes the settings page's status line and hands the readiness checks to the flight home.
   virtual void renderStatusMessage() = 0;
@@ -55,6 +57,9 @@ class LauncherHost {
   // A sheet (dialog or page sheet) is attached to the main window.
   virtual bool sheetAttached() const = 0;
   virtual void showMainWindow() = 0;
+  // Stops or resumes answering later starts of the launcher: a new instance this one starts (after a restart or
+  // an update) must not hand itself back to it.
+  virtual void setReopenListening(bool listening) { (void)listening; }
   virtual PageHost* pageHost() const = 0;
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).

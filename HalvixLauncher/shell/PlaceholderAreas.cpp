@@ -7,6 +7,7 @@
 #include "kit/PermissionRow.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "shell/LifecycleController.h"
 #include "shell/SettingsPage.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,7 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
   factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
   factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
-  factory.lifecycle = [](LauncherHost&) { return std::make_unique<PlaceholderLifecycle>(); };
+  factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
   factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {
     return std::make_unique<PlaceholderHistory>();
   };

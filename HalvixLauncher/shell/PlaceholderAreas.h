@@ -50,6 +50,8 @@ class PlaceholderPairing : public PairingArea {
  public:
   QWidget* makePairingView(QWidget* parent) override;
   void showPairingPreview(const QString& code, const QString& countdown, const QString& status) override;
+  // The account stays unknown until pairing lands, so its controls stay off.
+  bool checkingPairingAccount() const override { return true; }
   PlaceholderPairingCard* card() const { return pairingCard; }
 
  private:
@@ -74,8 +76,6 @@ class PlaceholderMachineSettings : public MachineSettingsArea {
  private:
   LauncherHost& host;
 };
-
-class PlaceholderLifecycle : public LifecycleArea {};
 
 class PlaceholderHistory : public LocalHistoryArea {
  public:

@@ -186,7 +186,11 @@ TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {
     EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
     const ProcessResult result = launcher.finish(std::chrono::milliseconds(0));
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(bundle.logged().empty());
+    // The application's only backend call at launch is its background check; no mode ran the backend.
+    for (const QJsonObject& call : bundle.logged()) {
+      EXPECT_EQ(call.value("argv").toArray().toVariantList().mid(1),
+                QVariantList({"app-control", "--action", "status"}));
+    }
   }
 }
 

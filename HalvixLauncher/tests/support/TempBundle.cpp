@@ -64,7 +64,10 @@ TempBundle::TempBundle(const BundleOptions& options) {
   if (options.infoPlist) writeFile(scratch_ / "Halvix.app/Contents/Info.plist", infoPlist(options));
 }
 
+TempBundle TempBundle::adopt(const fs::path& scratch) { return TempBundle(Adopted{}, scratch); }
+
 TempBundle::~TempBundle() {
+  if (!owned_) return;
   std::error_code ignored;
   fs::remove_all(scratch_, ignored);
 }

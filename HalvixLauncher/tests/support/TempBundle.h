@@ -28,9 +28,12 @@ struct BundleOptions {
 class TempBundle {
  public:
   explicit TempBundle(const BundleOptions& options = {});
+  // A bundle another process made (its scratch folder); this object leaves it in place.
+  static TempBundle adopt(const std::filesystem::path& scratch);
   ~TempBundle();
   TempBundle(const TempBundle&) = delete;
   TempBundle& operator=(const TempBundle&) = delete;
+  TempBundle(TempBundle&& other) noexcept : scratch_(std::move(other.scratch_)), owned_(other.owned_) { other.owned_ = false; }
 
   const std::filesystem::path& scratch() const { return scratch_; }  // holds the bundle, scenario, log, tmp
   std::filesystem::path launcher() const { return macos() / "HalvixLauncher"; }
@@ -51,7 +54,11 @@ class TempBundle {
  private:
   std::filesystem::path macos() const { return scratch_ / "Halvix.app/Contents/MacOS"; }
 
+  struct Adopted {};
+  TempBundle(Adopted, std::filesystem::path scratch) : scratch_(std::move(scratch)), owned_(false) {}
+
   std::filesystem::path scratch_;
+  bool owned_ = true;
 };
 
 // Scenario pieces for the fake backend.
