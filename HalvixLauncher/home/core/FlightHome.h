@@ -128,6 +128,7 @@ class FlightHome final : public FlightTopologyOwner {
   FlightHomeOwner* owner_ = nullptr;
   std::unique_ptr<FlightTopologyService> topologyService_;
   std::unique_ptr<OwnClient> ownClient_;
+  bool metricsDeferred_ = false;
   // Delayed work holds it weakly: expired once the page is gone.
   std::shared_ptr<FlightHome*> alive_;
 };

@@ -33,7 +33,7 @@ void FlightHome::remember(const FlightFeedItem& item, FlightTime at, bool animat
   const auto sighting = calls.remember(item, at);
   if (!sighting) return;
   if (views_.feed) views_.feed->upsert(sighting->item, animated && !sighting->late);
-  if (!sighting->late) updateMetrics();
+  if (!sighting->late && !metricsDeferred_) updateMetrics();
 }
 
 void FlightHome::reconcileFeed(const FlightTopologySnapshot& s) {
@@ -47,8 +47,15 @@ void FlightHome::reconcileFeed(const FlightTopologySnapshot& s) {
     if (updated != calls.callUpdatedAt.cend() && *updated > generated) active.insert(id);
   }
   calls.activeCalls = active;
+  // One count at the end instead of one per call: only the last would be seen.
+  metricsDeferred_ = true;
 
-  const auto rawCalls = relay_json::objects(s.wirePayload, "calls").value_or(std::vector<QJsonObject>{});
+  // The tool of the first raw call with each id.
+  QHash<QString, std::optional<QString>> tools;
+  for (const QJsonObject& raw : relay_json::objects(s.wirePayload, "calls").value_or(std::vector<QJsonObject>{})) {
+    const auto callId = relay_json::text(raw, "callId");
+    if (callId && !tools.contains(*callId)) tools.insert(*callId, relay_json::text(raw, "tool"));
+  }
   std::vector<FlightCall> ordered = s.calls;
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const FlightCall& a, const FlightCall& b) { return a.receivedAt < b.receivedAt; });
@@ -58,12 +65,7 @@ void FlightHome::reconcileFeed(const FlightTopologySnapshot& s) {
     item.ts = call.receivedAt;
     item.startedAt = call.receivedAt;
     item.phase = call.phase;
-    item.tool = call.op;
-    const auto raw = std::find_if(rawCalls.begin(), rawCalls.end(), [&](const QJsonObject& element) {
-      return relay_json::text(element, "callId") == call.id;
-    });
-    if (raw != rawCalls.end())
-      if (const auto tool = relay_json::text(*raw, "tool")) item.tool = *tool;
+    item.tool = tools.value(call.id).value_or(call.op);
     if (const FlightConversation* conversation = findById(s.conversations, call.conversationId)) {
       if (const FlightTopologyNode* client = findById(s.clients, conversation->clientId)) {
         item.clientName = client->name;
@@ -82,5 +84,6 @@ void FlightHome::reconcileFeed(const FlightTopologySnapshot& s) {
     item.bindingId = call.bindingId;
     remember(item, call.lastPhaseAt, false);
   }
+  metricsDeferred_ = false;
   updateMetrics();
 }
