@@ -388,3 +388,25 @@ TEST_F(RelayPolling, AnInvalidPageIsRefusedWholeAndAskedForAgain) {
   EXPECT_EQ(queries(relay.requests(kEvents)).mid(0, 3),
             QStringList({"wait=25", "wait=25&cursor=c1", "wait=25&cursor=c1"}));
 }
+
+TEST_F(RelayPolling, EarlySnapshotAndSandboxStreamRestart) {
+  FakeRelay relay(QJsonObject{{"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())}),
+                                                     route(kEvents, {idlePage("c1")})}}});
+  pointAt(relay);
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+
+  // The event intake asks for a snapshot before the 10 s are over.
+  clock.monotonic += 2;
+  service.requestEarlySnapshot();
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  EXPECT_EQ(relay.requests(kTopology).size(), 2u);
+
+  owner.calls.clear();
+  const quint64 generation = service.streamGeneration();
+  service.resetSandboxStream();
+  ASSERT_TRUE(waitFor("receiveTopology"));
+  EXPECT_EQ(owner.calls, QStringList({"resetLiveData", "credentialAvailable", "resetLiveData", "activeConnectionChanged",
+                                      "receiveTopology"}));
+  EXPECT_GT(service.streamGeneration(), generation);
+  EXPECT_EQ(relay.requests(kTopology).size(), 3u) << "the restarted stream takes its snapshot at once";
+}

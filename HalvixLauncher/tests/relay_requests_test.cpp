@@ -77,14 +77,14 @@ TEST_F(RelayRequests, OutcomesOfAnswersAndFailures) {
       route("/slow", {QJsonObject{{"hold_ms", 5000}, {"json", QJsonObject{{"late", true}}}}}),
       route("/large", {QJsonObject{{"body", QString::fromLatin1("{\"pad\": \"") + QString::fromLatin1(large) + "\"}"}}}),
   }}});
-  service.setRequestTimeout(std::chrono::milliseconds(400));
-
   struct Row {
     const char* what;
     QString origin;
     const char* path;
     int status;
     bool object;
+    // Generous, so a loaded machine still delivers the slow rows' bytes; only the time-out row is shortened.
+    std::chrono::milliseconds timeout = std::chrono::seconds(20);
   };
   const QString tls = QStringLiteral("https://127.0.0.1:%1").arg(relay.port());
   const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
@@ -100,12 +100,13 @@ TEST_F(RelayRequests, OutcomesOfAnswersAndFailures) {
       {"bytes that are not HTTP", relay.origin(), "/not-http", -1, false},
       // The network stack cannot tell a hang-up after the request from bytes that are not HTTP.
       {"a connection closed after the request without answer", relay.origin(), "/silent", -1, false},
-      {"slower than the time-out", relay.origin(), "/slow", 0, false},
+      {"slower than the time-out", relay.origin(), "/slow", 0, false, std::chrono::milliseconds(400)},
       {"a body over the bound", relay.origin(), "/large", 200, false},
       {"a closed port", closed, "/object", 0, false},
       {"a TLS handshake with a plain HTTP server", tls, "/object", -1, false},
   };
   for (const Row& row : rows) {
+    service.setRequestTimeout(row.timeout);
     const Outcome outcome = send(row.origin, QString::fromLatin1(row.path));
     EXPECT_EQ(outcome.status, row.status) << row.what;
     EXPECT_EQ(outcome.object.has_value(), row.object) << row.what;
