@@ -12,10 +12,11 @@
 
 namespace halvix {
 
-// One observed element: its description as answered ({"id": "e<n>", "role", ...}) and the element itself,
-// which an action addresses.
+// One observed element: its description as answered ({"id": "e<n>", "role", ...}), kept in its written form
+// (the answer shares it, and up to 64 snapshots of 256 elements stay small), and the element itself, which an
+// action addresses.
 struct SnapshotElement {
-  Json description;
+  Json::Written description;
   plat::AxElement element;
 };
 

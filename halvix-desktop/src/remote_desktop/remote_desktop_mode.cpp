@@ -43,6 +43,9 @@ int run_remote_desktop_mode() { return run_remote_desktop_mode(RemoteDesktopMode
 int run_remote_desktop_mode(const RemoteDesktopModeParts& parts) {
   // The WebRTC stack's certificate is made while the caller is still writing its signal; joined on return.
   const WebRtcPrewarm prewarm;
+  // The session's worker threads start then too; a runtime that cannot be built is reported once the signal
+  // named the receipt. Destroying it (on every return) stops its workers.
+  const std::unique_ptr<SessionRuntime> runtime = try_build_runtime(parts.build_runtime);
   const auto signal = read_signal();
   if (!signal) {
     write_error_line("DESKTOP_SIGNAL_INVALID");
@@ -63,7 +66,6 @@ int run_remote_desktop_mode(const RemoteDesktopModeParts& parts) {
     throw std::runtime_error("failed to spawn thread");
   }
 
-  auto runtime = try_build_runtime(parts.build_runtime);
   if (!runtime) {
     (void)write_terminal_receipt(target, "DESKTOP_NATIVE_FAILED");
     write_error_line("DESKTOP_NATIVE_FAILED");

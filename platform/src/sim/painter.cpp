@@ -43,12 +43,16 @@ class Canvas {
  public:
   // `ground`: an opaque colour the whole area is filled with first; the pixels are then written once, not
   // cleared and painted over.
-  Canvas(std::uint32_t width, std::uint32_t height, Rect area, std::optional<Colour> ground = std::nullopt)
+  // `storage`: memory to paint into; whatever it holds is overwritten.
+  Canvas(std::uint32_t width, std::uint32_t height, Rect area, std::optional<Colour> ground,
+         std::vector<std::uint8_t> storage)
       : origin_{area.x, area.y},
         sx_(area.width > 0 ? width / area.width : 0),
         sy_(area.height > 0 ? height / area.height : 0) {
     image_.width = width;
     image_.height = height;
+    image_.rgba = std::move(storage);
+    image_.rgba.clear();
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (!ground || ground->a != 255 || bytes == 0) {
       image_.rgba.assign(bytes, 0);
@@ -263,8 +267,8 @@ void paint_window_content(Canvas& canvas, State& state, const WindowState& windo
 }  // namespace
 
 Image paint_display(State& state, const DisplayState& display, const std::vector<std::uint32_t>& excluded_windows,
-                    std::uint32_t width, std::uint32_t height) {
-  Canvas canvas(width, height, display.bounds, display.background);
+                    std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> storage) {
+  Canvas canvas(width, height, display.bounds, display.background, std::move(storage));
   for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
     if (it->raw_entry || !window_on_screen(state, *it)) continue;
     if (std::find(excluded_windows.begin(), excluded_windows.end(), it->id) != excluded_windows.end()) continue;
@@ -273,8 +277,9 @@ Image paint_display(State& state, const DisplayState& display, const std::vector
   return canvas.take();
 }
 
-Image paint_window(State& state, const WindowState& window, std::uint32_t width, std::uint32_t height) {
-  Canvas canvas(width, height, window.bounds);
+Image paint_window(State& state, const WindowState& window, std::uint32_t width, std::uint32_t height,
+                   std::vector<std::uint8_t> storage) {
+  Canvas canvas(width, height, window.bounds, std::nullopt, std::move(storage));
   paint_window_content(canvas, state, window);
   return canvas.take();
 }

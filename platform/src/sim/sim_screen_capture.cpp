@@ -1,8 +1,8 @@
-#include <thread>
-
 #include "actions.hpp"
 #include "ax_model.hpp"
+#include "completion_workers.hpp"
 #include "desktop_impl.hpp"
+#include "frame_storage.hpp"
 #include "painter.hpp"
 #include "window_owner.hpp"
 
@@ -20,10 +20,11 @@ CaptureOutcome next_outcome(std::vector<CaptureOutcome>& planned) {
 template <class Completion>
 void complete_later(std::shared_ptr<Clock> clock, const CaptureOutcome& outcome, Completion completion) {
   if (!outcome.delay_ms) return;
-  std::thread([clock = std::move(clock), delay = *outcome.delay_ms, completion = std::move(completion)]() mutable {
-    clock->sleep_for(std::chrono::milliseconds(delay));
-    completion();
-  }).detach();
+  run_on_completion_worker(
+      [clock = std::move(clock), delay = *outcome.delay_ms, completion = std::move(completion)]() mutable {
+        clock->sleep_for(std::chrono::milliseconds(delay));
+        completion();
+      });
 }
 
 nlohmann::json outcome_json(const CaptureOutcome& outcome) {
@@ -85,7 +86,8 @@ void SimScreenCapture::capture_image(const ContentFilter& filter, const StreamCo
     } else if (filter.kind == ContentFilter::Kind::window) {
       auto* window = find_window(d_.state, filter.window_id);
       if (window && window_on_screen(d_.state, *window)) {
-        image = std::make_shared<Image>(paint_window(d_.state, *window, configuration.width, configuration.height));
+        image = share_frame(paint_window(d_.state, *window, configuration.width, configuration.height,
+                                         reusable_frame_pixels()));
       } else {
         error = CaptureError{"The window to capture is not available"};
       }
@@ -95,8 +97,8 @@ void SimScreenCapture::capture_image(const ContentFilter& filter, const StreamCo
         if (candidate.id == filter.display_id && candidate.active && candidate.online) display = &candidate;
       }
       if (display) {
-        image = std::make_shared<Image>(
-            paint_display(d_.state, *display, filter.excluded_windows, configuration.width, configuration.height));
+        image = share_frame(paint_display(d_.state, *display, filter.excluded_windows, configuration.width,
+                                          configuration.height, reusable_frame_pixels()));
       } else {
         error = CaptureError{"The display to capture is not available"};
       }

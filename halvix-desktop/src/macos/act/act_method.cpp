@@ -12,6 +12,8 @@
 #include "macos/observe/owned_snapshot.hpp"
 #include "macos/observe/window_context.hpp"
 #include "macos/window_list.hpp"
+#include "protocol/json_reader.hpp"
+#include "protocol/json_writer.hpp"
 #include "protocol/router_steps.hpp"
 
 namespace halvix {
@@ -19,21 +21,22 @@ namespace {
 
 ToolError element_changed() { return {code::ELEMENT_CHANGED, "Element changed after observation"}; }
 
+// Elements are described in order, so the element at position n has the id "e<n>".
 const SnapshotElement* find_snapshot_element(const std::vector<SnapshotElement>& elements, const Json& params) {
   const Json* wanted = params.find("element_id");
-  if (!wanted) return nullptr;
-  for (const SnapshotElement& element : elements) {
-    const Json* id = element.description.find("id");
-    if (id && *id == *wanted) return &element;
+  if (!wanted || !wanted->is_string()) return nullptr;
+  for (std::size_t position = 0; position < elements.size(); ++position) {
+    if (wanted->as_string() == "e" + std::to_string(position)) return &elements[position];
   }
   return nullptr;
 }
 
+// Members compare as the caller saw them: in their written form.
 bool same_member(const Json& fresh, const Json& stored, std::string_view name) {
   static const Json null_value;
   const Json* a = fresh.find(name);
   const Json* b = stored.find(name);
-  return (a ? *a : null_value) == (b ? *b : null_value);
+  return to_compact_json(a ? *a : null_value) == to_compact_json(b ? *b : null_value);
 }
 
 // Checks the snapshot still holds for this window and element, then performs the action. `input` records
@@ -60,8 +63,10 @@ Expected<ActionEffect, ToolError> act_on_snapshot(const Snapshot& snapshot, cons
   const Json fresh = describe_element(element, 0);
   // A description cut short by the budget holds nulls; that is a spent budget, not a changed element.
   if (auto error = check_ax_budget(element)) return unexpected(std::move(*error));
+  auto observed_description = parse_json(*observed->description.text);
+  if (!observed_description) return unexpected(element_changed());
   for (const std::string_view member : {"role", "title", "label", "identifier", "value", "bounds"}) {
-    if (!same_member(fresh, observed->description, member)) return unexpected(element_changed());
+    if (!same_member(fresh, *observed_description, member)) return unexpected(element_changed());
   }
   if (!(element == *window)) {
     auto owning_window = read_ax_element(element, "AXWindow");

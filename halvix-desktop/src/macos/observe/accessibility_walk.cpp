@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "macos/ax/resolve_ax_window.hpp"
 #include "macos/observe/element_description.hpp"
 #include "platform/platform.hpp"
+#include "protocol/json_writer.hpp"
 
 namespace halvix {
 namespace {
@@ -65,7 +67,8 @@ Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& tar
       const std::size_t kept = std::min(children->size(), kMaxQueuedChildren);
       for (std::size_t i = 0; i < kept; ++i) queue.push_back({std::move((*children)[i]), entry.depth + 1});
     }
-    walk.elements.push_back({std::move(description), std::move(entry.element)});
+    walk.elements.push_back({Json::Written{std::make_shared<const std::string>(to_compact_json(description))},
+                             std::move(entry.element)});
   }
   walk.summary = Json::object({{"complete", reasons.empty()},
                                {"scope", "exposed_accessibility_tree"},

@@ -69,7 +69,7 @@ ToolResult observe(ServiceState& state, const Target& target, ObserveMode mode) 
   std::string id = next_sequence_id(state);
   Json::Array descriptions;
   descriptions.reserve(walk.elements.size());
-  for (const SnapshotElement& element : walk.elements) descriptions.push_back(element.description);
+  for (const SnapshotElement& element : walk.elements) descriptions.emplace_back(element.description);
   Json result = Json::object({{"snapshot_id", id},
                               {"target", serialize_target(target)},
                               {"elements", std::move(descriptions)},
