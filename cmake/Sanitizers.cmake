@@ -14,7 +14,7 @@ if(HALVIX_SANITIZE STREQUAL "address")
     list(APPEND flags -fsanitize=fuzzer-no-link)
   endif()
   set(HALVIX_SANITIZER_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${suppressions}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 elseif(HALVIX_SANITIZE STREQUAL "thread")
