@@ -28,6 +28,6 @@ function(halvix_add_tests dir)
     target_compile_definitions(${name} PRIVATE ${definitions})
     # The executable's name is each case's label, so that a run can pick whole test files (ctest -L).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name}
-                         ENVIRONMENT "${ARG_ENVIRONMENT};${HALVIX_SANITIZER_ENVIRONMENT}")
+                         ENVIRONMENT "${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()
