@@ -26,6 +26,8 @@ function(halvix_add_tests dir)
     target_link_libraries(${name} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                           Threads::Threads)
     target_compile_definitions(${name} PRIVATE ${definitions})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # The executable's name is each case's label, so that a run can pick whole test files (ctest -L).
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name}
+                         ENVIRONMENT "${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

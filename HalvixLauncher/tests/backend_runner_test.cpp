@@ -74,6 +74,8 @@ TEST(BackendRunner, ErrorLinesRepliesAndStatuses) {
     const char* code;
   };
   const QString tooLong = QString("halvix: A") + QString(80, 'B') + ": x\n";
+  // Owns the text the table points into for as long as the table lives.
+  const QByteArray longestCode = (QString("A") + QString(79, '9')).toLatin1();
   const std::vector<Case> cases = {
       {"error line only", {out("halvix: ALREADY_RUNNING: the backend runs\n")}, 1, std::nullopt, "ALREADY_RUNNING"},
       {"reply on success", {out("{\"running\": true, \"pending\": {\"requests\": 2}}\n")}, 0,
@@ -85,7 +87,7 @@ TEST(BackendRunner, ErrorLinesRepliesAndStatuses) {
       {"error line on standard error", {err("halvix: RELEASE_HASH_MISMATCH: bad\n")}, 4, std::nullopt,
        "RELEASE_HASH_MISMATCH"},
       {"code of 80 characters", {out(QString("halvix: A") + QString(79, '9') + ": x\n")}, 1, std::nullopt,
-       qPrintable(QString("A") + QString(79, '9'))},
+       longestCode.constData()},
       {"lines that do not match",
        {out(" halvix: SPACE: x\nhalvix: lower: x\nhalvix: 9DIGIT: x\nHalvix: CASE: x\nhalvix:NOSPACE: x\n"),
         out(tooLong)},

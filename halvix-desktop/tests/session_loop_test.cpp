@@ -44,7 +44,7 @@ public:
     plat::install(desktop_);
     display_ = check_desktop_preconditions(control_mode).value();
     control_mode_ = control_mode;
-    capture = [this](const MainDisplay&) -> Expected<Frame, ToolError> { return Frame(kFrameBytes, 0xab); };
+    capture = [](const MainDisplay&) -> Expected<Frame, ToolError> { return Frame(kFrameBytes, 0xab); };
   }
 
   ~Stage() {
@@ -389,7 +389,7 @@ TEST(SessionLoop, CaptureFailuresEndTheSessionAndAStopDropsTheFrameInHand) {
     Stage stage(50);
     stage.start();
     auto channel = stage.open_channel();
-    channel->send_failure = "Failed to send data";
+    channel->fail_sends("Failed to send data");
     EXPECT_EQ(stage.result(), SessionResult("Failed to send data"));
   }
 }

@@ -183,7 +183,9 @@ TEST(WindowList, AllLayersAddsFloatingWindowsAndSkipsWindowsOfEndedProcesses) {
                                       window(64, kOther, Json::array({0, 0, 100, 100}), Json::object({{"layer", -1}}))}));
   auto listed = [](bool all_layers) {
     std::vector<std::uint32_t> result;
-    for (const WindowInfo& info : list_onscreen_windows(all_layers).value()) result.push_back(info.target.window_id);
+    // The list is held first: a range-for over .value() of the temporary would outlive it.
+    const auto windows = list_onscreen_windows(all_layers);
+    for (const WindowInfo& info : windows.value()) result.push_back(info.target.window_id);
     return result;
   };
   EXPECT_EQ(listed(false), (std::vector<std::uint32_t>{62}));

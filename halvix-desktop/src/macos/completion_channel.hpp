@@ -13,6 +13,14 @@ namespace halvix {
 
 template <class T>
 class CompletionChannel {
+  // Declared before Sender, which names it.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<T> result;
+    bool closed = false;
+  };
+
  public:
   CompletionChannel() : shared_(std::make_shared<Shared>()) {}
 
@@ -31,8 +39,8 @@ class CompletionChannel {
 
    private:
     friend class CompletionChannel;
-    explicit Sender(std::shared_ptr<typename CompletionChannel::Shared> shared) : shared_(std::move(shared)) {}
-    std::shared_ptr<typename CompletionChannel::Shared> shared_;
+    explicit Sender(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Shared> shared_;
   };
 
   Sender sender() const { return Sender(shared_); }
@@ -47,12 +55,6 @@ class CompletionChannel {
   }
 
  private:
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::optional<T> result;
-    bool closed = false;
-  };
   std::shared_ptr<Shared> shared_;
 };
 

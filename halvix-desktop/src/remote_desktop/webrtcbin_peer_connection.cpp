@@ -22,19 +22,37 @@ namespace {
 constexpr std::chrono::milliseconds kChannelCloseWait{500};
 constexpr std::chrono::milliseconds kCloseLinger{100};
 
-// Signal data is a heap copy of a shared_ptr that GLib deletes when the closure is finalised. A closure is
-// only finalised after its last running emission returned, so a callback never sees its hub freed even when
-// it races with the disconnection.
+// Signal data is a heap copy of a shared_ptr that GLib deletes when the closure is finalised, which happens
+// after its last running emission returned, on whichever thread that was. GLib orders the closure's creation,
+// its emissions and its finalisation with locks and reference counts of its own; closure_data_mutex makes
+// that order explicit in this file too: the heap copy is only written, read and deleted under it, and each
+// callback holds its own owner of the hub until it returns, so the hub is never freed under a callback even
+// when the connection or channel that made it is destroyed meanwhile on another thread.
+std::mutex closure_data_mutex;
+
 template <typename Hub>
 gulong connect_shared(gpointer instance, const char* signal, GCallback callback, const std::shared_ptr<Hub>& hub) {
+  std::shared_ptr<Hub>* data = nullptr;
+  {
+    std::lock_guard lock(closure_data_mutex);
+    data = new std::shared_ptr<Hub>(hub);
+  }
   return g_signal_connect_data(
-      instance, signal, callback, new std::shared_ptr<Hub>(hub),
-      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Hub>*>(data); }, GConnectFlags{});
+      instance, signal, callback, data,
+      [](gpointer data, GClosure*) {
+        std::shared_ptr<Hub> last_owner;  // may be the hub's last owner: released outside the lock
+        std::lock_guard lock(closure_data_mutex);
+        auto* owner = static_cast<std::shared_ptr<Hub>*>(data);
+        last_owner = std::move(*owner);
+        delete owner;
+      },
+      GConnectFlags{});
 }
 
 template <typename Hub>
-Hub& hub_of(gpointer data) {
-  return **static_cast<std::shared_ptr<Hub>*>(data);
+std::shared_ptr<Hub> hub_of(gpointer data) {
+  std::lock_guard lock(closure_data_mutex);
+  return *static_cast<std::shared_ptr<Hub>*>(data);
 }
 
 void disconnect_all(gpointer instance, std::vector<gulong>& ids) {
@@ -215,21 +233,21 @@ private:
   }
 
   static void on_open(GstWebRTCDataChannel*, gpointer data) {
-    ChannelHub& hub = hub_of<ChannelHub>(data);
+    const auto hub = hub_of<ChannelHub>(data);
     {
-      std::lock_guard lock(hub.mutex);
-      hub.opened = true;
+      std::lock_guard lock(hub->mutex);
+      hub->opened = true;
     }
-    hub.report_open_once();
+    hub->report_open_once();
   }
 
   static void on_message_string(GstWebRTCDataChannel*, gchar* text, gpointer data) {
-    if (auto handlers = hub_of<ChannelHub>(data).current(); handlers && handlers->on_message)
+    if (auto handlers = hub_of<ChannelHub>(data)->current(); handlers && handlers->on_message)
       handlers->on_message(text ? std::string_view(text) : std::string_view(), true);
   }
 
   static void on_message_data(GstWebRTCDataChannel*, GBytes* bytes, gpointer data) {
-    auto handlers = hub_of<ChannelHub>(data).current();
+    auto handlers = hub_of<ChannelHub>(data)->current();
     if (!handlers || !handlers->on_message) return;
     gsize size = 0;
     const void* raw = bytes ? g_bytes_get_data(bytes, &size) : nullptr;
@@ -237,9 +255,9 @@ private:
   }
 
   static void on_close(GstWebRTCDataChannel*, gpointer data) {
-    ChannelHub& hub = hub_of<ChannelHub>(data);
-    mark_closed(hub);
-    if (auto handlers = hub.current(); handlers && handlers->on_close) handlers->on_close();
+    const auto hub = hub_of<ChannelHub>(data);
+    mark_closed(*hub);
+    if (auto handlers = hub->current(); handlers && handlers->on_close) handlers->on_close();
   }
 
   static void mark_closed(ChannelHub& hub) {
@@ -252,7 +270,7 @@ private:
   void mark_closed() { mark_closed(*hub_); }
 
   static void on_error(GstWebRTCDataChannel*, GError* error, gpointer data) {
-    if (auto handlers = hub_of<ChannelHub>(data).current(); handlers && handlers->on_error)
+    if (auto handlers = hub_of<ChannelHub>(data)->current(); handlers && handlers->on_error)
       handlers->on_error(error && error->message ? error->message : "data channel error");
   }
 
@@ -283,7 +301,8 @@ void on_gathering_state(GstElement* webrtc, GParamSpec*, gpointer data) {
   GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
   g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
   if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
-  ConnectionHub& hub = hub_of<ConnectionHub>(data);
+  const auto owner = hub_of<ConnectionHub>(data);
+  ConnectionHub& hub = *owner;
   std::function<void()> notify;
   {
     std::lock_guard lock(hub.mutex);
@@ -296,7 +315,8 @@ void on_gathering_state(GstElement* webrtc, GParamSpec*, gpointer data) {
 void on_connection_state(GstElement* webrtc, GParamSpec*, gpointer data) {
   GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
   g_object_get(webrtc, "connection-state", &state, nullptr);
-  ConnectionHub& hub = hub_of<ConnectionHub>(data);
+  const auto owner = hub_of<ConnectionHub>(data);
+  ConnectionHub& hub = *owner;
   std::function<void(PeerConnectionState)> handler;
   {
     std::lock_guard lock(hub.mutex);
@@ -307,7 +327,8 @@ void on_connection_state(GstElement* webrtc, GParamSpec*, gpointer data) {
 }
 
 void on_remote_data_channel(GstElement*, GstWebRTCDataChannel* raw, gpointer data) {
-  ConnectionHub& hub = hub_of<ConnectionHub>(data);
+  const auto owner = hub_of<ConnectionHub>(data);
+  ConnectionHub& hub = *owner;
   auto channel = std::make_shared<GstDataChannel>(GST_WEBRTC_DATA_CHANNEL(gst_object_ref(raw)));
   std::function<void(std::shared_ptr<DataChannel>)> handler;
   {

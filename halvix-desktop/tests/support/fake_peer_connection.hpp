@@ -65,8 +65,13 @@ public:
     return sent_;
   }
 
+  // Every later send fails with `text`; safe while the session is sending.
+  void fail_sends(std::string text) {
+    std::lock_guard lock(mutex_);
+    send_failure_ = std::move(text);
+  }
+
   std::atomic<std::uint64_t> buffered{0};
-  std::optional<std::string> send_failure;  // set before the session runs
 
 private:
   std::shared_ptr<Handlers> handlers() const {
@@ -75,7 +80,7 @@ private:
   }
   StackError record(bool is_text, std::string_view data) {
     std::lock_guard lock(mutex_);
-    if (send_failure) return send_failure;
+    if (send_failure_) return send_failure_;
     if (!open_) return std::string("channel is not open");
     sent_.push_back({is_text, std::string(data)});
     return std::nullopt;
@@ -86,6 +91,7 @@ private:
   mutable std::mutex mutex_;
   std::shared_ptr<Handlers> handlers_;
   bool open_ = false;
+  std::optional<std::string> send_failure_;
   std::vector<Sent> sent_;
 };
 
