@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 #include "kit/KitColor.h"
@@ -70,6 +71,25 @@ QPainterPath routePath(const StarCurve& c, double dy0 = 0, double dy1 = 0, doubl
   QPainterPath path(QPointF(c[0].x, c[0].y + dy0));
   path.cubicTo(QPointF(c[1].x, c[1].y + dy1), QPointF(c[2].x, c[2].y + dy2), qp(c[3]));
   return path;
+}
+
+// Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
+const QFont& systemFont(double points, KitWeight weight)
+{
+  static std::map<std::pair<double, KitWeight>, QFont> made;
+  auto found = made.find({points, weight});
+  if (found == made.end())
+    found = made.emplace(std::pair{points, weight}, kitFont(points, weight)).first;
+  return found->second;
+}
+
+const QFont& monoFont(double points, KitWeight weight)
+{
+  static std::map<std::pair<double, KitWeight>, QFont> made;
+  auto found = made.find({points, weight});
+  if (found == made.end())
+    found = made.emplace(std::pair{points, weight}, mono(points, weight)).first;
+  return found->second;
 }
 
 QFont withSpacing(QFont font, double kerning)
@@ -140,7 +160,7 @@ FlightTopology::~FlightTopology()
 
 bool FlightTopology::usesDarkAppearance() const
 {
-  return bestMatchIsDarkAqua(appearanceOf(this));
+  return bestMatchIsDarkAqua(appearance_);
 }
 
 bool FlightTopology::animationVisible() const
@@ -167,12 +187,13 @@ void FlightTopology::setRelayState(FlightRelayState state)
 
 void FlightTopology::frame()
 {
-  model_.tick(animationVisible());
+  // The model asks this view unless a tool rendering offscreen answers for it.
+  model_.tick(model_.animationVisible());
 }
 
 QColor FlightTopology::colour(const DynColor& c, double alpha) const
 {
-  return resolved(this, alpha == 1 ? c : withAlpha(c, alpha));
+  return toQColor((alpha == 1 ? c : withAlpha(c, alpha)).resolve(appearance_));
 }
 
 double FlightTopology::flashFactor(const QString& id, double now) const
@@ -217,6 +238,7 @@ bool FlightTopology::event(QEvent* event)
 
 void FlightTopology::draw(QPainter& p)
 {
+  appearance_ = appearanceOf(this);
   const double W = width(), H = height();
   const FlightLayout layout = model_.positioned();
   nodesDrawn_ = layout.nodes;
@@ -224,14 +246,19 @@ void FlightTopology::draw(QPainter& p)
   const FlightPacketEngine& anim = model_.animation();
   const double now = model_.mediaNow();
   const bool dark = usesDarkAppearance();
-  p.setRenderHint(QPainter::Antialiasing);
-
   p.fillRect(QRectF(0, 0, W, H), colour(bg0));
 
-  const QColor dot = colour(text1, dark ? 0.055 : 0.06);
-  for (int x = 10; x < W; x += 22)
-    for (int y = 10; y < H; y += 22)
-      p.fillRect(QRectF(x, y, 1, 1), dot);
+  // The grid's dots sit on whole points: one batch of rectangles, without antialiasing.
+  {
+    QVector<QRect> dots;
+    for (int x = 10; x < W; x += 22)
+      for (int y = 10; y < H; y += 22)
+        dots.append(QRect(x, y, 1, 1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(text1, dark ? 0.055 : 0.06));
+    p.drawRects(dots);
+  }
+  p.setRenderHint(QPainter::Antialiasing);
 
   {
     QColor base = dark ? colour(bg0).darker(int(100 / 0.45)) : colour(text1);
@@ -526,7 +553,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   p.drawPath(shape);
 
   if (card.isGroup) {
-    drawText(p, QRectF(x + 10, y + h / 2 - 8, w - 20, 17), card.name, kitFont(11.5, KitWeight::medium),
+    drawText(p, QRectF(x + 10, y + h / 2 - 8, w - 20, 17), card.name, systemFont(11.5, KitWeight::medium),
              colour(text2));
     p.restore();
     return;
@@ -576,19 +603,19 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   p.setBrush(Qt::NoBrush);
 
   const QString metric = cardMetricText(card, compact);
-  const QFont monoFont = mono(10, KitWeight::regular);
-  const double l = metric.isEmpty() ? 0 : QFontMetricsF(monoFont).horizontalAdvance(metric);
+  const QFont& small = monoFont(10, KitWeight::regular);
+  const double l = metric.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(metric);
   double nameWidth = w - 35;
   if (compact && !metric.isEmpty()) {
-    drawText(p, QRectF(x + w - l - 10, yc - 7, l + 1, 16), metric, monoFont, colour(text3));
+    drawText(p, QRectF(x + w - l - 10, yc - 7, l + 1, 16), metric, small, colour(text3));
     nameWidth = w - 25 - 10 - (l + 7);
   }
-  drawText(p, QRectF(x + 25, yc - 8, std::max(nameWidth, 0.0), 17), card.name, kitFont(12.5, KitWeight::medium),
+  drawText(p, QRectF(x + 25, yc - 8, std::max(nameWidth, 0.0), 17), card.name, systemFont(12.5, KitWeight::medium),
            colour(text1), Qt::AlignLeft, Qt::ElideMiddle);
 
   if (!compact) {
-    drawText(p, QRectF(x + 10, y + 26, std::max(w - 20 - l - 4, 0.0), 15), card.subtitle, monoFont, colour(text3));
-    drawText(p, QRectF(x + w - l - 10, y + 26, l + 1, 15), metric, monoFont, colour(text3), Qt::AlignLeft, Qt::ElideNone);
+    drawText(p, QRectF(x + 10, y + 26, std::max(w - 20 - l - 4, 0.0), 15), card.subtitle, small, colour(text3));
+    drawText(p, QRectF(x + w - l - 10, y + 26, l + 1, 15), metric, small, colour(text3), Qt::AlignLeft, Qt::ElideNone);
     const int c = int(card.children.size());
     if (c > 0) {
       p.setPen(pen(colour(border), 1));
@@ -596,7 +623,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
     }
     const double pitch = card.isFocused ? 22 : 17;
     const int rows = card.isFocused ? c : std::min(c, 2);
-    const QFont rowFont = kitFont(11, KitWeight::regular);
+    const QFont rowFont = systemFont(11, KitWeight::regular);
     for (int k = 0; k < rows; ++k) {
       QString text = QStringLiteral("›  ") + card.children[k];
       if (!card.left && k < card.childIDs.size()) {
@@ -606,7 +633,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
       drawText(p, QRectF(x + 14, y + 48 + pitch * k, w - 24, 18), text, rowFont, colour(text2));
     }
     if (!card.isFocused && c > 2)
-      drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), monoFont, colour(text3));
+      drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), small, colour(text3));
   }
 
   if (const auto queued = anim.queue.constFind(card.id); queued != anim.queue.cend() && !queued->empty()) {
@@ -623,7 +650,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   }
   if (const auto merged = anim.merged.constFind(card.id); merged != anim.merged.cend()) {
     const QRectF badge = card.left ? QRectF(x + w + 6, y + h / 2 - 23, 74, 14) : QRectF(x - 80, y + h / 2 - 23, 74, 14);
-    drawText(p, badge, QStringLiteral("+%1 已合并").arg(merged->count), monoFont, colour(text2));
+    drawText(p, badge, QStringLiteral("+%1 已合并").arg(merged->count), small, colour(text2));
   }
   p.restore();
 }
@@ -635,34 +662,34 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
   const FlightRelayState relay = model_.relayState();
   const double now = model_.mediaNow();
   const double cx = g.centerX, cy = g.centerY, r = g.radius;
-  const QFont monoFont = mono(10, KitWeight::regular);
+  const QFont& small = monoFont(10, KitWeight::regular);
   const auto centred = Qt::AlignHCenter;
 
   const std::vector<StarNode> all = model_.nodes();
   if (const auto heading = clientHeading(all))
     drawText(p, QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17), *heading,
-             withSpacing(monoFont, 0.6), colour(text3), centred);
+             withSpacing(small, 0.6), colour(text3), centred);
   if (const auto heading = machineHeading(all))
     drawText(p, QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17), *heading,
-             withSpacing(monoFont, 1.2), colour(text3), centred);
+             withSpacing(small, 1.2), colour(text3), centred);
 
   const QString cursor = blinkCursor(anim.time, model_.motionAllowed());
-  const QFont statusFont = withSpacing(mono(10.5, KitWeight::medium), 1.6);
+  const QFont statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
   if (layout.nodes.empty() && (relay == FlightRelayState::idle || relay == FlightRelayState::searching)) {
     const bool searching = relay == FlightRelayState::searching;
     const FlightEmptyState texts = emptyStateTexts(searching, cursor);
-    drawText(p, QRectF(cx - 180, cy + r + 24, 360, 20), texts.title, kitFont(15, KitWeight::medium), colour(text1),
+    drawText(p, QRectF(cx - 180, cy + r + 24, 360, 20), texts.title, systemFont(15, KitWeight::medium), colour(text1),
              centred);
     drawText(p, QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont, colour(searching ? accent : text2),
              centred);
-    drawText(p, QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint, kitFont(12, KitWeight::regular), colour(text3),
+    drawText(p, QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint, systemFont(12, KitWeight::regular), colour(text3),
              centred);
   } else {
     const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
                                                 model_.activeCallCount());
     drawText(p, QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
              colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
-    drawText(p, QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail, kitFont(11.5, KitWeight::regular), colour(text3),
+    drawText(p, QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail, systemFont(11.5, KitWeight::regular), colour(text3),
              centred);
   }
 
@@ -670,7 +697,7 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
   for (std::size_t i = first; i < anim.notes.size(); ++i) {
     const auto& note = anim.notes[i];
     drawText(p, QRectF(cx - 180, cy - r - 34 - 18 * double(i - first), 360, 17), note.label,
-             kitFont(12, KitWeight::medium), colour(note.color, noteAlpha(now - note.time)), centred);
+             systemFont(12, KitWeight::medium), colour(note.color, noteAlpha(now - note.time)), centred);
   }
 
   for (const auto& [x, lane] : {std::pair{g.leftX, layout.left}, std::pair{g.rightX, layout.right}}) {
@@ -683,7 +710,7 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
     p.fillRect(fade, gradient);
     if (lane.hidden >= 1) {
       const double y = model_.sandboxPreview() ? g.bottom + 2 : height() - 16;
-      drawText(p, QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), monoFont, colour(text3),
+      drawText(p, QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
                centred);
     }
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
 #include "topology/core/FlightTopologyTexts.h"
 
@@ -92,4 +93,5 @@ class FlightTopology : public QWidget {
   QPointF dragStart_;
   bool draggingNode_ = false;
   QPointer<QWidget> drawerView_;
+  Appearance appearance_ = Appearance::darkAqua;  // resolved once per paint
 };

@@ -67,8 +67,6 @@ struct Scene {
     }
     model->setSnapshot(s);
     model->setRelayState(FlightRelayState::connected);
-    model->focusedLeft = QStringLiteral("client-3");
-    model->focusedRight = QStringLiteral("machine-5");
 
     for (int i = 0; i < 100; ++i) {
       StarPacket p;

@@ -48,6 +48,8 @@ class TopologyShotRoot : public QWidget {
     env.hostName = [] { return QStringLiteral("studio-mac"); };
     model = std::make_unique<FlightTopologyModel>(settings, false, env);
     view = new FlightTopology(*model, settings, this);
+    // Rendered offscreen, the diagram counts as seen so its packets stay in flight.
+    model->setAnimationVisibility([] { return true; });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -131,12 +133,12 @@ Shot emptyShot()
     look.cards = false;
     look.relay = relay;
     auto* diagram = new TopologyShotRoot(look);
-    diagram->setFixedSize(1000, 420);
-    diagram->model->setViewSize(1000, 420);
+    diagram->setFixedSize(1000, 620);
+    diagram->model->setViewSize(1000, 620);
     diagram->step(0.3);
     layout->addWidget(diagram);
   }
-  root->resize(1000, 840);
+  root->resize(1000, 1240);
   return {root, {}, true};
 }
 
