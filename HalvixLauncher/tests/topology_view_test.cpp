@@ -115,6 +115,19 @@ TEST_F(TopologyView, EveryRelayStateDrawsMoreThanTheBackground)
   }
 }
 
+TEST_F(TopologyView, AnOpenClientRoutesFromItsLinkedConversationsOnly)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  EXPECT_TRUE(linkedRowIds(drawn("x-a1b2"), model->snapshot().links).isEmpty());  // closed: the plain route
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  const StarNode& open = drawn("x-a1b2");
+  ASSERT_EQ(open.childIDs.size(), 3);
+  // Three conversations, two of them linked: two route fans.
+  EXPECT_EQ(linkedRowIds(open, model->snapshot().links), (QStringList{"c1", "c2"}));
+}
+
 TEST_F(TopologyView, EmptyViewZeroSizeAndHundredsOfMarkupNamesDrawWithoutTrouble)
 {
   view->resize(0, 0);

@@ -111,21 +111,6 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, const QFont&
   p.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
-QStringList linkedRows(const StarNode& card, const FlightTopologySnapshot& snapshot)
-{
-  QStringList rows;
-  if (!card.isFocused)
-    return rows;
-  for (const QString& child : card.childIDs) {
-    const bool linked = std::any_of(snapshot.links.begin(), snapshot.links.end(), [&](const FlightLink& link) {
-      return card.left ? link.conversationId == child : link.bindingId == child;
-    });
-    if (linked)
-      rows << child;
-  }
-  return rows;
-}
-
 } // namespace
 
 FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, QWidget* parent)
@@ -319,7 +304,7 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
   const bool motion = model_.motionAllowed();
   p.setBrush(Qt::NoBrush);
   for (const StarNode& card : layout.nodes) {
-    const QStringList linked = linkedRows(card, model_.snapshot());
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     if (!linked.isEmpty()) {
       const double h = model_.focusAlpha(card.id);
       p.setPen(pen(colour(accent, h * 0.38), 0.9));
@@ -500,7 +485,7 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
 
   for (const StarNode& card : layout.nodes) {
     std::vector<QPointF> ports;
-    const QStringList linked = linkedRows(card, model_.snapshot());
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     for (const QString& child : linked)
       ports.push_back(qp(curve(card, g, child)[3]));
     if (linked.isEmpty())

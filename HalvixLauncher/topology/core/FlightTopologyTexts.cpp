@@ -36,6 +36,21 @@ StarStatusDot starStatusDot(FlightRelayState relay, const StarNode& node)
   return node.online ? StarStatusDot::online : StarStatusDot::unknown;
 }
 
+QStringList linkedRowIds(const StarNode& card, const std::vector<FlightLink>& links)
+{
+  QStringList rows;
+  if (!card.isFocused)
+    return rows;
+  for (const QString& child : card.childIDs) {
+    const bool linked = std::any_of(links.begin(), links.end(), [&](const FlightLink& link) {
+      return card.left ? link.conversationId == child : link.bindingId == child;
+    });
+    if (linked)
+      rows << child;
+  }
+  return rows;
+}
+
 double relayAlpha(FlightRelayState relay)
 {
   switch (relay) {

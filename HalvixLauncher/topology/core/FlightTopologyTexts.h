@@ -10,6 +10,7 @@
 
 #include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
+#include "relay/core/FlightTopologySnapshot.h"
 #include "topology/core/StarNode.h"
 #include "topology/core/StarPacket.h"
 
@@ -25,6 +26,10 @@ enum class StarStatusDot {
   standby,
 };
 StarStatusDot starStatusDot(FlightRelayState relay, const StarNode& node);
+
+// The rows of an open card that have a link (its conversations or folders in use), in row order: each gets a
+// route of its own instead of the card's plain route. None for a closed card.
+QStringList linkedRowIds(const StarNode& card, const std::vector<FlightLink>& links);
 
 // Opacity of the whole picture under the relay state.
 double relayAlpha(FlightRelayState relay);
