@@ -109,6 +109,11 @@ class FlightTopologyModel {
   void receive(const QString& conversationId, const QString& bindingId, const QString& kind, const QString& phase,
                const std::optional<QString>& failedAt, const QString& reactionTarget, const QString& callId,
                std::optional<bool> successful, std::optional<FlightTime> eventTime);
+  // The view that shows the model answers whether it can be seen (the model is made before its view).
+  void setAnimationVisibility(std::function<bool()> visible) { env_.animationVisible = std::move(visible); }
+  bool animationVisible() const { return env_.animationVisible(); }
+  double mediaNow() const { return env_.mediaTime(); }
+  bool motionAllowed() const { return env_.motionAllowed(); }
   // The 60 Hz frame step; `visible` is whether the diagram can be seen now.
   void tick(bool visible);
 

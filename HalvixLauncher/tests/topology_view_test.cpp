@@ -1,0 +1,454 @@
+// The diagram widget offscreen: what it draws in each relay state, its frame step out of sight, the pointer and
+// keyboard handling with QTest on a known snapshot, and its accessibility elements.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QTest>
+
+#include "KitTestSupport.h"
+#include "TopologyTestSupport.h"
+#include "kit/KitColor.h"
+#include "kit/core/FlightTheme.h"
+#include "topology/FlightTopology.h"
+
+namespace {
+
+// A machine with three folders (and a shell, which is no row), so its third row can be clicked.
+void addStudioFolder(QJsonObject& document)
+{
+  QJsonArray bindings = document["bindings"].toArray();
+  for (const char* label : {"docs", "web"})
+    bindings.append(QJsonObject{{"id", QStringLiteral("b-") + label}, {"machineId", "m-studio"}, {"kind", "folder"},
+                                {"label", label}, {"state", "idle"}});
+  document["bindings"] = bindings;
+}
+
+class TopologyView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  void SetUp() override
+  {
+    model = world.model();
+    view = std::make_unique<FlightTopology>(*model, *world.settings);
+    view->popupMenus = false;
+    view->resize(1100, 700);
+  }
+
+  void show()
+  {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->repaint();
+  }
+
+  void load(FlightTopologySnapshot snapshot, FlightRelayState relay = FlightRelayState::connected)
+  {
+    model->setSnapshot(std::move(snapshot));
+    view->setRelayState(relay);
+    view->repaint();
+  }
+
+  QImage image()
+  {
+    QImage out(view->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&out);
+    view->draw(painter);
+    return out;
+  }
+
+  const StarNode& drawn(const QString& id) const
+  {
+    for (const StarNode& node : view->nodesDrawn()) {
+      if (node.id == id)
+        return node;
+    }
+    ADD_FAILURE() << "no card " << id.toStdString();
+    static StarNode none;
+    return none;
+  }
+
+  static QPoint centre(const StarNode& node)
+  {
+    return QPointF(node.rect.x + node.rect.width / 2, node.rect.y + node.rect.height / 2).toPoint();
+  }
+
+  void click(QPoint at) { QTest::mouseClick(view.get(), Qt::LeftButton, {}, at); }
+
+  void startCall(const QString& call)
+  {
+    model->receive("c1", "b-site", "read", "received", std::nullopt, "", call, std::nullopt, world.wall);
+  }
+
+  TopologyWorld world;
+  std::unique_ptr<FlightTopologyModel> model;
+  std::unique_ptr<FlightTopology> view;
+  std::vector<QString> calls;
+};
+
+TEST_F(TopologyView, EveryRelayStateDrawsMoreThanTheBackground)
+{
+  show();
+  struct Case {
+    FlightRelayState relay;
+    bool cards;
+  } cases[] = {{FlightRelayState::idle, false},
+               {FlightRelayState::searching, false},
+               {FlightRelayState::connected, true},
+               {FlightRelayState::reconnecting, true},
+               {FlightRelayState::offline, true}};
+  for (const Case& c : cases) {
+    load(c.cards ? fixtureSnapshot("diagram") : FlightTopologySnapshot{}, c.relay);
+    const QImage picture = image();
+    const QRgb background = resolved(view.get(), FlightTheme::bg0).rgb();
+    // Below the hub: the empty-state title or the status line.
+    const FlightHub::Geometry g = model->positioned().geometry;
+    bool captioned = false;
+    for (int y = int(g.centerY + g.radius + 20); y < int(g.centerY + g.radius + 60) && !captioned; ++y)
+      for (int x = int(g.centerX - 100); x < int(g.centerX + 100) && !captioned; ++x)
+        captioned = picture.pixel(x, y) != background && qGray(picture.pixel(x, y)) > qGray(background) + 40;
+    EXPECT_TRUE(captioned) << int(c.relay);
+    EXPECT_EQ(view->nodesDrawn().empty(), !c.cards) << int(c.relay);
+  }
+}
+
+TEST_F(TopologyView, AnOpenClientRoutesFromItsLinkedConversationsOnly)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  EXPECT_TRUE(linkedRowIds(drawn("x-a1b2"), model->snapshot().links).isEmpty());  // closed: the plain route
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  const StarNode& open = drawn("x-a1b2");
+  ASSERT_EQ(open.childIDs.size(), 3);
+  // Three conversations, two of them linked: two route fans.
+  EXPECT_EQ(linkedRowIds(open, model->snapshot().links), (QStringList{"c1", "c2"}));
+}
+
+TEST_F(TopologyView, EmptyViewZeroSizeAndHundredsOfMarkupNamesDrawWithoutTrouble)
+{
+  view->resize(0, 0);
+  load(FlightTopologySnapshot{});
+  QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&empty);
+  view->draw(painter);
+  painter.end();
+  view->resize(1100, 700);
+  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
+    QJsonArray clients = document["clients"].toArray();
+    for (int i = 0; i < 120; ++i)
+      clients.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)},
+                                 {"name", QStringLiteral("<b>%1</b> & ").arg(i) + QString(60, QChar('w'))},
+                                 {"connected", true}});
+    document["clients"] = clients;
+  }));
+  const QImage picture = image();
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_GT(model->positioned().left.hidden, 0);
+  QWheelEvent wheel(QPointF(50, 300), view->mapToGlobal(QPointF(50, 300)), {}, {0, -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view.get(), &wheel);
+  EXPECT_GT(model->leftScroll, 0);
+}
+
+TEST_F(TopologyView, ReduceMotionInFlightLeavesFlashesAtBothEndsAndNoPacket)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  startCall("k-flight");
+  world.run(*model, 0.2);
+  ASSERT_FALSE(model->animation().packets.empty());
+  world.motion = false;
+  view->motionChanged();
+  EXPECT_TRUE(model->animation().packets.empty());
+  EXPECT_TRUE(model->animation().flashes.contains("x-a1b2"));
+  EXPECT_TRUE(model->animation().flashes.contains("m-studio"));
+}
+
+// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(TopologyView, AHiddenWindowDrawsNoFramesAndHoldsNoPackets)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  EXPECT_TRUE(view->animationVisible());
+  view->hide();
+  EXPECT_FALSE(view->animationVisible());
+  PaintCounter counter;
+  view->installEventFilter(&counter);
+  startCall("k-hidden");
+  for (int i = 0; i < 10; ++i) {
+    world.advance(1.0 / 60);
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_TRUE(model->animation().packets.empty());
+
+  view->show();
+  view->showMinimized();
+  EXPECT_FALSE(view->animationVisible());
+}
+
+TEST_F(TopologyView, ClicksOpenCloseAndSelectRows)
+{
+  show();
+  load(fixtureSnapshot("diagram", addStudioFolder));
+  QStringList reported;
+  model->onSelect = [&](const QString& kind, const QString& id, const QString& title) {
+    reported << "select " + kind + " " + id + " " + title;
+  };
+  model->onSelectNode = [&](const QString& kind, const QString& id) { reported << "node " + kind + " " + id; };
+  model->onClear = [&] { reported << "clear"; };
+
+  const QString studioName = drawn("m-studio").name;
+  click(centre(drawn("m-studio")));
+  view->repaint();
+  EXPECT_EQ(reported, (QStringList{"select machine m-studio " + studioName, "node machine m-studio"}));
+  const StarNode open = drawn("m-studio");
+  ASSERT_TRUE(open.isFocused);
+  ASSERT_EQ(open.childIDs.size(), 3);
+
+  reported.clear();
+  click(QPointF(open.rect.x + 40, open.rect.y + 48 + 22 * 2 + 11).toPoint());
+  EXPECT_EQ(reported, (QStringList{"select binding " + open.childIDs[2] + " " + open.children[2]}));
+  EXPECT_EQ(model->focusedRight, "m-studio");
+
+  // A client opened too: closing the machine hands the selection to it; closing the client then clears.
+  const QString alphaName = drawn("x-a1b2").name;
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  reported.clear();
+  click(QPointF(open.rect.x + 40, open.rect.y + 17).toPoint());
+  view->repaint();
+  EXPECT_EQ(reported, (QStringList{"select account x-a1b2 " + alphaName}));
+  reported.clear();
+  click(QPointF(drawn("x-a1b2").rect.x + 40, drawn("x-a1b2").rect.y + 17).toPoint());
+  EXPECT_EQ(reported, (QStringList{"clear"}));
+}
+
+TEST_F(TopologyView, PressBelowTheBandAndEscapeCloseEverything)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  int clears = 0;
+  model->onClear = [&] { ++clears; };
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_EQ(clears, 0);
+
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  click(centre(drawn("m-build")));
+  ASSERT_TRUE(model->focusedLeft && model->focusedRight);
+  click(QPoint(20, int(model->positioned().geometry.bottom) + 5));
+  EXPECT_FALSE(model->focusedLeft || model->focusedRight || model->selected);
+  EXPECT_EQ(clears, 1);
+
+  view->repaint();
+  click(centre(drawn("x-a1b2")));
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_FALSE(model->focusedLeft || model->selected);
+  EXPECT_EQ(clears, 2);
+}
+
+TEST_F(TopologyView, FourPointsIsAClickFivePointsADragThatSavesOnRelease)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  const QStringList before = [&] {
+    QStringList ids;
+    for (const StarNode& node : model->nodes())
+      if (!node.left)
+        ids << node.id;
+    return ids;
+  }();
+  ASSERT_EQ(before.size(), 3);
+  const StarNode first = drawn(before[0]);
+  const StarNode third = drawn(before[2]);
+  const QPoint start = centre(first);
+
+  // 4 points: a click, which opens the card.
+  QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+  QTest::mouseMove(view.get(), start + QPoint(4, 0));
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start + QPoint(4, 0));
+  EXPECT_EQ(model->focusedRight, before[0]);
+  click(start);  // closes it again
+  view->repaint();
+
+  struct Case {
+    double yInThird;  // share of the third card's height
+    QStringList order;
+  } cases[] = {{0.75, {before[1], before[2], before[0]}}, {0.25, {before[1], before[0], before[2]}}};
+  for (const Case& c : cases) {
+    model->rightOrder = before;
+    world.settings->remove(FlightTopologyModel::kRightOrderKey);
+    view->repaint();
+    const QPoint from = centre(drawn(before[0]));
+    const StarNode target = drawn(before[2]);
+    const QPoint to = QPointF(target.rect.x + 20, target.rect.y + target.rect.height * c.yInThird).toPoint();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.get(), from + QPoint(0, 5));
+    QTest::mouseMove(view.get(), to);
+    EXPECT_EQ(model->rightOrder, c.order);
+    EXPECT_FALSE(world.settings->contains(FlightTopologyModel::kRightOrderKey));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(world.settings->value(FlightTopologyModel::kRightOrderKey).toStringList(), c.order);
+    EXPECT_FALSE(model->focusedRight);
+  }
+  (void)third;
+}
+
+TEST_F(TopologyView, ContextMenuMovesCardsAndGroupsHaveNone)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  QStringList ids;
+  for (const StarNode& node : model->nodes())
+    if (node.left)
+      ids << node.id;
+  ASSERT_GE(ids.size(), 3);
+
+  const auto menu = view->contextMenuAt(centre(drawn(ids[0])));
+  ASSERT_EQ(menu.size(), 3u);
+  view->performMenuItem(menu[1]);  // 向上移动 on the first card
+  EXPECT_FALSE(world.settings->contains(FlightTopologyModel::kLeftOrderKey));
+  view->performMenuItem(menu[2]);  // 向下移动
+  QStringList swapped = ids;
+  swapped.swapItemsAt(0, 1);
+  EXPECT_EQ(world.settings->value(FlightTopologyModel::kLeftOrderKey).toStringList(), swapped);
+
+  // Opening the last client folds the others into a group card, which has no context menu.
+  view->repaint();
+  click(centre(drawn(swapped.last())));
+  view->repaint();
+  const auto group = std::find_if(view->nodesDrawn().begin(), view->nodesDrawn().end(),
+                                  [](const StarNode& node) { return node.isGroup; });
+  ASSERT_NE(group, view->nodesDrawn().end());
+  QContextMenuEvent right(QContextMenuEvent::Mouse, centre(*group), view->mapToGlobal(centre(*group)));
+  view->lastMenu = {{"stale", "up", "x", "left"}};
+  QCoreApplication::sendEvent(view.get(), &right);
+  EXPECT_TRUE(view->lastMenu.empty());
+  // A click on the group offers its folded cards.
+  click(centre(*group));
+  EXPECT_FALSE(view->lastMenu.empty());
+}
+
+TEST_F(TopologyView, MarkupInANameStaysLiteral)
+{
+  show();
+  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
+    QJsonArray clients = document["clients"].toArray();
+    QJsonObject first = clients[0].toObject();
+    first["name"] = "<b>x</b> & y";
+    first.remove("fullName");
+    clients[0] = first;
+    document["clients"] = clients;
+  }));
+  const StarNode& card = drawn("x-a1b2");
+  ASSERT_EQ(card.name, "<b>x</b> & y");
+  EXPECT_EQ(view->tooltipAt(centre(card)), "<b>x</b> & y · 点击展开，拖动排序");
+  QAccessibleInterface* diagram = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_TRUE(diagram);
+  bool labelled = false;
+  for (int i = 0; i < diagram->childCount(); ++i)
+    labelled = labelled || diagram->child(i)->text(QAccessible::Name).contains("，<b>x</b> & y，");
+  EXPECT_TRUE(labelled);
+}
+
+TEST_F(TopologyView, AccessibilityElementsOfCardsRowsAndTheDrawer)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  model->recordCompletedWrite("b-site", "w1", world.wall);
+  model->recordCompletedWrite("b-site", "w2", world.wall);
+  QWidget drawer(view.get());
+  view->setDrawerView(&drawer);
+
+  QAccessibleInterface* diagram = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_TRUE(diagram);
+  QStringList selected;
+  model->onSelect = [&](const QString& kind, const QString& id, const QString&) { selected << kind + " " + id; };
+
+  auto find = [&](const QString& prefix) -> QAccessibleInterface* {
+    for (int i = 0; i < diagram->childCount(); ++i)
+      if (diagram->child(i)->text(QAccessible::Name).startsWith(prefix))
+        return diagram->child(i);
+    return nullptr;
+  };
+  QAccessibleInterface* unique = find("AI 客户端，Unique Full，");
+  ASSERT_TRUE(unique);
+  unique->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(selected, (QStringList{"account z"}));
+
+  click(centre(drawn("m-studio")));
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  const QString alphaLabel = find("AI 客户端，" + drawn("x-a1b2").name)->text(QAccessible::Name);
+  EXPECT_EQ(alphaLabel.split("，")[2], "已展开");
+  EXPECT_TRUE(find("对话，"));
+  QAccessibleInterface* folder = find("项目，site，");
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->text(QAccessible::Name).endsWith("，最近 8 秒写入 2 次"));
+  EXPECT_EQ(folder->role(), QAccessible::Button);
+  EXPECT_EQ(folder->rect().topLeft(), view->mapToGlobal(QPointF(drawn("m-studio").rect.x + 10,
+                                                                drawn("m-studio").rect.y + 48).toPoint()));
+
+  view->performMenuItem({"查看详情", "details", "z", "left"});
+  ASSERT_FALSE(model->drawer().hidden);
+  EXPECT_EQ(diagram->child(diagram->childCount() - 1)->object(), &drawer);
+
+  // A card gone from the snapshot: its element leaves the cache, and an element pressed late does nothing.
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  view->repaint();
+  QAccessibleInterface* laptop = find("机器，" + drawn("m-laptop").name + "，");
+  ASSERT_TRUE(laptop);
+  const QAccessible::Id cardId = QAccessible::uniqueId(laptop);
+  selected.clear();
+  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
+    QJsonArray machines = document["machines"].toArray();
+    machines.removeAt(0);
+    document["machines"] = machines;
+  }));
+  QAccessibleInterface* stale = QAccessible::accessibleInterface(cardId);
+  ASSERT_TRUE(stale);
+  stale->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_FALSE(model->focusedRight);
+  EXPECT_TRUE(selected.isEmpty());
+  (void)diagram->childCount();
+  EXPECT_EQ(QAccessible::accessibleInterface(cardId), nullptr);
+}
+
+TEST_F(TopologyView, ScrolledOutRowsHaveNoElement)
+{
+  view->resize(1100, 330);
+  show();
+  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
+    QJsonArray conversations = document["conversations"].toArray();
+    for (int i = 0; i < 20; ++i)
+      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
+                                       {"state", "idle"}});
+    document["conversations"] = conversations;
+  }));
+  click(centre(drawn("x-a1b2")));
+  view->repaint();
+  const StarNode open = drawn("x-a1b2");
+  ASSERT_GT(open.childIDs.size(), 20);
+  QAccessibleInterface* diagram = QAccessible::queryAccessibleInterface(view.get());
+  int rows = 0;
+  for (int i = 0; i < diagram->childCount(); ++i)
+    rows += diagram->child(i)->text(QAccessible::Name).startsWith("对话，");
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, open.childIDs.size());
+}
+
+} // namespace

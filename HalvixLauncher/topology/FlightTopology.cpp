@@ -1,0 +1,702 @@
+#include "topology/FlightTopology.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QSettings>
+#include <QToolTip>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+#include <cmath>
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/FlightTheme.h"
+#include "kit/core/Motion.h"
+#include "topology/FlightTopologyAccessible.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using namespace FlightTheme;
+
+QPointF qp(KitPoint p)
+{
+  return {p.x, p.y};
+}
+
+QRectF qr(const KitRect& r)
+{
+  return {r.x, r.y, r.width, r.height};
+}
+
+QPen pen(const QColor& c, double width)
+{
+  QPen p(c, width);
+  p.setCapStyle(Qt::FlatCap);
+  return p;
+}
+
+// Qt counts dash lengths in pen widths.
+QPen dashedPen(const QColor& c, double width, double on, double off, double phase = 0)
+{
+  QPen p = pen(c, width);
+  p.setDashPattern({on / width, off / width});
+  p.setDashOffset(phase / width);
+  return p;
+}
+
+// An arc on a circle from angle `from` to `to`, angles growing towards positive y (clockwise on screen).
+QPainterPath arc(QPointF centre, double radius, double from, double to)
+{
+  double sweep = std::fmod(to - from, 2 * kPi);
+  if (sweep < 0)
+    sweep += 2 * kPi;
+  QPainterPath path;
+  const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+  path.arcMoveTo(box, -from * 180 / kPi);
+  path.arcTo(box, -from * 180 / kPi, -sweep * 180 / kPi);
+  return path;
+}
+
+QPainterPath routePath(const StarCurve& c, double dy0 = 0, double dy1 = 0, double dy2 = 0)
+{
+  QPainterPath path(QPointF(c[0].x, c[0].y + dy0));
+  path.cubicTo(QPointF(c[1].x, c[1].y + dy1), QPointF(c[2].x, c[2].y + dy2), qp(c[3]));
+  return path;
+}
+
+// Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
+const QFont& systemFont(double points, KitWeight weight)
+{
+  static std::map<std::pair<double, KitWeight>, QFont> made;
+  auto found = made.find({points, weight});
+  if (found == made.end())
+    found = made.emplace(std::pair{points, weight}, kitFont(points, weight)).first;
+  return found->second;
+}
+
+const QFont& monoFont(double points, KitWeight weight)
+{
+  static std::map<std::pair<double, KitWeight>, QFont> made;
+  auto found = made.find({points, weight});
+  if (found == made.end())
+    found = made.emplace(std::pair{points, weight}, mono(points, weight)).first;
+  return found->second;
+}
+
+QFont withSpacing(QFont font, double kerning)
+{
+  if (kerning != 0)
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kerning);
+  return font;
+}
+
+// Text in a rectangle, one line, cut with an ellipsis as asked.
+void drawText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
+              Qt::Alignment align = Qt::AlignLeft, Qt::TextElideMode elide = Qt::ElideRight)
+{
+  if (rect.width() <= 0 || text.isEmpty())
+    return;
+  p.setFont(font);
+  p.setPen(colour);
+  const QString shown = p.fontMetrics().elidedText(text, elide, int(rect.width()));
+  p.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+} // namespace
+
+FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, QWidget* parent)
+    : QWidget(parent), model_(model), defaults_(defaults)
+{
+  // Before anything here makes Qt build the standard interface for this view.
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(flightTopologyAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAccessibleName(QStringLiteral("拓扑图"));
+  model_.setAnimationVisibility([this] { return animationVisible(); });
+  model_.onNeedsDisplay = [this] { update(); };
+  model_.setViewSize(width(), height());
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(1000 / 60);
+  connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
+  timer_.start();
+  kitViewCreated();
+}
+
+FlightTopology::~FlightTopology()
+{
+  timer_.stop();
+  model_.setAnimationVisibility([] { return false; });
+  model_.onNeedsDisplay = nullptr;
+}
+
+bool FlightTopology::usesDarkAppearance() const
+{
+  return bestMatchIsDarkAqua(appearance_);
+}
+
+bool FlightTopology::animationVisible() const
+{
+  const QWidget* top = window();
+  if (!top || !top->isVisible() || top->isMinimized())
+    return false;
+  if (const QWindow* handle = top->windowHandle(); !handle || !handle->isExposed())
+    return false;
+  return isVisible() && !visibleRegion().isEmpty();
+}
+
+void FlightTopology::motionChanged()
+{
+  model_.motionChanged();
+  update();
+}
+
+void FlightTopology::setRelayState(FlightRelayState state)
+{
+  model_.setRelayState(state);
+  update();
+}
+
+void FlightTopology::frame()
+{
+  // The model asks this view unless a tool rendering offscreen answers for it.
+  model_.tick(model_.animationVisible());
+}
+
+QColor FlightTopology::colour(const DynColor& c, double alpha) const
+{
+  return toQColor((alpha == 1 ? c : withAlpha(c, alpha)).resolve(appearance_));
+}
+
+double FlightTopology::flashFactor(const QString& id, double now) const
+{
+  const auto flash = model_.animation().flashes.constFind(id);
+  if (flash == model_.animation().flashes.cend())
+    return 0;
+  return std::max(1 - (now - flash->time) / FlightPacketEngine::kFlashLife, 0.0);
+}
+
+void FlightTopology::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  draw(painter);
+}
+
+void FlightTopology::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  model_.setViewSize(width(), height());
+}
+
+void FlightTopology::showEvent(QShowEvent* event)
+{
+  QWidget::showEvent(event);
+  model_.setViewSize(width(), height());
+}
+
+bool FlightTopology::event(QEvent* event)
+{
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = tooltipAt(help->pos());
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), plainTooltipMarkup(tip), this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void FlightTopology::draw(QPainter& p)
+{
+  appearance_ = appearanceOf(this);
+  const double W = width(), H = height();
+  const FlightLayout layout = model_.positioned();
+  nodesDrawn_ = layout.nodes;
+  const FlightHub::Geometry& g = layout.geometry;
+  const FlightPacketEngine& anim = model_.animation();
+  const double now = model_.mediaNow();
+  const bool dark = usesDarkAppearance();
+  p.fillRect(QRectF(0, 0, W, H), colour(bg0));
+
+  // The grid's dots sit on whole points: one batch of rectangles, without antialiasing.
+  {
+    QVector<QRect> dots;
+    for (int x = 10; x < W; x += 22)
+      for (int y = 10; y < H; y += 22)
+        dots.append(QRect(x, y, 1, 1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(text1, dark ? 0.055 : 0.06));
+    p.drawRects(dots);
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+
+  {
+    QColor base = dark ? colour(bg0).darker(int(100 / 0.45)) : colour(text1);
+    QColor transparent = base;
+    transparent.setAlphaF(0);
+    base.setAlphaF(dark ? 0.5 : 0.04);
+    const double r0 = 0.6 * g.radius, r1 = 0.75 * std::max(W, H);
+    QRadialGradient gradient(QPointF(g.centerX, g.centerY), r1, QPointF(g.centerX, g.centerY), r0);
+    gradient.setColorAt(0, transparent);
+    gradient.setColorAt(1, base);
+    gradient.setSpread(QGradient::PadSpread);
+    p.fillRect(QRectF(0, 0, W, H), gradient);
+  }
+
+  p.save();
+  p.setOpacity(relayAlpha(model_.relayState()));
+  drawRoutes(p, layout);
+  drawHub(p, layout);
+
+  const QPointF centre(g.centerX, g.centerY);
+  for (const auto& glow : anim.afterglows) {
+    p.setPen(pen(colour(glow.color, std::max(1 - (now - glow.time) / 1.4, 0.0) * 0.65), 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc(centre, g.radius, glow.from, glow.to));
+  }
+
+  drawPackets(p, layout);
+
+  for (const auto& shard : anim.shards) {
+    const double e = now - shard.time;
+    const double spread = 1 - std::exp(-2.5 * e);
+    const double alpha = std::max((1 - e / 1.1) * 0.9, 0.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(err, alpha));
+    for (int j = 0; j < 18; ++j) {
+      const double theta = 2 * kPi * j / 18;
+      const double d = spread * ((37 * j % 80) + 25) / 2.5;
+      const double s = 0.6 + 0.35 * (j % 4);
+      p.drawEllipse(QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, s);
+    }
+  }
+
+  p.save();
+  p.setClipRect(QRectF(0, g.top, W, std::max(g.bottom - g.top, 0.0)));
+  for (const StarNode& card : layout.nodes)
+    drawNode(p, card, card.left ? layout.left.compact : layout.right.compact);
+  p.restore();
+
+  drawLabels(p, layout);
+  p.restore();
+}
+
+void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const FlightPacketEngine& anim = model_.animation();
+  const double now = model_.mediaNow();
+  const bool motion = model_.motionAllowed();
+  p.setBrush(Qt::NoBrush);
+  for (const StarNode& card : layout.nodes) {
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
+    if (!linked.isEmpty()) {
+      const double h = model_.focusAlpha(card.id);
+      p.setPen(pen(colour(accent, h * 0.38), 0.9));
+      for (const QString& child : linked)
+        p.drawPath(routePath(curve(card, g, child)));
+      continue;
+    }
+    const StarCurve c = curve(card, g, std::nullopt);
+    const double a = model_.focusAlpha(card.id);
+    const double f = flashFactor(card.id, now);
+    p.setPen(pen(colour(text3, a * (0.2 * f + (card.standby ? 0.16 : 0.3))), 0.6));
+    p.drawPath(routePath(c, -0.56, -1.6, -0.8));
+    p.drawPath(routePath(c, 0.56, 1.6, 0.8));
+
+    const double m = motion ? std::clamp((now - model_.hoverChangedAt()) / 0.12, 0.0, 1.0) : 1.0;
+    const double u = model_.previousHover() == card.id ? 1 - m : 0;
+    const double v = model_.hovered() == card.id ? m : 0;
+    if (u + v > 0) {
+      p.setPen(pen(colour(accent, (u + v) * 0.32), 0.8));
+      p.drawPath(routePath(c));
+    }
+    if (f > 0) {
+      const auto flash = anim.flashes.constFind(card.id);
+      p.setPen(pen(colour(flash->color, a * 0.75 * f), 1.1 * f + 0.8));
+      p.drawPath(routePath(c));
+    }
+    if (!card.standby) {
+      const double k = 0.5 * f + 0.16;
+      p.setPen(Qt::NoPen);
+      for (int j = 0; j < 3; ++j) {
+        double s = j / 3.0 + anim.motePhases.value(card.id, 0);
+        s -= std::floor(s);
+        const double t = 1 - s;
+        const QPointF b = qp(c[0]) * (t * t * t) + qp(c[1]) * (3 * t * t * s) + qp(c[2]) * (3 * t * s * s) +
+                          qp(c[3]) * (s * s * s);
+        p.setBrush(colour(accent, a * k * std::sin(kPi * s)));
+        p.drawEllipse(b, 1.1, 1.1);
+      }
+      p.setBrush(Qt::NoBrush);
+    }
+  }
+}
+
+void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const double now = model_.mediaNow();
+  const QPointF centre(g.centerX, g.centerY);
+  for (const StarPacket& packet : model_.animation().packets) {
+    const StarNode* origin = visibleNode(packet.originId(), !packet.returning, layout.nodes);
+    const StarNode* destination = visibleNode(packet.destinationId(), packet.returning, layout.nodes);
+    if (!origin || !destination)
+      continue;
+    const std::optional<KitPoint> at = packetPoint(packet, *origin, *destination, g, now);
+    if (!at)
+      continue;
+    const QPointF pos = qp(*at);
+    const DynColor c = packetColour(packet, now);
+    const double fade = packetFade(packet, now);
+    p.setBrush(Qt::NoBrush);
+    if (packet.stage == 1 && !packet.timeoutAt) {
+      p.setPen(pen(colour(c, 0.65), 1.8));
+      const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
+                                                   std::pow(std::min(packet.t, 1.0), 1.9);
+      if (angle != packet.orbitStart)
+        p.drawPath(arc(centre, g.radius, std::min(packet.orbitStart, angle), std::max(packet.orbitStart, angle)));
+    } else if (packet.timeoutAt) {
+      const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
+      p.setPen(pen(colour(c, fade * 0.65), 1.8));
+      p.drawPath(arc(centre, g.radius, angle - 0.9, angle));
+    }
+    const std::size_t n = packet.trail.size();
+    for (std::size_t k = 1; k < n; ++k) {
+      const double share = double(k) / double(n);
+      p.setPen(pen(colour(c, share * 0.6), share * 2.3 + 0.5));
+      p.drawLine(qp(packet.trail[k - 1].first), qp(packet.trail[k].first));
+    }
+    if (packet.stage == 2 || packet.stage == 4) {
+      const double radius = 2 * std::sin(18 * packet.t) + 6;
+      p.setPen(pen(colour(warn, 0.65), 0.9));
+      p.drawEllipse(pos, radius, radius);
+    }
+    if (packet.returning) {
+      p.setPen(pen(colour(c, fade * 0.7), 0.9));
+      p.drawEllipse(pos, 3.6, 3.6);
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour(text1, fade));
+      p.drawEllipse(pos, 1.5, 1.5);
+    } else {
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour(text1, fade));
+      p.drawEllipse(pos, 2.2, 2.2);
+    }
+  }
+}
+
+void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const FlightPacketEngine& anim = model_.animation();
+  const FlightRelayState relay = model_.relayState();
+  const double now = model_.mediaNow();
+  const bool motion = model_.motionAllowed();
+  const bool dark = usesDarkAppearance();
+  const QPointF O(g.centerX, g.centerY);
+  const double r = g.radius;
+  const DynColor B = relay == FlightRelayState::offline        ? text3
+                     : relay == FlightRelayState::reconnecting ? warn
+                                                               : accent;
+  const DynColor G = dark ? B : mix(B, text1, 0.24);
+  const double k = dark ? 1 : 0.5;
+
+  QRadialGradient glow(O, 1.3 * r);
+  glow.setColorAt(0, colour(G, 0.09 * k));
+  glow.setColorAt(0.32, colour(G, 0.035 * k));
+  glow.setColorAt(1, colour(G, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(O, 1.3 * r, 1.3 * r);
+  p.setBrush(Qt::NoBrush);
+
+  for (const auto& ripple : anim.ripples) {
+    const double e = std::clamp((now - ripple.start) / ripple.lifetime, 0.0, 1.0);
+    const double radius = r * (ripple.fromFactor + (ripple.toFactor - ripple.fromFactor) * (1 - std::pow(1 - e, 3)));
+    p.setPen(pen(colour(ripple.color, (1 - e) * (1 - e) * 0.15 * std::min(6 * e, 1.0)), 0.8));
+    p.drawEllipse(O, radius, radius);
+  }
+
+  if (relay == FlightRelayState::searching && motion) {
+    const double R = anim.time * 2 * kPi / 2.4;
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j < 16; ++j) {
+      QPainterPath wedge(O);
+      wedge.connectPath(arc(O, 1.02 * r, R - 0.055 * (j + 1), R - 0.055 * j));
+      wedge.closeSubpath();
+      p.setBrush(colour(accent, (1 - j / 16.0) * 0.085));
+      p.drawPath(wedge);
+    }
+    p.setBrush(Qt::NoBrush);
+  }
+
+  p.setPen(dashedPen(colour(B, 0.38), 0.8, 2, 7, 0.42 * r * anim.rot1));
+  p.drawEllipse(O, 0.42 * r, 0.42 * r);
+
+  QPainterPath ticks;
+  for (int j = 0; j < 72; ++j) {
+    const double a = anim.rot2 + 2 * kPi * j / 72;
+    const double outer = 0.7 * r + (j % 6 == 0 ? 6 : 2.5);
+    const QPointF dir(std::cos(a), std::sin(a));
+    ticks.moveTo(O + dir * 0.7 * r);
+    ticks.lineTo(O + dir * outer);
+  }
+  p.setPen(pen(colour(B, 0.28), 0.7));
+  p.drawPath(ticks);
+  p.setPen(pen(colour(B, 0.12), 0.7));
+  p.drawEllipse(O, 0.7 * r, 0.7 * r);
+  p.setPen(pen(colour(B, 0.22), 0.9));
+  p.drawEllipse(O, 0.17 * r, 0.17 * r);
+
+  p.setPen(Qt::NoPen);
+  static constexpr double distances[] = {0.42, 0.56, 0.7};
+  for (int j = 0; j < 11; ++j) {
+    const double a = 2 * kPi * j / 11 + (j % 2 ? -0.35 : 0.25) * anim.particleTime;
+    const double d = r * distances[j % 3];
+    const double s = 0.7 + 0.4 * (j % 3);
+    p.setBrush(colour(B, 0.2 + 0.1 * (j % 5)));
+    p.drawEllipse(O + QPointF(std::cos(a), std::sin(a)) * d, s, s);
+  }
+  p.setBrush(Qt::NoBrush);
+
+  if (relay == FlightRelayState::reconnecting) {
+    const double q = motion ? 0.25 + 0.45 * std::max(1 - (std::fmod(anim.time, 1.6) / 1.6) * 2.5, 0.0) : 0.45;
+    p.setPen(dashedPen(colour(warn, q), 1.1, 0.34 * r, 0.18 * r));
+  } else {
+    p.setPen(pen(colour(B, 0.34), 1));
+  }
+  p.drawEllipse(O, r, r);
+
+  for (const StarNode& card : layout.nodes) {
+    std::vector<QPointF> ports;
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
+    for (const QString& child : linked)
+      ports.push_back(qp(curve(card, g, child)[3]));
+    if (linked.isEmpty())
+      ports.push_back(qp(curve(card, g, std::nullopt)[3]));
+    const double h = model_.focusAlpha(card.id);
+    for (const QPointF& port : ports) {
+      const double theta = std::atan2(port.y() - O.y(), port.x() - O.x());
+      const QPointF dir(std::cos(theta), std::sin(theta));
+      p.setPen(pen(colour(B, 0.45 * h), 1));
+      p.drawLine(O + dir * (r - 3), O + dir * (r + 6));
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour(B, 0.8 * h));
+      p.drawEllipse(port, 2, 2);
+      p.setBrush(Qt::NoBrush);
+    }
+  }
+
+  const bool offline = relay == FlightRelayState::offline;
+  const double X = motion ? 1 + 0.1 * (0.5 * std::sin(2 * kPi * 0.25 * anim.time) + 0.5) : 1.05;
+  const double coreRadius = 0.06 * r * X * 3.2;
+  QRadialGradient core(O, coreRadius);
+  core.setColorAt(0, colour(offline ? text2 : coreHighlight, offline ? 0.5 : 0.75 * k));
+  core.setColorAt(0.3, colour(B, offline ? 0.2 : 0.55 * k));
+  core.setColorAt(1, colour(B, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(core);
+  p.drawEllipse(O, coreRadius, coreRadius);
+  p.setBrush(Qt::NoBrush);
+}
+
+void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
+{
+  const FlightPacketEngine& anim = model_.animation();
+  const FlightRelayState relay = model_.relayState();
+  const double now = model_.mediaNow();
+  const bool motion = model_.motionAllowed();
+  const double x = card.rect.x, y = card.rect.y, w = card.rect.width, h = card.rect.height;
+  const QRectF rect = qr(card.rect);
+
+  p.save();
+  p.setOpacity(model_.focusAlpha(card.id) * (relay == FlightRelayState::offline ? 0.45 : 1));
+  QPainterPath shape;
+  shape.addRoundedRect(rect, 8, 8);
+  p.fillPath(shape, colour(model_.hovered() == card.id ? bg3 : bg2));
+  const double f = flashFactor(card.id, now);
+  const auto flash = anim.flashes.constFind(card.id);
+  const DynColor flashColour = flash != anim.flashes.cend() ? flash->color : accent;
+  p.setBrush(Qt::NoBrush);
+  p.setPen(pen(colour(card.isFocused ? accent : mix(border, flashColour, std::min(0.8 * f, 1.0))), 1));
+  p.drawPath(shape);
+
+  if (card.isGroup) {
+    drawText(p, QRectF(x + 10, y + h / 2 - 8, w - 20, 17), card.name, systemFont(11.5, KitWeight::medium),
+             colour(text2));
+    p.restore();
+    return;
+  }
+
+  if (f > 0) {
+    const double grow = 7 * (1 - f);
+    p.setPen(pen(colour(flashColour, 0.55 * f), 1));
+    p.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), 8, 8);
+  }
+
+  const double yc = compact ? y + h / 2 : y + 17;
+  const QPointF dotCentre(x + 14, yc);
+  const double t = anim.time;
+  p.setPen(Qt::NoPen);
+  switch (starStatusDot(relay, card)) {
+  case StarStatusDot::reconnecting:
+    p.setBrush(colour(warn, motion ? 0.45 + 0.55 * std::abs(std::sin(t / 0.52)) : 0.7));
+    p.drawEllipse(dotCentre, 3, 3);
+    break;
+  case StarStatusDot::hollow:
+    p.setPen(pen(colour(text3), 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(dotCentre, 3, 3);
+    break;
+  case StarStatusDot::spinner: {
+    const double D = motion ? 4.5 * t : 0;
+    QPen spin = pen(colour(accent), 1.4);
+    p.setPen(spin);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc(dotCentre, 4, D, D + 4.2));
+    break;
+  }
+  case StarStatusDot::online:
+    p.setBrush(colour(ok, motion ? 0.85 + 0.15 * std::sin(2 * kPi * t / 3) : 0.7));
+    p.drawEllipse(dotCentre, 3, 3);
+    break;
+  case StarStatusDot::unknown:
+    p.setBrush(colour(text3, 0.7));
+    p.drawEllipse(dotCentre, 3, 3);
+    break;
+  case StarStatusDot::standby:
+    p.setBrush(colour(accent2, motion ? 0.4 + 0.35 * (0.5 * std::sin(2 * kPi * t / 6) + 0.5) : 0.6));
+    p.drawEllipse(dotCentre, 3, 3);
+    break;
+  }
+  p.setBrush(Qt::NoBrush);
+
+  const QString metric = cardMetricText(card, compact);
+  const QFont& small = monoFont(10, KitWeight::regular);
+  const double l = metric.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(metric);
+  double nameWidth = w - 35;
+  if (compact && !metric.isEmpty()) {
+    drawText(p, QRectF(x + w - l - 10, yc - 7, l + 1, 16), metric, small, colour(text3));
+    nameWidth = w - 25 - 10 - (l + 7);
+  }
+  drawText(p, QRectF(x + 25, yc - 8, std::max(nameWidth, 0.0), 17), card.name, systemFont(12.5, KitWeight::medium),
+           colour(text1), Qt::AlignLeft, Qt::ElideMiddle);
+
+  if (!compact) {
+    drawText(p, QRectF(x + 10, y + 26, std::max(w - 20 - l - 4, 0.0), 15), card.subtitle, small, colour(text3));
+    drawText(p, QRectF(x + w - l - 10, y + 26, l + 1, 15), metric, small, colour(text3), Qt::AlignLeft, Qt::ElideNone);
+    const int c = int(card.children.size());
+    if (c > 0) {
+      p.setPen(pen(colour(border), 1));
+      p.drawLine(QPointF(x + 10, y + 45.5), QPointF(x + w - 10, y + 45.5));
+    }
+    const double pitch = card.isFocused ? 22 : 17;
+    const int rows = card.isFocused ? c : std::min(c, 2);
+    const QFont rowFont = systemFont(11, KitWeight::regular);
+    for (int k = 0; k < rows; ++k) {
+      QString text = QStringLiteral("›  ") + card.children[k];
+      if (!card.left && k < card.childIDs.size()) {
+        if (const int writes = model_.recentWriteCount(card.childIDs[k]); writes > 0)
+          text += QStringLiteral(" · 写入 ") + QString::number(writes);
+      }
+      drawText(p, QRectF(x + 14, y + 48 + pitch * k, w - 24, 18), text, rowFont, colour(text2));
+    }
+    if (!card.isFocused && c > 2)
+      drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), small, colour(text3));
+  }
+
+  if (const auto queued = anim.queue.constFind(card.id); queued != anim.queue.cend() && !queued->empty()) {
+    const double X = card.left ? x + w + 17 : x - 17;
+    p.setPen(dashedPen(colour(text3, 0.35), 0.6, 1.5, 2.5));
+    p.drawEllipse(QRectF(X - 7, y + h / 2 - 5, 14, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(accent, 0.75));
+    for (std::size_t i = 0; i < queued->size(); ++i) {
+      const double a = 3.4 * t + 2.1 * double(i);
+      p.drawEllipse(QPointF(X + 7 * std::cos(a), y + h / 2 + 5 * std::sin(a)), 1.6, 1.6);
+    }
+    p.setBrush(Qt::NoBrush);
+  }
+  if (const auto merged = anim.merged.constFind(card.id); merged != anim.merged.cend()) {
+    const QRectF badge = card.left ? QRectF(x + w + 6, y + h / 2 - 23, 74, 14) : QRectF(x - 80, y + h / 2 - 23, 74, 14);
+    drawText(p, badge, QStringLiteral("+%1 已合并").arg(merged->count), small, colour(text2));
+  }
+  p.restore();
+}
+
+void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const FlightPacketEngine& anim = model_.animation();
+  const FlightRelayState relay = model_.relayState();
+  const double now = model_.mediaNow();
+  const double cx = g.centerX, cy = g.centerY, r = g.radius;
+  const QFont& small = monoFont(10, KitWeight::regular);
+  const auto centred = Qt::AlignHCenter;
+
+  const std::vector<StarNode> all = model_.nodes();
+  if (const auto heading = clientHeading(all))
+    drawText(p, QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17), *heading,
+             withSpacing(small, 0.6), colour(text3), centred);
+  if (const auto heading = machineHeading(all))
+    drawText(p, QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17), *heading,
+             withSpacing(small, 1.2), colour(text3), centred);
+
+  const QString cursor = blinkCursor(anim.time, model_.motionAllowed());
+  const QFont statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
+  if (layout.nodes.empty() && (relay == FlightRelayState::idle || relay == FlightRelayState::searching)) {
+    const bool searching = relay == FlightRelayState::searching;
+    const FlightEmptyState texts = emptyStateTexts(searching, cursor);
+    drawText(p, QRectF(cx - 180, cy + r + 24, 360, 20), texts.title, systemFont(15, KitWeight::medium), colour(text1),
+             centred);
+    drawText(p, QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont, colour(searching ? accent : text2),
+             centred);
+    drawText(p, QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint, systemFont(12, KitWeight::regular), colour(text3),
+             centred);
+  } else {
+    const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
+                                                model_.activeCallCount());
+    drawText(p, QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
+             colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
+    drawText(p, QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail, systemFont(11.5, KitWeight::regular), colour(text3),
+             centred);
+  }
+
+  const std::size_t first = anim.notes.size() > 3 ? anim.notes.size() - 3 : 0;
+  for (std::size_t i = first; i < anim.notes.size(); ++i) {
+    const auto& note = anim.notes[i];
+    drawText(p, QRectF(cx - 180, cy - r - 34 - 18 * double(i - first), 360, 17), note.label,
+             systemFont(12, KitWeight::medium), colour(note.color, noteAlpha(now - note.time)), centred);
+  }
+
+  for (const auto& [x, lane] : {std::pair{g.leftX, layout.left}, std::pair{g.rightX, layout.right}}) {
+    if (lane.maximumScroll <= 0)
+      continue;
+    const QRectF fade(x - lane.width / 2 - 4, g.bottom - 30, lane.width + 8, 48);
+    QLinearGradient gradient(fade.topLeft(), fade.bottomLeft());
+    gradient.setColorAt(0, colour(bg0, 0));
+    gradient.setColorAt(1, colour(bg0, 0.95));
+    p.fillRect(fade, gradient);
+    if (lane.hidden >= 1) {
+      const double y = model_.sandboxPreview() ? g.bottom + 2 : height() - 16;
+      drawText(p, QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
+               centred);
+    }
+  }
+}

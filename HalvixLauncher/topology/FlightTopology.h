@@ -1,0 +1,97 @@
+#pragma once
+// The topology diagram: a client column, the relay hub and a machine column, drawn completely on every paint
+// from a FlightTopologyModel, with a 60 Hz frame step while the diagram can be seen, pointer and keyboard
+// handling (open, select, reorder, menus) and accessibility elements for its cards and rows.
+#include <QPointF>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "kit/core/DynamicColor.h"
+#include "topology/core/FlightTopologyModel.h"
+#include "topology/core/FlightTopologyTexts.h"
+
+class QMenu;
+class QPainter;
+class QSettings;
+
+class FlightTopology : public QWidget {
+  Q_OBJECT
+ public:
+  // `model` and `defaults` (where reordered columns are saved) outlive the view.
+  FlightTopology(FlightTopologyModel& model, QSettings& defaults, QWidget* parent = nullptr);
+  ~FlightTopology() override;
+
+  FlightTopologyModel& model() { return model_; }
+  bool usesDarkAppearance() const;
+  // Shown, exposed, not minimised, no hidden ancestor and something of it on screen.
+  bool animationVisible() const;
+  void motionChanged();
+  void setRelayState(FlightRelayState state);
+
+  // The node drawer placed over the diagram by its page; offered last to assistive technology while shown.
+  void setDrawerView(QWidget* drawer) { drawerView_ = drawer; }
+  QWidget* drawerView() const { return drawerView_; }
+
+  // The cards of the latest paint, which the pointer is tested against.
+  const std::vector<StarNode>& nodesDrawn() const { return nodesDrawn_; }
+
+  // Interaction entry points (also reached through menus and accessibility).
+  void openNode(const StarNode& card);
+  void closeDrawer();
+  void showGroupMenu(const StarNode& group);
+  void performMenuItem(const StarMenuItem& item);
+  // The menus as they would pop up; tests read them without a popup.
+  std::vector<StarMenuItem> contextMenuAt(QPointF point) const;
+  QMenu* buildMenu(const std::vector<StarMenuItem>& items, QWidget* parent);
+  // The tooltip the pointer at `point` shows, as plain text.
+  QString tooltipAt(QPointF point) const;
+
+  // Paints the whole diagram (also used to render it into an image).
+  void draw(QPainter& painter);
+
+  // The menu last shown (for tests; the popup itself is not waited for).
+  std::vector<StarMenuItem> lastMenu;
+  // Shows menus as popups; tests switch it off and read lastMenu.
+  bool popupMenus = true;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  bool event(QEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void contextMenuEvent(QContextMenuEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+
+ private:
+  friend class FlightTopologyAccessible;
+  void frame();
+  void drawRoutes(QPainter& p, const FlightLayout& layout);
+  void drawPackets(QPainter& p, const FlightLayout& layout);
+  void drawHub(QPainter& p, const FlightLayout& layout);
+  void drawNode(QPainter& p, const StarNode& card, bool compact);
+  void drawLabels(QPainter& p, const FlightLayout& layout);
+  const StarNode* cardAt(QPointF point) const;
+  void dragTo(QPointF point);
+  void saveOrder(bool left);
+  QColor colour(const DynColor& c, double alpha = 1) const;
+  double flashFactor(const QString& id, double now) const;
+
+  FlightTopologyModel& model_;
+  QSettings& defaults_;
+  QTimer timer_;
+  std::vector<StarNode> nodesDrawn_;
+  std::optional<StarNode> dragNode_;
+  QPointF dragStart_;
+  bool draggingNode_ = false;
+  QPointer<QWidget> drawerView_;
+  Appearance appearance_ = Appearance::darkAqua;  // resolved once per paint
+};

@@ -1,0 +1,283 @@
+// Pointer, keyboard and menus of the diagram: hover, open and close cards, select rows, reorder a column by
+// dragging or from the context menu, the group menu, Escape and the wheel.
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include "topology/FlightTopology.h"
+
+namespace {
+constexpr double kDragDistance = 5;
+constexpr double kRowsTop = 48;
+constexpr double kRowPitch = 22;
+
+QString kindOf(const StarNode& node)
+{
+  return node.left ? QStringLiteral("account") : QStringLiteral("machine");
+}
+
+bool contains(const KitRect& r, QPointF p)
+{
+  return p.x() >= r.x && p.x() <= r.x + r.width && p.y() >= r.y && p.y() <= r.y + r.height;
+}
+
+QStringList columnIds(const std::vector<StarNode>& nodes, bool left)
+{
+  QStringList ids;
+  for (const StarNode& node : nodes) {
+    if (node.left == left)
+      ids << node.id;
+  }
+  return ids;
+}
+} // namespace
+
+const StarNode* FlightTopology::cardAt(QPointF point) const
+{
+  for (const StarNode& card : nodesDrawn_) {
+    if (contains(card.rect, point))
+      return &card;
+  }
+  return nullptr;
+}
+
+QString FlightTopology::tooltipAt(QPointF point) const
+{
+  const StarNode* card = cardAt(point);
+  return card ? nodeTooltip(*card) : QString();
+}
+
+void FlightTopology::mouseMoveEvent(QMouseEvent* event)
+{
+  if (dragNode_ && (event->buttons() & Qt::LeftButton)) {
+    dragTo(event->position());
+    return;
+  }
+  const StarNode* card = cardAt(event->position());
+  model_.setHovered(card ? std::optional<QString>(card->id) : std::nullopt);
+  if (!card)
+    QToolTip::hideText();
+  update();
+}
+
+void FlightTopology::leaveEvent(QEvent* event)
+{
+  QWidget::leaveEvent(event);
+  model_.setHovered(std::nullopt);
+  QToolTip::hideText();
+  update();
+}
+
+void FlightTopology::mousePressEvent(QMouseEvent* event)
+{
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  const QPointF point = event->position();
+  const FlightHub::Geometry g = model_.positioned().geometry;
+  if (point.y() >= g.top && point.y() <= g.bottom) {
+    if (const StarNode* card = cardAt(point)) {
+      dragNode_ = *card;
+      dragStart_ = point;
+      draggingNode_ = false;
+      return;
+    }
+  }
+  closeDrawer();
+}
+
+void FlightTopology::dragTo(QPointF point)
+{
+  const StarNode& d = *dragNode_;
+  if (d.isGroup)
+    return;
+  if (!draggingNode_ && QLineF(point, dragStart_).length() < kDragDistance)
+    return;
+  draggingNode_ = true;
+  const FlightLayout layout = model_.positioned();
+  const auto target = std::find_if(layout.nodes.begin(), layout.nodes.end(), [&](const StarNode& card) {
+    return card.left == d.left && card.id != d.id && contains(card.rect, point);
+  });
+  if (target == layout.nodes.end())
+    return;
+  const auto ids = draggedIds(columnIds(model_.nodes(), d.left), d.id, *target, point.y());
+  if (!ids)
+    return;
+  (d.left ? model_.leftOrder : model_.rightOrder) = *ids;
+  update();
+}
+
+void FlightTopology::saveOrder(bool left)
+{
+  if (left)
+    defaults_.setValue(FlightTopologyModel::kLeftOrderKey, model_.leftOrder);
+  else
+    defaults_.setValue(FlightTopologyModel::kRightOrderKey, model_.rightOrder);
+}
+
+void FlightTopology::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (event->button() != Qt::LeftButton || !dragNode_)
+    return;
+  const StarNode d = *dragNode_;
+  dragNode_.reset();
+  if (draggingNode_) {
+    saveOrder(d.left);
+    draggingNode_ = false;
+    update();
+    return;
+  }
+  const QPointF point = event->position();
+  if (!contains(d.rect, point))
+    return;
+  if (d.isGroup) {
+    showGroupMenu(d);
+    return;
+  }
+  if (d.isFocused && point.y() >= d.rect.y + kRowsTop) {
+    const int row = int((point.y() - d.rect.y - kRowsTop) / kRowPitch);
+    if (row >= 0 && row < d.childIDs.size()) {
+      if (model_.onSelect)
+        model_.onSelect(d.left ? QStringLiteral("conversation") : QStringLiteral("binding"), d.childIDs[row],
+                        d.children.value(row));
+      return;
+    }
+  }
+  openNode(d);
+}
+
+void FlightTopology::openNode(const StarNode& card)
+{
+  std::optional<QString>& focus = card.left ? model_.focusedLeft : model_.focusedRight;
+  const bool closing = focus == card.id;
+  focus = closing ? std::nullopt : std::optional<QString>(card.id);
+  (card.left ? model_.leftScroll : model_.rightScroll) = 0;
+  model_.drawer().hidden = true;
+  if (model_.onDrawerChanged)
+    model_.onDrawerChanged();
+  if (closing) {
+    const std::optional<QString>& other = card.left ? model_.focusedRight : model_.focusedLeft;
+    std::optional<StarNode> next;
+    if (other) {
+      for (const StarNode& node : model_.nodes()) {
+        if (node.left != card.left && node.id == *other) {
+          next = node;
+          break;
+        }
+      }
+    }
+    model_.selected = next;
+    if (next) {
+      if (model_.onSelect)
+        model_.onSelect(kindOf(*next), next->id, next->name);
+    } else if (model_.onClear) {
+      model_.onClear();
+    }
+  } else {
+    model_.selected = card;
+    if (model_.onSelect)
+      model_.onSelect(kindOf(card), card.id, card.name);
+    if (model_.onSelectNode)
+      model_.onSelectNode(kindOf(card), card.id);
+  }
+  update();
+}
+
+void FlightTopology::closeDrawer()
+{
+  if (!model_.selected && !model_.focusedLeft && !model_.focusedRight)
+    return;
+  model_.selected.reset();
+  model_.focusedLeft.reset();
+  model_.focusedRight.reset();
+  model_.drawer().hidden = true;
+  if (model_.onDrawerChanged)
+    model_.onDrawerChanged();
+  if (model_.onClear)
+    model_.onClear();
+  update();
+}
+
+QMenu* FlightTopology::buildMenu(const std::vector<StarMenuItem>& items, QWidget* parent)
+{
+  auto* menu = new QMenu(parent);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const StarMenuItem& item : items) {
+    QAction* action = menu->addAction(item.title);
+    connect(action, &QAction::triggered, this, [this, item] { performMenuItem(item); });
+  }
+  return menu;
+}
+
+void FlightTopology::showGroupMenu(const StarNode& group)
+{
+  lastMenu = groupMenuItems(model_.nodes(), group);
+  if (!popupMenus || lastMenu.empty())
+    return;
+  buildMenu(lastMenu, this)->popup(mapToGlobal(QPointF(group.rect.x, group.rect.y + group.rect.height).toPoint()));
+}
+
+std::vector<StarMenuItem> FlightTopology::contextMenuAt(QPointF point) const
+{
+  for (const StarNode& card : nodesDrawn_) {
+    if (!card.isGroup && contains(card.rect, point))
+      return contextMenuItems(card);
+  }
+  return {};
+}
+
+void FlightTopology::contextMenuEvent(QContextMenuEvent* event)
+{
+  lastMenu = contextMenuAt(event->pos());
+  if (popupMenus && !lastMenu.empty())
+    buildMenu(lastMenu, this)->popup(event->globalPos());
+}
+
+void FlightTopology::performMenuItem(const StarMenuItem& item)
+{
+  const std::vector<StarNode> nodes = model_.nodes();
+  const std::optional<StarNode> node = representedNode(nodes, item.id, item.side);
+  if (!node)
+    return;
+  if (item.action == QLatin1String("select")) {
+    openNode(*node);
+  } else if (item.action == QLatin1String("details")) {
+    model_.selected = node;
+    model_.refreshDrawer();
+    model_.drawer().hidden = false;
+    if (model_.onDrawerChanged)
+      model_.onDrawerChanged();
+    update();
+  } else {
+    const auto ids = movedIds(columnIds(nodes, node->left), node->id, item.action == QLatin1String("up") ? -1 : 1);
+    if (!ids)
+      return;
+    (node->left ? model_.leftOrder : model_.rightOrder) = *ids;
+    saveOrder(node->left);
+    update();
+  }
+}
+
+void FlightTopology::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape) {
+    closeDrawer();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FlightTopology::wheelEvent(QWheelEvent* event)
+{
+  const QPoint pixels = event->pixelDelta();
+  const double delta = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 8.0;
+  // A wheel turned towards the user (negative delta) shows the cards further down.
+  model_.scrollWheel(event->position().x(), -delta);
+  update();
+}

@@ -1,0 +1,131 @@
+// One full frame of the diagram (`draw` into a 1,100 x 700 image, offscreen) with 40 cards (20 clients and 20
+// machines with two rows each, one client and one machine open) and 100 packets spread over the stages, at
+// scale 1 and 2. Baseline in the same run: filling the same image with one colour through QPainter.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "topology/FlightTopology.h"
+
+namespace {
+
+struct Scene {
+  QTemporaryDir folder;
+  QSettings settings{folder.filePath("defaults.ini"), QSettings::IniFormat};
+  double media = 1000;
+  FlightTime wall = 1'700'000'000;
+  std::unique_ptr<FlightTopologyModel> model;
+  std::unique_ptr<FlightTopology> view;
+
+  Scene()
+  {
+    FlightTopologyModel::Environment env;
+    env.mediaTime = [this] { return media; };
+    env.now = [this] { return wall; };
+    env.random = [] { return 0.5; };
+    env.motionAllowed = [] { return true; };
+    model = std::make_unique<FlightTopologyModel>(settings, false, env);
+    view = std::make_unique<FlightTopology>(*model, settings);
+    view->resize(1100, 700);
+    model->setViewSize(1100, 700);
+
+    FlightTopologySnapshot s;
+    s.clientsKnown = true;
+    for (int i = 0; i < 20; ++i) {
+      const QString n = QString::number(i);
+      FlightTopologyNode client;
+      client.id = "client-" + n;
+      client.name = "Client " + n;
+      client.online = true;
+      client.trust = "verified";
+      s.clients.push_back(client);
+      FlightTopologyNode machine;
+      machine.id = "machine-" + n;
+      machine.name = "Machine " + n;
+      machine.online = true;
+      machine.local = i == 0;
+      machine.status = "在线";
+      s.machines.push_back(machine);
+      for (int k = 0; k < 2; ++k) {
+        FlightConversation c;
+        c.id = "conv-" + n + "-" + QString::number(k);
+        c.clientId = client.id;
+        c.state = "active";
+        c.startedAt = wall - 600;
+        s.conversations.push_back(c);
+        FlightBinding b;
+        b.id = "bind-" + n + "-" + QString::number(k);
+        b.machineId = machine.id;
+        b.kind = "folder";
+        b.label = "project " + QString::number(k);
+        s.bindings.push_back(b);
+      }
+    }
+    model->setSnapshot(s);
+    model->setRelayState(FlightRelayState::connected);
+
+    for (int i = 0; i < 100; ++i) {
+      StarPacket p;
+      const QString client = QString::number(i % 20), machine = QString::number((i * 7) % 20);
+      p.id = "call-" + QString::number(i);
+      p.leftId = "client-" + client;
+      p.rightId = "machine-" + machine;
+      p.returning = i % 3 == 0;
+      p.conversationId = "conv-" + client + "-0";
+      p.bindingId = "bind-" + machine + "-1";
+      p.observed = "started";
+      p.stage = i % 5;
+      p.t = 0.1 + 0.008 * i;
+      p.orbitStart = -1;
+      p.orbitEnd = 1.5;
+      p.hold = 5;
+      p.started = media;
+      for (int k = 0; k < 8; ++k)
+        p.trail.push_back({KitPoint{300.0 + 10 * k, 200.0 + 3 * k + i}, media});
+      model->animation().packets.push_back(p);
+    }
+  }
+};
+
+void BM_DiagramFrame(benchmark::State& state)
+{
+  Scene scene;
+  const double scale = double(state.range(0));
+  QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    scene.view->draw(painter);
+  }
+  state.counters["cards"] = double(scene.view->nodesDrawn().size());
+  state.counters["packets"] = double(scene.model->animation().packets.size());
+}
+BENCHMARK(BM_DiagramFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineFill(benchmark::State& state)
+{
+  const double scale = double(state.range(0));
+  QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    painter.fillRect(QRectF(0, 0, 1100, 700), QColor(11, 15, 20));
+  }
+}
+BENCHMARK(BM_BaselineFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
