@@ -13,7 +13,6 @@
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
-#include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
@@ -139,6 +138,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
 
   // Title strip and window.
   buildWindow();
+  noteShellStatusViews();
   sidebarColumn->onRequestPairing = [self] {
     if (!self) return;
     if (self->pairingArea->pairingAccountState() == QLatin1String(ShellText::unpaired)) {
@@ -230,6 +230,12 @@ void HalvixLauncher::buildStatusViews() {
   detachedStatus.flightBackgroundStatus = background;
 }
 
+void HalvixLauncher::noteShellStatusViews() {
+  detachedStatus.sidebarStatusDot = shellSidebar->sidebarStatusDot;
+  detachedStatus.sidebarBottomArea = shellSidebar->sidebarStatusDot->parentWidget();
+  detachedStatus.pairingAccountButton = titleStrip->accountButton;
+}
+
 void HalvixLauncher::buildWindow() {
   const LaunchFlavour& flavour = environment.flavour;
   auto* separator = new ShellBox(FlightTheme::border);
@@ -301,7 +307,16 @@ void HalvixLauncher::showMainWindow() {
   window->activateWindow();
 }
 
+void HalvixLauncher::setReopenListening(bool listening) {
+  if (!listening) {
+    reopenChannel.reset();
+  } else if (!reopenChannel && !reopenSocketPath.isEmpty()) {
+    listenForReopen(reopenSocketPath);
+  }
+}
+
 bool HalvixLauncher::listenForReopen(const QString& socketPath) {
+  reopenSocketPath = socketPath;
   reopenChannel = std::make_unique<InstanceChannel>();
   const QPointer<HalvixLauncher> self(this);
   return reopenChannel->listen(socketPath, [self] {
@@ -315,23 +330,6 @@ QWidget* HalvixLauncher::mainWindow() const {
 
 bool HalvixLauncher::sheetAttached() const {
   return mainShellWindow && SheetHost::attachedSheet(mainShellWindow) != nullptr;
-}
-
-ReadinessViews HalvixLauncher::readinessViews() const {
-  return {qobject_cast<KitLabel*>(detachedStatus.readinessTitle.data()),
-          qobject_cast<KitLabel*>(detachedStatus.readinessCount.data()),
-          qobject_cast<ReadinessMeter*>(detachedStatus.readinessMeter.data())};
-}
-
-BackgroundViews HalvixLauncher::backgroundViews() const {
-  BackgroundViews views{qobject_cast<Badge*>(detachedStatus.backgroundBadge.data()),
-                        qobject_cast<KitLabel*>(detachedStatus.flightBackgroundStatus.data()), {}, {}, {}};
-  if (shellSidebar) {
-    views.sidebarDot = shellSidebar->sidebarStatusDot;
-    views.sidebarVersion = shellSidebar->sidebarVersion;
-    views.collapseButton = shellSidebar->sidebarCollapseButton.data();
-  }
-  return views;
 }
 
 FlightSidebarView* HalvixLauncher::sidebarView() const {
