@@ -168,9 +168,15 @@ Shot dialogShot(std::function<void(PermissionsController&)> present)
 
 Shot guideShot(PermissionGuideMode mode, const QString& text)
 {
+    // The floating panel has rounded corners over whatever lies behind it: shown here on the page background.
+    auto* canvas = new ShotCanvas;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, 24, 24, 24);
     auto* guide = new PermissionDragGuide(QStringLiteral("/Applications/Halvix.app"), mode, text,
                                           [] { return std::optional<GuideRect>(); });
-    return {guide, [guide] { guide->dragView()->setAttention(true); }, true};
+    guide->setParent(canvas, Qt::Widget);
+    column->addWidget(guide);
+    return {canvas, [guide] { guide->dragView()->setAttention(true); }, false};
 }
 
 } // namespace
