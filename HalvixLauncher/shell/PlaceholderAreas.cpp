@@ -1,5 +1,7 @@
 #include "shell/PlaceholderAreas.h"
 
+#include "settings/MachineSettingsController.h"
+
 #include "kit/ActionButton.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -162,7 +164,9 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
   LauncherAreaFactory factory;
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
   factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
-  factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
+  factory.machineSettings = [](LauncherHost& host) {
+    return std::make_unique<MachineSettingsController>(host, PermissionControllerSeams::standard());
+  };
   factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
   factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {
     return std::make_unique<PlaceholderHistory>();

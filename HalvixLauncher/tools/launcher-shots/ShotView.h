@@ -40,3 +40,4 @@ QList<ShotView> kitViews();
 QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
 QList<ShotView> topologyViews();
+QList<ShotView> permissionViews();
