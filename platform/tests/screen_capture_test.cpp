@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 #include <mutex>
 
 #include "platform/sim/clocks.hpp"
@@ -178,6 +183,99 @@ TEST(ScreenCapture, CaptureRulesChangeTheDesktopAsTheCaptureIsTaken) {
   EXPECT_EQ(*list[0].find(plat::window_key::kBounds)->find("X")->number(), 1);
   EXPECT_TRUE(sim.desktop->screen_capture().encoder_faults().png_finalize_fails);
   EXPECT_FALSE(sim.desktop->screen_capture().encoder_faults().jpeg_unavailable);
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Another process started on a written screen captures what this desktop showed then, overlay images included.
+TEST(ScreenCapture, WrittenScreensCaptureAsTheDesktopDidAtThatEntry) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sim-screens-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string description = kDesktop;
+  description.erase(description.find(R"(,
+  "capture")"), std::string::npos);
+  description += "}";
+  auto clock = std::make_shared<plat::sim::ManualClock>();
+  auto desktop = plat::sim::Desktop::from_json(description, {clock, {}, dir.string()});
+
+  desktop->apply(R"({"window": {"id": 6, "bounds": [10, 5, 50, 40]}})");  // entry 1
+  plat::OverlayWindowConfig config;
+  config.content_rect = plat::Rect{0, 0, 4, 4};
+  config.level = 1000;
+  auto overlay = desktop->app().create_overlay_window(config);  // entry 2
+  plat::Image square{4, 4, std::vector<std::uint8_t>(64, 0)};
+  for (std::size_t i = 0; i < square.rgba.size(); i += 4) square.rgba[i + 1] = square.rgba[i + 3] = 255;
+  overlay->set_image(square);                  // entry 3
+  overlay->set_frame_origin({80, 40});         // entry 4: top-left (80, 6)
+  overlay->order_front_regardless();           // entry 5
+
+  const auto screen = [&](int entry) { return dir / (std::to_string(::getpid()) + "-" + std::to_string(entry) + ".json"); };
+  ASSERT_TRUE(std::filesystem::exists(screen(5)));
+  auto now = capture(*desktop, display_filter(1), 100, 50);
+  auto later = plat::sim::Desktop::from_json(read_text(screen(5)), {clock, {}});
+  auto seen = capture(*later, display_filter(1), 100, 50);
+  ASSERT_TRUE(now && now->first && seen && seen->first);
+  EXPECT_EQ(seen->first->rgba, now->first->rgba);
+  EXPECT_EQ(pixel(*seen->first, 81, 7), (std::array<int, 3>{0, 255, 0})) << "the overlay's image";
+
+  auto earlier = plat::sim::Desktop::from_json(read_text(screen(1)), {clock, {}});
+  auto before_overlay = capture(*earlier, display_filter(1), 100, 50);
+  ASSERT_TRUE(before_overlay && before_overlay->first);
+  EXPECT_EQ(pixel(*before_overlay->first, 81, 7), (std::array<int, 3>{0, 0, 0})) << "no overlay yet";
+  EXPECT_EQ(pixel(*before_overlay->first, 12, 40), (std::array<int, 3>{255, 0, 0})) << "window 6 already moved";
+
+  EXPECT_THROW(plat::sim::Desktop::from_json(description, {clock, {}, (dir / "missing").string()}),
+               plat::sim::DescriptionError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> capture_fields(const std::string& field, const std::string& secret) {
+  const nlohmann::json description = {
+      {"displays", {{{"id", 1}, {"bounds", {0, 0, 300, 100}}}}},
+      {"processes", {{{"pid", 4195110}, {"executable", "/f"}, {"app", {{"name", "F"}}}}}},
+      {"ax",
+       {{"4195110",
+         {{"application", {{"windows", {"w"}}}},
+          {"nodes",
+           {{"w", {{"AXRole", "AXWindow"}, {"children", {"field", "secret"}}}},
+            {"field", {{"AXRole", "AXTextField"}, {"AXValue", field}, {"frame", {10, 30, 280, 28}}}},
+            {"secret", {{"AXRole", "AXSecureTextField"}, {"AXValue", secret}, {"frame", {10, 64, 280, 28}}}}}}}}}},
+      {"windows", {{{"id", 1}, {"pid", 4195110}, {"bounds", {0, 0, 300, 100}}, {"ax", "w"}}}}};
+  ManualDesktop sim(description.dump());
+  auto shot = capture(*sim.desktop, display_filter(1), 300, 100);
+  return shot && shot->first ? shot->first->rgba : std::vector<std::uint8_t>{};
+}
+
+// A capture shows what a field holds, but a password field only as many bullets as it has characters.
+TEST(ScreenCapture, FieldsShowTheirValuesAndPasswordFieldsOnlyBullets) {
+  const auto base = capture_fields("", "hunter2");
+  ASSERT_FALSE(base.empty());
+  struct Case {
+    const char* field;
+    const char* secret;
+    bool same_as_base;
+  } cases[] = {
+      {"Hello", "hunter2", false},  // the field's text shows
+      {"", "abcdefg", true},        // another password of the same length looks the same
+      {"", "hunter22", false},      // one more bullet
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(capture_fields(c.field, c.secret) == base, c.same_as_base) << c.field << " / " << c.secret;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,18 +11,25 @@
 #include "description_loader.hpp"
 #include "description_node.hpp"
 #include "desktop_impl.hpp"
+#include "screen_description.hpp"
 #include "platform/sim/clocks.hpp"
 
 const char* halvix_default_desktop_json();
 
 namespace plat::sim {
 
-Desktop::Impl::Impl(State initial, std::shared_ptr<Clock> clock_in, const std::string& log_path)
+Desktop::Impl::Impl(State initial, std::shared_ptr<Clock> clock_in, const std::string& log_path,
+                    std::string screens_dir_in)
     : state(std::move(initial)),
       clock(std::move(clock_in)),
       origin(clock->monotonic_now()),
       event_log(log_path),
-      own_pid(static_cast<std::int32_t>(::getpid())) {}
+      screens_dir(std::move(screens_dir_in)),
+      own_pid(static_cast<std::int32_t>(::getpid())) {
+  if (!screens_dir.empty() && !std::filesystem::is_directory(screens_dir)) {
+    throw DescriptionError("HALVIX_SIM_SCREENS: not a directory: " + screens_dir);
+  }
+}
 
 std::unique_lock<std::mutex> Desktop::Impl::enter() {
   std::unique_lock lock(mutex);
@@ -39,6 +47,11 @@ void Desktop::Impl::log(const char* kind, nlohmann::json fields) {
   fields["host"] = own_pid;
   fields["kind"] = kind;
   event_log.append(fields);
+  ++log_entries;
+  if (!screens_dir.empty()) {
+    write_screen_file(screens_dir + "/" + std::to_string(own_pid) + "-" + std::to_string(log_entries) + ".json",
+                      describe_screen(state));
+  }
 }
 
 Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -56,13 +69,14 @@ std::shared_ptr<Desktop> Desktop::from_json(std::string_view description, Option
     bool env_given = env && *env;
     clock = std::make_shared<ScaledClock>(env_given ? env_scale : state.clock_scale.value_or(1.0));
   }
-  auto impl = std::make_unique<Impl>(std::move(state), std::move(clock), options.log_path);
+  auto impl = std::make_unique<Impl>(std::move(state), std::move(clock), options.log_path, options.screens_dir);
   return std::shared_ptr<Desktop>(new Desktop(std::move(impl)));
 }
 
 std::shared_ptr<Desktop> Desktop::from_environment() {
   Options options;
   if (const char* log = std::getenv("HALVIX_SIM_LOG"); log && *log) options.log_path = log;
+  if (const char* screens = std::getenv("HALVIX_SIM_SCREENS"); screens && *screens) options.screens_dir = screens;
   const char* path = std::getenv("HALVIX_SIM_DESKTOP");
   if (!path || !*path) {
     try {

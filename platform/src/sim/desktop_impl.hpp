@@ -15,7 +15,7 @@
 namespace plat::sim {
 
 struct Desktop::Impl {
-  Impl(State initial, std::shared_ptr<Clock> clock, const std::string& log_path);
+  Impl(State initial, std::shared_ptr<Clock> clock, const std::string& log_path, std::string screens_dir);
 
   // Locks the state and first applies every timed change that is due.
   std::unique_lock<std::mutex> enter();
@@ -29,6 +29,8 @@ struct Desktop::Impl {
   std::shared_ptr<Clock> clock;
   std::chrono::nanoseconds origin;
   EventLog event_log;
+  std::string screens_dir;      // empty: no screens written
+  std::uint64_t log_entries = 0;  // entries logged by this desktop, numbering the screens
   std::int32_t own_pid;
   std::uint64_t ax_messages = 0;  // accessibility messages sent (time-out settings excluded)
   std::map<std::pair<std::int32_t, std::string>, float> ax_timeouts;

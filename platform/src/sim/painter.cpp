@@ -2,14 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "ax_model.hpp"
+#include "glyphs.hpp"
 #include "window_owner.hpp"
 
 namespace plat::sim {
 namespace {
 
 constexpr double kTitleBarHeight = 28;
+constexpr double kLargestTextPoints = 14;
+constexpr double kTextInsetPoints = 8;
+
+enum class Align { left, centre };
+
+std::u32string code_points(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > utf8.size()) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += c;
+    i += length;
+  }
+  return out;
+}
 
 // Maps points to output pixels: pixel = (point - origin) * scale.
 class Canvas {
@@ -61,6 +86,41 @@ class Canvas {
     }
   }
 
+  // One line of text inside the rectangle, vertically centred, clipped to it.
+  void text(const Rect& r, std::string_view utf8, Colour colour, Align align, double opacity) {
+    auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, image_.width);
+    auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
+    const int size = static_cast<int>(std::lround(std::min(kLargestTextPoints, r.height * 0.6) * sy_));
+    if (size < 6 || x1 <= x0 || y1 <= y0) return;
+    const std::u32string line = code_points(utf8);
+    std::vector<const Glyph*> glyphs;
+    int width = 0;
+    for (char32_t c : line) {
+      const Glyph* glyph = interface_glyph(c, size);
+      if (!glyph) return;
+      glyphs.push_back(glyph);
+      width += glyph->advance;
+    }
+    const int inset = static_cast<int>(std::lround(kTextInsetPoints * sx_));
+    int pen = static_cast<int>(x0) + inset;
+    if (align == Align::centre) pen = std::max(pen, static_cast<int>(x0 + x1 - width) / 2);
+    // Capital letters are about 0.7 of the size high: centre them.
+    const int baseline = static_cast<int>(y0 + y1) / 2 + static_cast<int>(std::lround(size * 0.35));
+    for (const Glyph* glyph : glyphs) {
+      for (int gy = 0; gy < glyph->rows; ++gy) {
+        const int y = baseline - glyph->top + gy;
+        if (y < static_cast<int>(y0) || y >= static_cast<int>(y1)) continue;
+        for (int gx = 0; gx < glyph->width; ++gx) {
+          const int x = pen + glyph->left + gx;
+          if (x < static_cast<int>(x0) || x >= static_cast<int>(x1)) continue;
+          const std::uint8_t coverage = glyph->coverage[static_cast<std::size_t>(gy) * glyph->width + gx];
+          if (coverage) blend(x, y, colour.r, colour.g, colour.b, opacity * coverage / 255.0);
+        }
+      }
+      pen += glyph->advance;
+    }
+  }
+
   Image take() { return std::move(image_); }
 
  private:
@@ -99,6 +159,39 @@ Colour element_colour(const AxNode& node) {
   return {214, 214, 218, 255};
 }
 
+const std::string* string_attribute(const AxNode& node, const char* name) {
+  auto found = node.attributes.find(name);
+  return found != node.attributes.end() && found->second.value ? found->second.value->string() : nullptr;
+}
+
+// What the element shows as text: a button its title, a field its value (a password field bullets, never
+// its value), static text its value.
+void paint_element_text(Canvas& canvas, const AxNode& node, const Rect& frame, double opacity) {
+  const std::string* role = string_attribute(node, "AXRole");
+  const std::string* subrole = string_attribute(node, "AXSubrole");
+  const std::string name = role ? *role : "";
+  const bool secure = name == "AXSecureTextField" || (subrole && *subrole == "AXSecureTextField");
+  if (name == "AXButton") {
+    if (auto title = string_attribute(node, "AXTitle")) {
+      canvas.text(frame, *title, {255, 255, 255, 255}, Align::centre, opacity);
+    }
+  } else if (name == "AXTextField" || name == "AXTextArea" || secure) {
+    const std::string* value = string_attribute(node, "AXValue");
+    if (!value) return;
+    std::string shown;
+    if (secure) {
+      for (std::size_t n = code_points(*value).size(); n > 0; --n) shown += "\u2022";
+    }
+    canvas.text(frame, secure ? shown : *value, {28, 28, 32, 255}, Align::left, opacity);
+  } else if (name == "AXStaticText") {
+    if (auto value = string_attribute(node, "AXValue")) {
+      canvas.text(frame, *value, {244, 244, 248, 255}, Align::left, opacity);
+    }
+  } else if (auto title = string_attribute(node, "AXTitle")) {
+    canvas.text(frame, *title, {28, 28, 32, 255}, Align::left, opacity);
+  }
+}
+
 void paint_window_content(Canvas& canvas, State& state, const WindowState& window) {
   double opacity = window.alpha;
   if (window.image) {
@@ -108,11 +201,19 @@ void paint_window_content(Canvas& canvas, State& state, const WindowState& windo
   canvas.fill(window.bounds, window.fill, opacity);
   Rect title_bar{window.bounds.x, window.bounds.y, window.bounds.width, std::min(kTitleBarHeight, window.bounds.height)};
   canvas.fill(title_bar, Colour{0, 0, 0, 24}, opacity);
-  if (window.ax_node.empty()) return;
+  const AxNode* window_node =
+      window.ax_node.empty() ? nullptr : find_node(state, AxElement{window.pid, window.ax_node});
+  const std::string* title = window_node ? string_attribute(*window_node, "AXTitle") : nullptr;
+  if (!title && window.title) title = &*window.title;
+  if (title) canvas.text(title_bar, *title, {60, 60, 66, 255}, Align::centre, opacity);
+  if (!window_node) return;
   for (const auto& id : subtree(state, window.pid, window.ax_node)) {
     auto* node = find_node(state, AxElement{window.pid, id});
     if (id == window.ax_node || !node) continue;
-    if (auto frame = node_frame(*node)) canvas.fill(*frame, element_colour(*node), opacity);
+    if (auto frame = node_frame(*node)) {
+      canvas.fill(*frame, element_colour(*node), opacity);
+      paint_element_text(canvas, *node, *frame, opacity);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "spec_parsers.hpp"
 
+#include "screen_description.hpp"
+
 #include "actions.hpp"
 
 namespace plat::sim {
@@ -193,7 +195,7 @@ WindowState parse_window(const DescriptionNode& node) {
     return window;
   }
   node.allow_only({"id", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName", "title", "shareable",
-                   "ownerApplication", "fill", "ax", "raw"});
+                   "ownerApplication", "fill", "ax", "raw", "image"});
   window.id = static_cast<std::uint32_t>(node.required("id").integer(1, 4294967295));
   window.pid = static_cast<std::int32_t>(node.required("pid").integer(0, kMaxPid));
   window.layer = node.integer_or("layer", -2147483648LL, 2147483647, 0);
@@ -208,6 +210,7 @@ WindowState parse_window(const DescriptionNode& node) {
   window.has_owner_application = node.boolean_or("ownerApplication", true);
   if (auto fill = node.member("fill")) window.fill = parse_colour(*fill);
   window.ax_node = node.string_or("ax", "");
+  if (auto image = node.member("image")) window.image = std::make_shared<Image>(parse_window_image(*image));
   if (auto raw = node.member("raw")) {
     for (const auto& [key, value] : raw->members()) {
       window.raw[key] = value.is_null() ? std::nullopt : std::optional<CfValue>(parse_cf_value(value));

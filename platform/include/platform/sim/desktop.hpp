@@ -25,12 +25,14 @@ class Desktop final : public Platform {
   struct Options {
     std::shared_ptr<Clock> clock;  // default: a ScaledClock with the description's or environment's scale
     std::string log_path;          // event log file (JSON lines, appended); empty: memory only
+    // Directory that receives, after every event-log entry, the screen as it then is (see README); empty: none.
+    std::string screens_dir;
   };
 
   // Throws DescriptionError; nothing of a rejected description is kept.
   static std::shared_ptr<Desktop> from_json(std::string_view description, Options options = {});
-  // HALVIX_SIM_DESKTOP names the file, else the built-in description; HALVIX_SIM_LOG names the log and
-  // HALVIX_SIM_CLOCK_SCALE the clock scale. Throws DescriptionError.
+  // HALVIX_SIM_DESKTOP names the file, else the built-in description; HALVIX_SIM_LOG names the log,
+  // HALVIX_SIM_SCREENS the screens directory and HALVIX_SIM_CLOCK_SCALE the clock scale. Throws DescriptionError.
   static std::shared_ptr<Desktop> from_environment();
 
   ~Desktop() override;

@@ -1,0 +1,52 @@
+#pragma once
+// Pictures of the road, each the JPEG of a `capture_display` answer. A host captures only as a fresh
+// helper that owns nothing, so every picture comes from a helper of its own. The helper sees the road's
+// desktop because the road host's simulated desktop writes its screen after every change
+// (HALVIX_SIM_SCREENS) and the helper is started on the screen of the chosen moment.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+class Pictures {
+ public:
+  Pictures(std::string host_program, std::filesystem::path out_dir);
+  ~Pictures();
+
+  // Environment of the road host: its event log and screens go to this demo's private directory.
+  std::map<std::string, std::string> road_environment() const;
+  // The road host's pid names its screens.
+  void set_road_host(int pid) { road_pid_ = pid; }
+
+  // The screen as the road left it so far.
+  void mark(const std::string& name, const std::string& caption);
+  // The screen about half way along the AI cursor's glide whose frames were logged since `since_entry`.
+  void mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption);
+  // Entries in the road host's event log so far.
+  std::size_t logged_entries() const;
+
+  // Captures every marked screen (a moment before the road's first change: the built-in desktop) and prints
+  // each file's path with its caption; false when one failed.
+  bool capture_marked();
+
+ private:
+  struct Moment {
+    std::string name;
+    std::string caption;
+    std::size_t entry = 0;  // the road log entry after which the screen was written
+  };
+  std::vector<std::string> log_lines() const;
+  std::optional<std::filesystem::path> screen_at(std::size_t entry) const;
+  bool capture(const std::string& desktop, const std::string& name, const std::string& caption);
+
+  std::string host_program_;
+  std::filesystem::path out_dir_;
+  std::filesystem::path work_dir_;
+  int road_pid_ = 0;
+  std::vector<Moment> moments_;
+};
+
+}  // namespace demo

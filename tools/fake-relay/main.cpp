@@ -1,0 +1,34 @@
+// fake-relay: plays the cloud relay for tests and demos.
+//   fake-relay SCENARIO [--log FILE]
+// Prints its port on the first line of standard output, then serves until it is killed.
+// Scenario format: scenario.hpp.
+#include "relay_server.hpp"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QStringList arguments = application.arguments();
+  if (arguments.size() != 2 && !(arguments.size() == 4 && arguments[2] == "--log")) {
+    std::fprintf(stderr, "usage: fake-relay SCENARIO [--log FILE]\n");
+    return 2;
+  }
+  fake_relay::Scenario scenario;
+  try {
+    scenario = fake_relay::loadScenario(arguments[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fake-relay: %s\n", error.what());
+    return 2;
+  }
+  fake_relay::RelayServer server(std::move(scenario), arguments.size() == 4 ? arguments[3] : QString());
+  if (!server.listen()) {
+    std::fprintf(stderr, "fake-relay: cannot listen on 127.0.0.1\n");
+    return 1;
+  }
+  std::printf("%u\n", static_cast<unsigned>(server.port()));
+  std::fflush(stdout);
+  return application.exec();
+}

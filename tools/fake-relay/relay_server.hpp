@@ -1,0 +1,53 @@
+#pragma once
+// The fake relay's HTTP/1.1 server on 127.0.0.1: reads requests (keep-alive, Content-Length bodies), logs
+// each one as a JSON line {"method", "path", "query" (raw), "headers" (names in lower case), "body"}, and
+// answers from the scenario.
+#include "scenario.hpp"
+
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+#include <optional>
+
+class QTcpSocket;
+
+namespace fake_relay {
+
+struct Request {
+  QByteArray method;
+  QByteArray path;
+  QByteArray query;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+};
+
+class RelayServer : public QObject {
+  Q_OBJECT
+
+ public:
+  RelayServer(Scenario scenario, QString logPath);
+  // Listens on an ephemeral loopback port; false when that fails.
+  bool listen();
+  quint16 port() const { return server_.serverPort(); }
+
+ private:
+  void accept();
+  void readFrom(QTcpSocket* socket);
+  void log(const Request& request);
+  QJsonObject answerFor(const Request& request);
+  std::optional<QJsonObject> routeAnswer(const Request& request);
+  QJsonObject devCommand(const Request& request);
+  QJsonObject devControl(const Request& request);
+  void play(QTcpSocket* socket, const QJsonObject& answer);
+  QDateTime now() const;
+
+  Scenario scenario_;
+  QString logPath_;
+  QTcpServer server_;
+  QHash<QString, int> routeCounts_;
+  QString rate_ = QStringLiteral("normal");
+  QString devScenario_;
+};
+
+}  // namespace fake_relay

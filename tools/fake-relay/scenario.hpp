@@ -1,0 +1,50 @@
+#pragma once
+// The scenario file: what the fake relay answers.
+//
+// {
+//   "now": "2026-03-01T10:00:00.000Z",     the fake's clock for "$now" below (default: the wall clock)
+//   "routes": [
+//     {"method": "GET", "path": "/api/desktop/topology",   matched exactly (the query is not matched)
+//      "answers": [ <answer>, ... ]}        the n-th request of the route gets the n-th answer; the last repeats
+//   ],
+//   "dev_commands": [                       POST /__dev/command {"arguments": [...]}, matched on the arguments;
+//     {"argv": ["pairing-account"], "answers": [ <answer>, ... ]}     unscripted ones get 400
+//   ],
+//   "dev_scenarios": [{"id": "calm", "label": "平稳"}]   what /__dev/control offers; the first is active
+// }
+//
+// Routes are matched first, so they can also replace the built-in "/__dev/command" and "/__dev/control";
+// anything unmatched gets 404. An answer (every member optional):
+//   {"status": 200,                          default 200
+//    "headers": {"Name": "value"},           extra response headers
+//    "json": <any JSON>,                     the body, compact; in it a string "$now", "$now+1.5s" or
+//                                            "$now-250ms" becomes that time as "2026-03-01T10:00:01.500Z"
+//    "body": "text",                         the body as given (instead of "json")
+//    "hold_ms": 250,                         wait before answering (a long poll)
+//    "redirect": "http://127.0.0.1:9/x",     status 302 (unless given) with this Location
+//    "raw": "bytes",                         write these bytes instead of an HTTP answer, then close
+//    "close": true}                          close the connection without answering
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace fake_relay {
+
+struct Scenario {
+  std::optional<QDateTime> now;
+  QJsonArray routes;
+  QJsonArray devCommands;
+  QJsonArray devScenarios;
+};
+
+// Throws std::runtime_error when the file cannot be read or is no JSON object.
+Scenario loadScenario(const QString& path);
+
+// "$now" texts replaced anywhere in `value`.
+QJsonValue withTimes(const QJsonValue& value, const QDateTime& now);
+
+}  // namespace fake_relay
