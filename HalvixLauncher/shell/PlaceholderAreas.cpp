@@ -1,5 +1,7 @@
 #include "shell/PlaceholderAreas.h"
 
+#include "library/LocalHistoryController.h"
+
 #include "kit/ActionButton.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -164,8 +166,9 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
   factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
   factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
   factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
-  factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {
-    return std::make_unique<PlaceholderHistory>();
+  factory.history = [](RunClosure run, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
+    return std::make_unique<LocalHistoryController>(std::move(run), std::move(onTreeSelection),
+                                                    std::move(onProjectSelection));
   };
   factory.plans = [](RunClosure, bool) { return std::make_unique<PlaceholderPlans>(); };
   factory.machineLibrary = [](RunClosure) { return std::make_unique<PlaceholderMachineLibrary>(); };

@@ -38,3 +38,4 @@ void pressDown(QWidget* view);
 
 QList<ShotView> kitViews();
 QList<ShotView> shellViews();
+QList<ShotView> historyViews();
