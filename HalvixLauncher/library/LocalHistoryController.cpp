@@ -92,6 +92,12 @@ class RoundedFrame : public QWidget {
   }
 };
 
+const QString thinScroller = QStringLiteral(
+    "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
+    "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 28px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+
 QScrollArea* plainScroll(QWidget* content) {
   auto* scroll = new QScrollArea;
   scroll->setWidget(content);
@@ -99,8 +105,12 @@ QScrollArea* plainScroll(QWidget* content) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The same thin scroller as the settings page, over the page's own background.
+  scroll->verticalScrollBar()->setStyleSheet(thinScroller);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
+  // setWidget() makes the content paint the palette's window colour; the page's canvas shows through instead.
+  content->setAutoFillBackground(false);
   return scroll;
 }
 
@@ -213,9 +223,9 @@ void LocalHistoryController::buildView() {
   plansTitle->setTextColor(SystemColors::label);
   auto* plansNote = wrapping(QStringLiteral("此会话保存的任务计划会显示在这里。"), KitWeight::regular,
                              SystemColors::secondaryLabel);
-  auto* plansCard = new SettingsGroup({padded({plansTitle, plansNote}, QMargins(14, 12, 14, 12), 6)}, 60);
-  plansView = padded({plansCard}, QMargins(), 0);
-  qobject_cast<QVBoxLayout*>(plansView->layout())->addStretch(1);
+  auto* plansBody = padded({plansTitle, plansNote}, QMargins(14, 12, 14, 12), 6);
+  qobject_cast<QVBoxLayout*>(plansBody->layout())->addStretch(1);
+  plansView = new SettingsGroup({plansBody}, 60);
   plansView->setFixedHeight(430);
 
   recordsSection = groupHeader(QStringLiteral("02"), QStringLiteral("工具调用时间线"));
@@ -260,6 +270,7 @@ void LocalHistoryController::buildView() {
   detailPalette.setColor(QPalette::Text, resolved(page, FlightTheme::text1));
   details->setPalette(detailPalette);
   details->viewport()->setAutoFillBackground(false);
+  details->verticalScrollBar()->setStyleSheet(thinScroller);
   detailScroll = new RoundedFrame(details);
 
   auto* document = new FlippedView;

@@ -37,13 +37,14 @@ QJsonObject reply(const QString& argv, const char* json, int exitStatus = 0) {
   return scripted(argv.split(u' '), {answer({out(QString::fromUtf8(json))}, exitStatus)});
 }
 
+// The history page's calls to the fake backend (the lifecycle's own checks left out).
 std::vector<QStringList> loggedArguments() {
   std::vector<QStringList> calls;
   for (const QJsonObject& entry : bundle().logged()) {
     QStringList arguments;
     for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
     if (!arguments.isEmpty()) arguments.removeFirst();
-    calls.push_back(arguments);
+    if (arguments.value(0) == QLatin1String("app-history")) calls.push_back(arguments);
   }
   return calls;
 }

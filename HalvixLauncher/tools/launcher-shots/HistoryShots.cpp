@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -114,6 +116,12 @@ Shot historyShot(HistoryLook look) {
   }
   if (look == HistoryLook::session) {
     launcher->window()->resize(launcher->window()->width(), 1180);
+    // Scrolled to the end: the timeline and the formatted detail.
+    shot.afterShow = [history] {
+      if (auto* scroll = history->view()->findChild<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      }
+    };
   }
   return shot;
 }
