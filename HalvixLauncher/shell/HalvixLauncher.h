@@ -88,6 +88,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void showMainWindow() override;
   PageHost* pageHost() const override { return pageHostView; }
   BackgroundViews backgroundViews() const override;
+  ReadinessViews readinessViews() const override;
   FlightSidebarView* sidebarView() const override;
   const SettingsPageControls* settingsPage() const override;
   void openDevice() override;

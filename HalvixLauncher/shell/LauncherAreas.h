@@ -147,6 +147,17 @@ class LifecycleArea {
   }
   // What the last background check found (none without a lifecycle).
   virtual const BackgroundCapabilities* backgroundCapabilities() const { return nullptr; }
+  // The background check as the permission section shows it.
+  struct BackgroundCheck {
+    bool checking = false, timedOut = false, operationPending = false;
+    std::optional<QString> state;
+  };
+  virtual BackgroundCheck backgroundCheck() const { return {}; }
+  // A capability switch the backend confirmed ("desktop" or "commands").
+  virtual void setCapability(const QString& name, bool enabled) {
+    (void)name;
+    (void)enabled;
+  }
 };
 
 // Local call history (library/).

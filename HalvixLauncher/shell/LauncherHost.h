@@ -30,6 +30,7 @@ class Badge;
 class KitLabel;
 class ShellBox;
 class LocalPlansArea;
+class ReadinessMeter;
 class MachineLibraryArea;
 
 // Where the background state shows outside the settings page: the detached badge and flight-home text, and
@@ -40,6 +41,12 @@ struct BackgroundViews {
   QPointer<ShellBox> sidebarDot;
   QPointer<KitLabel> sidebarVersion;
   QPointer<QAbstractButton> collapseButton;
+};
+
+// The readiness block's detached views (none until built).
+struct ReadinessViews {
+  QPointer<KitLabel> title, count;
+  QPointer<ReadinessMeter> meter;
 };
 
 using CliCompletion =
@@ -73,6 +80,7 @@ class LauncherHost {
   virtual void showMainWindow() = 0;
   virtual PageHost* pageHost() const = 0;
   virtual BackgroundViews backgroundViews() const { return {}; }
+  virtual ReadinessViews readinessViews() const { return {}; }
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;

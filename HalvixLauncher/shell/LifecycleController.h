@@ -26,6 +26,12 @@ class LifecycleController : public QObject, public LifecycleArea {
   void updateBackgroundBadge() override;
   void operatingChanged(bool busy) override;
   const BackgroundCapabilities* backgroundCapabilities() const override { return &capabilities; }
+  BackgroundCheck backgroundCheck() const override {
+    return {checkingBackground, backgroundCheckTimedOut, backgroundOperationPending, backgroundState};
+  }
+  void setCapability(const QString& name, bool enabled) override {
+    (name == QLatin1String("desktop") ? capabilities.desktopCapability : capabilities.commandsCapability) = enabled;
+  }
 
   // Update.
   void checkForUpdates() override;

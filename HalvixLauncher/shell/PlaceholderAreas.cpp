@@ -1,6 +1,7 @@
 #include "shell/PlaceholderAreas.h"
 
 #include "library/LocalHistoryController.h"
+#include "settings/MachineSettingsController.h"
 
 #include "kit/ActionButton.h"
 #include "kit/KitColor.h"
@@ -164,7 +165,9 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
   LauncherAreaFactory factory;
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
   factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
-  factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
+  factory.machineSettings = [](LauncherHost& host) {
+    return std::make_unique<MachineSettingsController>(host, PermissionControllerSeams::standard());
+  };
   factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
   factory.history = [](RunClosure run, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
     return std::make_unique<LocalHistoryController>(std::move(run), std::move(onTreeSelection),

@@ -28,6 +28,16 @@ class Workspace {
   virtual bool terminate(std::int32_t pid) = 0;
   virtual std::optional<std::string> bundle_identifier(std::int32_t pid) = 0;
   virtual std::optional<std::string> localized_name(std::int32_t pid) = 0;
+  // Opens a URL with its default handler (System Settings deep links included); false when it failed.
+  virtual bool open_url(const std::string& url) {
+    (void)url;
+    return false;
+  }
+  // Shows the file in the file viewer, selected; false when it failed.
+  virtual bool reveal_file(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 }  // namespace plat

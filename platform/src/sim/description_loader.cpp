@@ -171,8 +171,10 @@ void load_capture(const DescriptionNode& node, State& state) {
 }
 
 void load_faults(const DescriptionNode& node, State& state) {
-  node.allow_only({"windowList", "eventCreation"});
+  node.allow_only({"windowList", "eventCreation", "openUrl", "revealFile"});
   state.window_list_fails = node.boolean_or("windowList", false);
+  state.open_url_fails = node.boolean_or("openUrl", false);
+  state.reveal_file_fails = node.boolean_or("revealFile", false);
   if (auto creation = node.member("eventCreation")) {
     creation->allow_only({"keyboard", "mouse", "scroll"});
     for (const auto& [kind, ordinals] : creation->members()) {

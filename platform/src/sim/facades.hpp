@@ -57,6 +57,8 @@ class SimWorkspace final : public Workspace {
   bool terminate(std::int32_t pid) override;
   std::optional<std::string> bundle_identifier(std::int32_t pid) override;
   std::optional<std::string> localized_name(std::int32_t pid) override;
+  bool open_url(const std::string& url) override;
+  bool reveal_file(const std::string& path) override;
 
  private:
   Desktop::Impl& d_;

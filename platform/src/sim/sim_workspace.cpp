@@ -87,4 +87,18 @@ std::optional<std::string> SimWorkspace::localized_name(std::int32_t pid) {
   return app->name;
 }
 
+bool SimWorkspace::open_url(const std::string& url) {
+  auto lock = d_.enter();
+  const bool opened = !d_.state.open_url_fails;
+  d_.log("openURL", {{"url", url}, {"opened", opened}});
+  return opened;
+}
+
+bool SimWorkspace::reveal_file(const std::string& path) {
+  auto lock = d_.enter();
+  const bool revealed = !d_.state.reveal_file_fails;
+  d_.log("revealFile", {{"path", path}, {"revealed", revealed}});
+  return revealed;
+}
+
 }  // namespace plat::sim

@@ -153,6 +153,9 @@ struct State {
   std::optional<std::int32_t> frontmost;  // pid of the active application
   std::vector<WindowState> windows;       // front to back
   bool window_list_fails = false;
+  // Opening URLs (System Settings links) and revealing files fail.
+  bool open_url_fails = false;
+  bool reveal_file_fails = false;
   std::map<std::int32_t, AxApp> ax;
   PasteboardState pasteboard;
   std::vector<CaptureOutcome> content_outcomes;  // consumed one per call

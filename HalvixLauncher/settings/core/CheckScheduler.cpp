@@ -1,0 +1,55 @@
+#include "settings/core/CheckScheduler.h"
+
+#include "shell/core/MainQueue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+class StandardScheduler final : public CheckScheduler {
+ public:
+  ~StandardScheduler() override {
+    for (QTimer* timer : timers) delete timer;
+  }
+
+  void background(Work work) override {
+    std::thread([work = std::move(work)] {
+      auto continuation = work();
+      postToMainQueue(std::move(continuation));
+    }).detach();
+  }
+
+  TimerId after(double seconds, std::function<void()> fire) override { return start(seconds, false, std::move(fire)); }
+  TimerId every(double seconds, std::function<void()> fire) override { return start(seconds, true, std::move(fire)); }
+
+  void cancel(TimerId id) override {
+    if (QTimer* timer = timers.take(id)) timer->deleteLater();
+  }
+
+ private:
+  TimerId start(double seconds, bool repeating, std::function<void()> fire) {
+    const TimerId id = ++lastId;
+    auto* timer = new QTimer;
+    timer->setSingleShot(!repeating);
+    timer->setInterval(static_cast<int>(seconds * 1000.0));
+    QObject::connect(timer, &QTimer::timeout, [this, id, repeating, fire = std::move(fire)] {
+      if (!repeating) cancel(id);
+      fire();
+    });
+    timers.insert(id, timer);
+    timer->start();
+    return id;
+  }
+
+  QHash<TimerId, QTimer*> timers;
+  TimerId lastId = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CheckScheduler> CheckScheduler::standard() { return std::make_unique<StandardScheduler>(); }
