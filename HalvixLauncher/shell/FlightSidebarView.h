@@ -67,6 +67,7 @@ class FlightSidebarView : public ShellBackgroundView {
     QWidget* resizeHandle = nullptr;
   };
   void setParts(const Parts& parts);
+  const Parts& sidebarParts() const { return parts; }
   // Runs after every layout of the sidebar (the indicator follows the current item).
   std::function<void()> laidOut;
 

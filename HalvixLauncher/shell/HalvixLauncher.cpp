@@ -13,7 +13,6 @@
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
-#include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
@@ -139,6 +138,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
 
   // Title strip and window.
   buildWindow();
+  noteShellStatusViews();
   sidebarColumn->onRequestPairing = [self] {
     if (!self) return;
     if (self->pairingArea->pairingAccountState() == QLatin1String(ShellText::unpaired)) {
@@ -230,6 +230,12 @@ void HalvixLauncher::buildStatusViews() {
   detachedStatus.flightBackgroundStatus = background;
 }
 
+void HalvixLauncher::noteShellStatusViews() {
+  detachedStatus.sidebarStatusDot = shellSidebar->sidebarStatusDot;
+  detachedStatus.sidebarBottomArea = shellSidebar->sidebarStatusDot->parentWidget();
+  detachedStatus.pairingAccountButton = titleStrip->accountButton;
+}
+
 void HalvixLauncher::buildWindow() {
   const LaunchFlavour& flavour = environment.flavour;
   auto* separator = new ShellBox(FlightTheme::border);
@@ -301,7 +307,16 @@ void HalvixLauncher::showMainWindow() {
   window->activateWindow();
 }
 
+void HalvixLauncher::setReopenListening(bool listening) {
+  if (!listening) {
+    reopenChannel.reset();
+  } else if (!reopenChannel && !reopenSocketPath.isEmpty()) {
+    listenForReopen(reopenSocketPath);
+  }
+}
+
 bool HalvixLauncher::listenForReopen(const QString& socketPath) {
+  reopenSocketPath = socketPath;
   reopenChannel = std::make_unique<InstanceChannel>();
   const QPointer<HalvixLauncher> self(this);
   return reopenChannel->listen(socketPath, [self] {

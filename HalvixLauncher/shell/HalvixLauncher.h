@@ -6,6 +6,7 @@
 #include "shell/LauncherHost.h"
 #include "shell/SettingsPage.h"
 #include "shell/ShellSidebar.h"
+#include "shell/ShellStatusViews.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
 #include "shell/core/CommandRunner.h"
@@ -117,6 +118,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void positionShellWindowButtons();
   // Listens for later starts of the launcher (the reopen path).
   bool listenForReopen(const QString& socketPath);
+  void setReopenListening(bool listening) override;
 
   // The app-wide operation flag.
   bool updating = false;
@@ -133,12 +135,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   QWidget* pairingView() const { return pairingCard; }
   QSystemTrayIcon* statusItem() const { return trayItem; }
   const SettingsPageControls& settingsControls() const { return controls; }
-  // The detached status views the background and readiness code update.
-  struct StatusViews {
-    QPointer<QWidget> backgroundBadge, readinessCount, readinessTitle, readinessMeter, flightBackgroundStatus;
-    QPointer<WrappingLabel> status;
-  };
-  const StatusViews& statusViews() const { return detachedStatus; }
+  const ShellStatusViews& statusViews() const override { return detachedStatus; }
 
  private:
   enum class ShownPage { device, settings, privacy, library, plans, history };
@@ -146,6 +143,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void runLaunchChecks();
   void buildStatusViews();
   void buildWindow();
+  void noteShellStatusViews();
   void installStatusItem();
   // Shows one page, hides the others and marks one sidebar item current.
   void showPage(ShownPage page, SidebarNavigationButton* current);
@@ -175,7 +173,8 @@ class HalvixLauncher : public QObject, public LauncherHost {
   QPointer<QSystemTrayIcon> trayItem;
   QPointer<QWidget> statusHolder;
   SettingsPageControls controls;
-  StatusViews detachedStatus;
+  ShellStatusViews detachedStatus;
   std::unique_ptr<InstanceChannel> reopenChannel;
+  QString reopenSocketPath;
   bool launched = false;
 };

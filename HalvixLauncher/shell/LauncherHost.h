@@ -5,8 +5,6 @@
 #include "shell/core/CommandRunner.h"
 #include "shell/core/ShellTexts.h"
 
-#include <QAbstractButton>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,14 +19,12 @@ class FlightSidebarView;
 class PageHost;
 struct LaunchFlavour;
 struct SettingsPageControls;
+struct ShellStatusViews;
 class PairingArea;
 class FlightHomeArea;
 class MachineSettingsArea;
 class LifecycleArea;
 class LocalHistoryArea;
-class Badge;
-class KitLabel;
-class ShellBox;
 class LocalPlansArea;
 class ReadinessMeter;
 class MachineLibraryArea;
@@ -78,12 +74,17 @@ class LauncherHost {
   // A sheet (dialog or page sheet) is attached to the main window.
   virtual bool sheetAttached() const = 0;
   virtual void showMainWindow() = 0;
+  // Stops or resumes answering later starts of the launcher: a new instance this one starts (after a restart or
+  // an update) must not hand itself back to it.
+  virtual void setReopenListening(bool listening) { (void)listening; }
   virtual PageHost* pageHost() const = 0;
   virtual BackgroundViews backgroundViews() const { return {}; }
   virtual ReadinessViews readinessViews() const { return {}; }
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;
+  // The status views of the background and readiness state and the title strip's account button.
+  virtual const ShellStatusViews& statusViews() const = 0;
   // Navigation the areas trigger.
   virtual void openDevice() = 0;
   virtual void openShellSettings() = 0;

@@ -5,7 +5,9 @@
 #include "kit/Dialog.h"
 #include "kit/KitLabel.h"
 #include "kit/core/Palette.h"
+#include "shell/FlightSidebarView.h"
 #include "shell/SettingsPage.h"
+#include "shell/ShellStatusViews.h"
 #include "shell/ShellViews.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/DetachedInstance.h"
@@ -109,24 +111,27 @@ void LifecycleController::updatePermissionHint() {
 }
 
 void LifecycleController::updateBackgroundBadge() {
-  const BackgroundViews views = host.backgroundViews();
-  if (!views.badge) return;
+  const ShellStatusViews& views = host.statusViews();
+  if (!views.backgroundBadge) return;
   const BackgroundLook look =
       backgroundLook(checkingBackground, backgroundCheckTimedOut, backgroundOperationPending, backgroundState);
-  views.badge->setText(look.badgeText);
-  views.badge->setDot(look.badgeDot);
-  views.badge->setAccessibleName(look.badgeText);
+  views.backgroundBadge->setText(look.badgeText);
+  views.backgroundBadge->setDot(look.badgeDot);
+  views.backgroundBadge->setAccessibleName(look.badgeText);
   std::optional<QString> flightStatus;
-  if (views.flightStatus) {
-    views.flightStatus->setText(look.flightStatus);
+  if (views.flightBackgroundStatus) {
+    views.flightBackgroundStatus->setText(look.flightStatus);
     flightStatus = look.flightStatus;
   }
-  if (views.sidebarDot) {
-    views.sidebarDot->setFill(look.sidebarDot);
-    views.sidebarDot->setToolTip(flightStatus.value_or(QString()));
+  if (views.sidebarStatusDot) views.sidebarStatusDot->setFill(look.sidebarDot);
+  // The dot, the version beside it and their area tell the state in their tool tips.
+  for (QWidget* view : {static_cast<QWidget*>(views.sidebarStatusDot), static_cast<QWidget*>(views.sidebarBottomArea)}) {
+    if (view) view->setToolTip(flightStatus.value_or(QString()));
   }
-  if (views.sidebarVersion) views.sidebarVersion->setToolTip(flightStatus.value_or(QString()));
-  if (views.collapseButton) views.collapseButton->setToolTip(collapseToolTip(flightStatus));
+  if (FlightSidebarView* sidebar = host.sidebarView()) {
+    if (QWidget* version = sidebar->sidebarParts().version) version->setToolTip(flightStatus.value_or(QString()));
+    if (QWidget* collapse = sidebar->sidebarParts().collapseButton) collapse->setToolTip(collapseToolTip(flightStatus));
+  }
 }
 
 void LifecycleController::operatingChanged(bool busy) {
@@ -187,6 +192,14 @@ void LifecycleController::endUpdate() {
 }
 
 void LifecycleController::lifecycleError(const QString& code) { setUpdateStatus(lifecycleErrorLine(code)); }
+
+bool LifecycleController::startNewInstance(const QString& executable, const QStringList& arguments) {
+  // The new instance must not find this one answering on the reopen socket and hand itself back.
+  host.setReopenListening(false);
+  const bool started = startDetachedInstance(executable, arguments);
+  if (!started) host.setReopenListening(true);
+  return started;
+}
 
 // ---- Update ----------------------------------------------------------------------------------------------
 
@@ -336,7 +349,7 @@ void LifecycleController::openUpdatedApplication(const QJsonObject& installReply
   }
   setUpdateStatus(QStringLiteral("更新已完成，正在打开新版窗口…"));
   updateSummary = QStringLiteral("已更新");
-  const bool started = startDetachedInstance(
+  const bool started = startNewInstance(
       application.executablePath,
       reconnectChrome ? QStringList{QStringLiteral("--chrome-extension-reconnect")} : QStringList{});
   const QPointer<LifecycleController> self(this);
@@ -429,13 +442,18 @@ void LifecycleController::confirmLifecycle(const QString& action) {
                   self->performLifecycle(action, false);
                   return;
                 }
-                const InterruptionQuestion question = interruptionQuestion(requests, sessions);
-                presentDialog(self->host.mainWindow(), QStringLiteral("exclamationmark.triangle"), Palette::bad, question.title,
-                              question.message, question.primary, ActionButtonKind::danger, QStringLiteral("取消"),
-                              [self, action](bool confirmed) {
-                                if (self && confirmed) self->performLifecycle(action, true);
-                              });
+                self->askToInterrupt(action, requests, sessions);
               });
+}
+
+void LifecycleController::askToInterrupt(const QString& action, std::int64_t requests, std::int64_t appSessions) {
+  const InterruptionQuestion question = interruptionQuestion(requests, appSessions);
+  const QPointer<LifecycleController> self(this);
+  presentDialog(host.mainWindow(), QStringLiteral("exclamationmark.triangle"), Palette::bad, question.title,
+                question.message, question.primary, ActionButtonKind::danger, QStringLiteral("取消"),
+                [self, action](bool confirmed) {
+                  if (self && confirmed) self->performLifecycle(action, true);
+                });
 }
 
 void LifecycleController::performLifecycle(const QString& action, bool interrupt) {
@@ -462,7 +480,7 @@ void LifecycleController::takeLifecycleAnswer(const QString& action, std::int32_
   }
   setUpdateStatus(QStringLiteral("后台已重新打开，正在重新打开窗口…"));
   host.setOperating(true);
-  const bool started = startDetachedInstance(launcherExecutable(AppBundle::main().path()), {});
+  const bool started = startNewInstance(launcherExecutable(AppBundle::main().path()), {});
   const QPointer<LifecycleController> self(this);
   QTimer::singleShot(0, this, [self, started] {
     if (!self) return;

@@ -49,7 +49,11 @@ class LifecycleController : public QObject, public LifecycleArea {
   void restartConnection() override { confirmLifecycle(QStringLiteral("restart")); }
   void confirmLifecycle(const QString& action);
   void performLifecycle(const QString& action, bool interrupt);
+  // The question before a restart interrupts `requests` requests and `appSessions` App sessions.
+  void askToInterrupt(const QString& action, std::int64_t requests, std::int64_t appSessions);
   void uninstallConnection() override;
+  // The uninstall command's answer.
+  void takeUninstallAnswer(std::int32_t status, const std::optional<CliReply>& reply, const QString& code);
   void lifecycleError(const QString& code) override;
 
   // State the badge, the settings pages and the flight home read.
@@ -86,8 +90,9 @@ class LifecycleController : public QObject, public LifecycleArea {
   void takeLifecycleAnswer(const QString& action, std::int32_t status, const std::optional<CliReply>& reply,
                            const QString& code);
   void recheckAfterReopenFailure();
-  void takeUninstallAnswer(std::int32_t status, const std::optional<CliReply>& reply, const QString& code);
   bool previewOrSandbox() const;
+  // Starts a launcher as a new instance (detached); true once it runs.
+  bool startNewInstance(const QString& executable, const QStringList& arguments);
 
   LauncherHost& host;
   std::function<void()> terminate;

@@ -22,10 +22,12 @@
 #include "shell/LauncherHost.h"
 #include "shell/core/LaunchFlavour.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,23 +64,72 @@ LinkButton* link(const QString& title, QObject* context, Action action) {
   return button;
 }
 
-// The vertical stack of the page: spacing 10 between views unless a view asks for its own after it.
+// The vertical stack of the page: each view as wide as the column, 10 points below the one before it unless
+// that one asks for its own spacing. Hidden views take no room and no spacing.
 class DetailStack : public QWidget {
  public:
-  DetailStack() : column(new QVBoxLayout(this)) {
-    column->setContentsMargins(20, 20, 20, 24);
-    column->setSpacing(0);
-  }
+  DetailStack() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); }
   void add(QWidget* view, int spacingAfter = 10) {
-    if (!pendingSpacing.isNull()) column->addSpacing(pendingSpacing.toInt());
-    column->addWidget(view);
-    pendingSpacing = spacingAfter;
+    view->setParent(this);
+    view->installEventFilter(this);
+    entries.append({view, spacingAfter});
   }
-  void finish() { column->addStretch(1); }
+  void finish() { layOut(width()); }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return const_cast<DetailStack*>(this)->arrange(width, false); }
+  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { layOut(width()); }
+  // A view's size hint changed (its text, its rows).
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      layOut(width());
+    }
+    return QWidget::event(event);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
+      case QEvent::LayoutRequest:
+        updateGeometry();
+        layOut(width());
+        break;
+      default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
 
  private:
-  QVBoxLayout* column;
-  QVariant pendingSpacing;
+  struct Entry {
+    QPointer<QWidget> view;
+    int spacingAfter;
+  };
+  static constexpr int kTop = 20, kSide = 20, kBottom = 24;
+
+  void layOut(int width) { arrange(width, true); }
+  // Places the visible views (when asked) and answers the height they need at this width.
+  int arrange(int width, bool place) {
+    const int column = std::max(0, width - 2 * kSide);
+    int y = kTop;
+    int lastSpacing = 0;
+    for (const Entry& entry : entries) {
+      if (!entry.view || entry.view->isHidden()) continue;
+      y += lastSpacing;
+      const int height = entry.view->hasHeightForWidth() ? entry.view->heightForWidth(column)
+                                                         : entry.view->sizeHint().height();
+      if (place) entry.view->setGeometry(kSide, y, column, height);
+      y += height;
+      lastSpacing = entry.spacingAfter;
+    }
+    return y + kBottom;
+  }
+
+  QList<Entry> entries;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <regex>
+
 using namespace testing_support;
 
 namespace {
@@ -184,7 +186,11 @@ TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {
     EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
     const ProcessResult result = launcher.finish(std::chrono::milliseconds(0));
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(bundle.logged().empty());
+    // The application's only backend call at launch is its background check; no mode ran the backend.
+    for (const QJsonObject& call : bundle.logged()) {
+      EXPECT_EQ(call.value("argv").toArray().toVariantList().mid(1),
+                QVariantList({"app-control", "--action", "status"}));
+    }
   }
 }
 
@@ -235,4 +241,41 @@ TEST(LauncherModes, BuildPropertiesFollowIdentifierEnvironmentAndInfo) {
     EXPECT_EQ(properties.value("isSandboxClient").toBool(), c.sandboxClient);
     EXPECT_EQ(properties.value("isTopologyPreview").toBool(), c.topologyPreview);
   }
+}
+
+TEST(LauncherModes, ShellDiagnosticsPrintOnlyInTheSandboxClient) {
+  const std::regex buttonLine(
+      R"(SHELL_BUTTON ([012]) hidden=false ancestorHidden=(true|false) frame=\{\{-?\d+, -?\d+\}, \{12, 12\}\} )"
+      R"(contentFrame=\{\{\d+, 13\}, \{12, 12\}\} superview=ShellTitlebar parentFrame=\{\{0, 0\}, \{\d+, 38\}\})");
+  {
+    TempBundle bundle(withIdentifier("com.halvix.cli.dev.sandbox"));
+    bundle.writeScenario({});
+    ChildProcess launcher(launcherArgv(bundle, {}),
+                          bundle.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SANDBOX_CLIENT", "1"},
+                                      {"HALVIX_SHELL_DIAGNOSTICS", "1"}}));
+    bool painted = false;
+    int expectedIndex = 0;
+    int placements = 0;
+    while (auto line = launcher.readLine(std::chrono::seconds(60))) {
+      if (*line == "SHELL_FIRST_PAINT") {
+        painted = true;
+        if (placements >= 2) break;
+        continue;
+      }
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(*line, match, buttonLine)) << *line;
+      EXPECT_EQ(std::stoi(match[1]), expectedIndex) << "one line per button, in order";
+      expectedIndex = (expectedIndex + 1) % 3;
+      if (expectedIndex == 0 && ++placements >= 2 && painted) break;
+    }
+    EXPECT_TRUE(painted);
+    EXPECT_GE(placements, 2) << "placed at launch and once more from the queue";
+    launcher.finish(std::chrono::milliseconds(0));
+  }
+  TempBundle release;
+  release.writeScenario({});
+  ChildProcess launcher(launcherArgv(release, {}),
+                        release.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SHELL_DIAGNOSTICS", "1"}}));
+  EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
+  EXPECT_EQ(launcher.finish(std::chrono::milliseconds(0)).out, "");
 }

@@ -119,6 +119,9 @@ TEST_F(LauncherShell, FlavourDecidesStatusItemPairingCardTitleAndConsoleLink) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "adoptCoordinator") == 1, c.coordinator) << c.what;
     EXPECT_EQ(launcher.titlebar()->titleLabel->text(), QString::fromUtf8(c.title)) << c.what;
     EXPECT_EQ(launcher.titlebar()->accountButton != nullptr, c.accountButton) << c.what;
+    EXPECT_EQ(launcher.statusViews().pairingAccountButton != nullptr, c.accountButton) << c.what;
+    EXPECT_NE(launcher.statusViews().sidebarStatusDot, nullptr) << c.what;
+    EXPECT_NE(launcher.statusViews().backgroundBadge, nullptr) << c.what;
     EXPECT_EQ(launcher.settingsControls().consoleLink->isHidden(), c.flavour.sandboxClient) << c.what;
     EXPECT_EQ(launcher.sidebar()->sidebarVersion->text(),
               c.flavour.sandboxClient ? QStringLiteral("v\u2014 · sandbox") : QStringLiteral("v\u2014"))
@@ -343,6 +346,9 @@ TEST_F(LauncherShell, StatusLineShowsTheMessagesAndHandsTheChecksToTheFlightHome
       {QStringLiteral("辅助功能未授权"), QStringLiteral("已保存"), true, QStringLiteral("辅助功能未授权 · 已保存")},
   };
   rig.launcher->openShellSettings();
+  // A hidden banner takes neither room nor the 18 points of spacing after it.
+  QWidget* stack = page.detailStack;
+  const int withoutBanner = stack->heightForWidth(600);
   for (const auto& c : cases) {
     rig.record->statusInputs.permissionStatusMessage = c.permission;
     rig.record->statusInputs.actionStatusMessage = c.action;
@@ -350,6 +356,8 @@ TEST_F(LauncherShell, StatusLineShowsTheMessagesAndHandsTheChecksToTheFlightHome
     EXPECT_EQ(page.statusBanner->isVisible(), c.shown);
     EXPECT_EQ(page.status->isVisible(), c.shown);
     EXPECT_EQ(page.status->text(), c.line);
+    EXPECT_EQ(stack->heightForWidth(600),
+              withoutBanner + (c.shown ? page.statusBanner->heightForWidth(560) + 18 : 0));
   }
   rig.record->statusInputs.readiness.documentsGranted = true;
   rig.record->statusInputs.readiness.commandsCapability = true;

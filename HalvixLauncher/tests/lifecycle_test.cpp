@@ -23,8 +23,10 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/LifecycleController.h"
 #include "shell/PlaceholderAreas.h"
+#include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
+#include "shell/core/InstanceChannel.h"
 #include "shell/core/LifecycleTexts.h"
 #include "shell/core/QuitHelper.h"
 #include "support/TempBundle.h"
@@ -34,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -139,8 +142,17 @@ struct Launcher {
   LifecycleController& controller() { return static_cast<LifecycleController&>(delegate->lifecycle()); }
   const SettingsPageControls& page() { return delegate->settingsControls(); }
   QString status() { return page().updateStatus->text(); }
-  Badge* badge() { return qobject_cast<Badge*>(delegate->statusViews().backgroundBadge.data()); }
+  Badge* badge() { return delegate->statusViews().backgroundBadge; }
   QWidget* sheet() { return SheetHost::attachedSheet(delegate->window()); }
+  // Answers later starts of the launcher, as the running application does.
+  QString listenForReopen() {
+    const fs::path folder = bundle().tmp() / "reopen";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const QString path = QString::fromStdString((folder / "launcher.sock").string());
+    delegate->listenForReopen(path);
+    return path;
+  }
   bool settled() { return !controller().checkingBackground && !delegate->isOperating(); }
   bool waitSettled() { return QTest::qWaitFor([this] { return settled(); }, 30000); }
   bool waitForSheet() { return QTest::qWaitFor([this] { return sheet() != nullptr; }, 30000); }
@@ -198,13 +210,15 @@ TEST_F(Lifecycle, StatusRepliesGiveStateBadgeDotRestartLabelAndStatusLine) {
     EXPECT_EQ(launcher.badge()->text(), c.badge);
     EXPECT_EQ(launcher.badge()->accessibleName(), c.badge);
     EXPECT_EQ(launcher.badge()->dot(), c.dot);
-    const BackgroundViews views = launcher.delegate->backgroundViews();
+    const ShellStatusViews& views = launcher.delegate->statusViews();
     QString shortText = c.badge;
     shortText.remove(QStringLiteral("后台"));
-    EXPECT_EQ(views.flightStatus->text(), QStringLiteral("后台服务 · ") + shortText);
-    EXPECT_EQ(views.sidebarDot->fill(), c.sidebarDot);
-    EXPECT_EQ(views.sidebarDot->toolTip(), views.flightStatus->text());
-    EXPECT_EQ(views.collapseButton->toolTip(), QStringLiteral("收起或展开侧栏  ⌘B · ") + views.flightStatus->text());
+    const QString flightText = QStringLiteral("后台服务 · ") + shortText;
+    EXPECT_EQ(views.flightBackgroundStatus->text(), flightText);
+    EXPECT_EQ(views.sidebarStatusDot->fill(), c.sidebarDot);
+    EXPECT_EQ(views.sidebarStatusDot->toolTip(), flightText);
+    EXPECT_EQ(launcher.delegate->sidebar()->sidebarVersion->toolTip(), flightText);
+    EXPECT_EQ(launcher.delegate->sidebar()->sidebarCollapseButton->toolTip(), QStringLiteral("收起或展开侧栏  ⌘B · ") + flightText);
     EXPECT_EQ(launcher.page().restartButton->text(), c.restart);
     EXPECT_EQ(launcher.status(), c.status);
   }
@@ -697,6 +711,7 @@ TEST_F(Lifecycle, RestartAsksOnlyWhenWorkIsInProgressAndReopensTheLauncher) {
     Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(c.statusReply)), scripted(kRestart, replyOnly(R"({"restarted":true})")),
                                  scripted(kRestartInterrupting, replyOnly(R"({"restarted":true})"))});
     ASSERT_TRUE(launcher.waitSettled());
+    const QString reopenSocket = launcher.listenForReopen();
     launcher.controller().restartConnection();
     if (c.confirm) {
       ASSERT_TRUE(launcher.waitForSheet());
@@ -708,6 +723,8 @@ TEST_F(Lifecycle, RestartAsksOnlyWhenWorkIsInProgressAndReopensTheLauncher) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.terminated > 0; }, 30000));
       EXPECT_TRUE(QTest::qWaitFor([] { return fs::exists(bundle().scratch() / "started"); }, 30000));
       EXPECT_EQ(launcher.status(), QStringLiteral("后台已重新打开，正在重新打开窗口…"));
+      // The new instance finds nobody to hand itself back to.
+      EXPECT_FALSE(InstanceChannel::askRunningToShow(reopenSocket));
     } else {
       ASSERT_TRUE(launcher.waitSettled());
       EXPECT_EQ(launcher.terminated, 0);
@@ -736,12 +753,18 @@ TEST_F(Lifecycle, RestartFailuresGoToTheStatusLineAndAFailedReopenRechecks) {
     replaceOwnLauncher(c.launcherPresent);
     Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(R"({"running":true,"busy":false})")), scripted(kRestart, c.restart)});
     ASSERT_TRUE(launcher.waitSettled());
+    const QString reopenSocket = launcher.listenForReopen();
     launcher.controller().restartConnection();
     ASSERT_TRUE(QTest::qWaitFor([] { return callsOf(kRestart) == 1; }, 30000));
     ASSERT_TRUE(launcher.waitSettled());
     EXPECT_EQ(launcher.status(), c.status);
     EXPECT_EQ(launcher.terminated, 0);
     EXPECT_FALSE(launcher.controller().allowTermination);
+    bool answered = false;
+    std::thread asking([&] { answered = InstanceChannel::askRunningToShow(reopenSocket); });
+    QTest::qWaitFor([&] { return answered; }, 5000);
+    asking.join();
+    EXPECT_TRUE(answered) << "still the running launcher";
     // The background is read again after the restart command.
     const std::vector<QStringList> calls = loggedArguments();
     const auto restart = std::find(calls.begin(), calls.end(), kRestart);

@@ -1,12 +1,18 @@
 // How long a display capture takes: `capture_display` of a 1440x900 display through the built binary (a
 // fresh host per capture, since each host captures once: start, request, JPEG answer, end), the frame
-// source the remote-desktop session calls for every frame, in process (most of it is the simulated desktop
-// painting the frame), and the JPEG encoding of one 1440x900 frame alone.
+// source the remote-desktop session calls for every frame, in process, beside TurboJPEG alone on the same
+// painted pixels, and the host's JPEG encoding of one 1440x900 frame alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 
+#include <turbojpeg.h>
+
+#include "macos/capture_size.hpp"
 #include "macos/desktop_preconditions.hpp"
 #include "macos/display_capture.hpp"
 #include "macos/image_encoding.hpp"
@@ -52,6 +58,40 @@ void BM_CaptureDisplayThroughBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureDisplayThroughBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The pixels the simulated desktop paints for the display, as the capture receives them.
+std::shared_ptr<const plat::Image> painted_display(const MainDisplay& display) {
+  plat::ContentFilter filter;
+  filter.kind = plat::ContentFilter::Kind::display;
+  filter.display_id = display.id;
+  const PixelSize size = display_capture_size(display.bounds.width, display.bounds.height);
+  plat::StreamConfiguration configuration;
+  configuration.width = size.width;
+  configuration.height = size.height;
+  std::promise<std::shared_ptr<const plat::Image>> painted;
+  plat::current().screen_capture().capture_image(
+      filter, configuration, [&](auto image, auto) { painted.set_value(std::move(image)); });
+  return painted.get_future().get();
+}
+
+// TurboJPEG alone on those pixels, as the host encodes them (4:2:0, quality 75); milliseconds per encoding.
+double bare_turbojpeg_ms(const plat::Image& image) {
+  tjhandle handle = tjInitCompress();
+  constexpr int kEncodings = 20;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kEncodings; ++i) {
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.width * 4),
+                static_cast<int>(image.height), TJPF_RGBA, &jpeg, &size, TJSAMP_420, 75, 0);
+    tjFree(jpeg);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  tjDestroy(handle);
+  return ms / kEncodings;
+}
+
+// The frame source of the remote-desktop session: paint, JPEG, budget check. Beside it the bare TurboJPEG
+// encoding of the same painted frame (goal: at most 1.3 times that).
 void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
   plat::install(plat::sim::Desktop::from_json(kDesktop));
   auto display = check_desktop_preconditions(false);
@@ -60,6 +100,7 @@ void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
     return;
   }
   std::size_t jpeg_bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto jpeg = capture_main_display(display->id, display->bounds);
     if (!jpeg) {
@@ -68,7 +109,14 @@ void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
     }
     jpeg_bytes = jpeg->size();
   }
+  const double capture_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const auto painted = painted_display(*display);
+  const double bare_ms = bare_turbojpeg_ms(*painted);
   state.counters["jpeg_bytes"] = static_cast<double>(jpeg_bytes);
+  state.counters["baseline_turbojpeg_ms"] = bare_ms;
+  state.counters["capture_over_turbojpeg"] = capture_ms / bare_ms;
 }
 BENCHMARK(BM_CaptureMainDisplayInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -22,16 +25,19 @@ constexpr std::int32_t kPid = 4194401;
 constexpr const char* kStart = "1717000000000001";
 constexpr const char* kExecutable = "/Applications/Scratchpad.app/Contents/MacOS/Scratchpad";
 
-// A window element with a text field and 254 more elements: exactly 256 elements to describe.
-std::string wide_desktop() {
+// A window element with a text field and `elements` - 2 more elements: exactly `elements` to describe.
+// Each label's value is `value_bytes` long (at least its name).
+std::string wide_desktop(int elements, std::size_t value_bytes) {
   Json nodes = Json::object();
   Json children = Json::array({"field"});
   nodes["field"] = Json::object({{"AXRole", "AXTextField"}, {"AXIdentifier", "field"}, {"AXValue", ""},
                                  {"settable", Json::array({"AXValue"})}, {"frame", Json::array({110, 110, 300, 24})}});
-  for (int i = 0; i < 254; ++i) {
+  for (int i = 0; i < elements - 2; ++i) {
     const std::string id = "label" + std::to_string(i);
     children.as_array().emplace_back(id);
-    nodes[id] = Json::object({{"AXRole", "AXStaticText"}, {"AXValue", id},
+    std::string value = id;
+    if (value.size() < value_bytes) value.append(value_bytes - value.size(), 'v');
+    nodes[id] = Json::object({{"AXRole", "AXStaticText"}, {"AXValue", value},
                               {"frame", Json::array({110 + i % 50 * 10, 150 + i / 50 * 20, 10, 20})}});
   }
   nodes["window"] = Json::object({{"AXRole", "AXWindow"}, {"AXTitle", "Wide"}, {"children", std::move(children)}});
@@ -56,24 +62,54 @@ const Json& target() {
 
 class Host {
  public:
-  Host() {
+  explicit Host(int elements = 256, bool ai_cursor = true, std::size_t value_bytes = 0) {
     const std::string path = dir_.path("desktop.json");
-    std::ofstream(path) << wide_desktop();
+    std::ofstream(path) << wide_desktop(elements, value_bytes);
     process_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/halvix-desktop"},
-        std::vector<std::string>{"HALVIX_SIM_DESKTOP=" + path, "HALVIX_SIM_LOG="});
+        std::vector<std::string>{"HALVIX_SIM_DESKTOP=" + path, "HALVIX_SIM_LOG=",
+                                 ai_cursor ? "HALVIX_AI_CURSOR" : "HALVIX_AI_CURSOR=0"});
     request("claim", Json::object({{"pid", kPid}, {"process_start", kStart}, {"executable", kExecutable}}));
   }
 
-  Json request(const char* method, Json params) {
+  // The parsed answer line.
+  Json answer(const char* method, Json params) {
     process_->write_line(to_compact_json(
         Json::object({{"id", "b" + std::to_string(++next_)}, {"method", method}, {"params", std::move(params)}})));
     auto line = process_->read_line();
     if (!line) throw std::runtime_error("no answer");
-    auto answer = parse_json(*line);
-    const Json* result = answer ? answer->find("result") : nullptr;
-    if (!result) throw std::runtime_error("failed: " + *line);
+    auto parsed = parse_json(*line);
+    if (!parsed) throw std::runtime_error("unreadable answer: " + *line);
+    return *parsed;
+  }
+
+  Json request(const char* method, Json params) {
+    Json reply = answer(method, std::move(params));
+    const Json* result = reply.find("result");
+    if (!result) throw std::runtime_error("failed: " + to_compact_json(reply));
     return *result;
+  }
+
+  // CPU time the host process has used so far, in seconds.
+  double cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(process_->pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  // The host's resident memory in bytes.
+  double resident_bytes() const {
+    std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    }
+    return 0;
   }
 
   std::string observe() {
@@ -86,28 +122,44 @@ class Host {
   int next_ = 0;
 };
 
+// Observe of a window of `range(0)` elements (goal at the 256-element limit: at most 2 ms, and the cost per
+// element flat from 16 to 256 elements). Beside the time through the pipes, the host's own CPU time, which a
+// loaded machine does not stretch.
 void BM_ObserveAtElementLimit(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
-  Host host;
+  const int elements = static_cast<int>(state.range(0));
+  Host host(elements, false);
+  double paused_cpu = 0;
+  const double cpu_before = host.cpu_seconds();
   int live = 0;
   for (auto _ : state) {
     const std::string snapshot = host.observe();
     if (++live == 60) {
       // At most 64 snapshots live: an act discards them, outside the measured time.
       state.PauseTiming();
+      const double act_start = host.cpu_seconds();
       host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
                                         {"value", "x"}}));
+      paused_cpu += host.cpu_seconds() - act_start;
       live = 0;
       state.ResumeTiming();
     }
   }
+  const double host_us = (host.cpu_seconds() - cpu_before - paused_cpu) * 1e6 / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
+  state.counters["host_cpu_ms"] = host_us / 1000;
+  state.counters["host_cpu_us_per_element"] = host_us / elements;
+  state.counters["wall_us_per_element"] =
+      benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ObserveAtElementLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObserveAtElementLimit)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One act; arg 1 with the AI cursor on (its glide to the element holds the request), arg 0 with
+// HALVIX_AI_CURSOR=0.
 void BM_ActRoundTrip(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
-  Host host;
+  Host host(256, state.range(0) == 1);
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -119,7 +171,42 @@ void BM_ActRoundTrip(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ActRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ActRoundTrip)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The host's resident memory once observe answers of about 64 KiB each have filled the replay cache's 64 MiB
+// byte budget, over the idle host with its snapshots (goal: the growth at most 1.1 times the budget).
+void BM_ReplayCacheResidentMemory(benchmark::State& state) {
+  std::signal(SIGPIPE, SIG_IGN);
+  constexpr double kBudget = 64.0 * 1024 * 1024;
+  double growth = 0, stored = 0;
+  for (auto _ : state) {
+    Host host(256, false, 250);
+    // Idle: claimed, and as many snapshots live as the filling keeps at most.
+    for (int i = 0; i < 60; ++i) host.observe();
+    host.request("act", Json::object({{"snapshot_id", host.observe()}, {"element_id", "e1"}, {"action", "setValue"},
+                                      {"value", "x"}}));
+    const double idle = host.resident_bytes();
+    int live = 0;
+    while (true) {
+      Json reply = host.answer("observe", Json::object({{"target", target()}}));
+      if (const Json* error = reply.find("error")) {
+        if (*error->find("code") != Json("SESSION_FULL")) throw std::runtime_error(to_compact_json(reply));
+        break;
+      }
+      stored += static_cast<double>(to_compact_json(reply).size());
+      if (++live == 60) {
+        host.request("act", Json::object({{"snapshot_id", *reply.find("result")->find("snapshot_id")},
+                                          {"element_id", "e1"}, {"action", "setValue"}, {"value", "x"}}));
+        live = 0;
+      }
+    }
+    growth = host.resident_bytes() - idle;
+  }
+  state.counters["stored_mib"] = stored / (1024 * 1024);
+  state.counters["resident_growth_mib"] = growth / (1024 * 1024);
+  state.counters["growth_over_budget"] = growth / kBudget;
+}
+BENCHMARK(BM_ReplayCacheResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -155,8 +155,11 @@ TEST(Attention, WithoutAQualifyingWindowItStillNotifies) {
     const char* name;
     Json window_id;
   };
-  const std::vector<Case> cases = {{"another process's window", 9004}, {"a small window", 9001},
-                                   {"an unknown window", 12345}};
+  const std::vector<Case> cases = {{"another process's window", 9004},
+                                   {"a small window", 9001},
+                                   {"an unknown window", 12345},
+                                   {"a window number of 2^63", test::integer_written_as("9223372036854775808")},
+                                   {"a window number of 2^64", test::integer_written_as("18446744073709551616")}};
   ObservedApp session(notes_desktop(pid), pid);
   for (const auto& c : cases) {
     const Json result = answer_result(session.request(

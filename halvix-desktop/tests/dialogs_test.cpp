@@ -244,6 +244,7 @@ TEST_F(Dialogs, RefusedSelectorsPressNothingAndKeepSnapshots) {
       {R"({"index":1,"button":")" + kKeepBoth + R"("})", {"DIALOG_BUTTON_NOT_FOUND", no_button}},
       {R"({"index":0,"button":"[Close window]"})", {"DIALOG_BUTTON_NOT_FOUND", no_button}},  // sheets have none
       {R"({"index":4,"button":"OK"})", {"DIALOG_NOT_FOUND", not_a_dialog}},
+      {R"({"index":18446744073709551616,"button":"OK"})", {"DIALOG_NOT_FOUND", not_a_dialog}},
       {R"({"foreignWindowId":601,"button":"Allow"})", {"DIALOG_NOT_FOUND", not_a_prompt}},  // excluded owner
       {R"({"foreignWindowId":604,"button":"OK"})", {"DIALOG_NOT_FOUND", not_a_prompt}},     // same vendor only
       {R"({"foreignWindowId":608,"button":"OK"})", {"DIALOG_NOT_FOUND", not_a_prompt}},     // off screen
@@ -253,6 +254,8 @@ TEST_F(Dialogs, RefusedSelectorsPressNothingAndKeepSnapshots) {
       {R"({"index":-1,"button":"Cancel"})", {"INVALID_ARGUMENT", "index must be a non-negative integer"}},
       {R"({"index":1.0,"button":"Cancel"})", {"INVALID_ARGUMENT", "index must be a non-negative integer"}},
       {R"({"foreignWindowId":4294967898,"button":"Allow"})",  // 602 + 2^32
+       {"INVALID_ARGUMENT", "foreignWindowId must be a window number from 0 to 4294967295"}},
+      {R"({"foreignWindowId":18446744073709551618,"button":"Allow"})",
        {"INVALID_ARGUMENT", "foreignWindowId must be a window number from 0 to 4294967295"}},
       {R"({"foreignWindowId":"602","button":"Allow"})",
        {"INVALID_ARGUMENT", "foreignWindowId must be a window number from 0 to 4294967295"}},

@@ -76,6 +76,12 @@ TEST(FocusGuard, DurationIsClampedAndMalformedValuesMeanTwentySeconds) {
       {Json(0), 1000},       {Json(500), 1000},     {Json(1000), 1000},  {Json(1001), 1001},
       {Json(60000), 60000},  {Json(60001), 60000},  {Json(120000), 60000}, {Json(-5), 20000},
       {Json(2.5), 20000},    {Json("3000"), 20000}, {Json(nullptr), 20000}, {Json(3000.0), 20000},
+      // Integers whatever their size: 2^63, 2^64 and beyond clamp to the maximum, "-0" is 0.
+      {test::integer_written_as("9223372036854775808"), 60000},
+      {test::integer_written_as("18446744073709551616"), 60000},
+      {test::integer_written_as("123456789012345678901234567890"), 60000},
+      {test::integer_written_as("-0"), 1000},
+      {test::integer_written_as("-9223372036854775809"), 20000},
   };
   for (const auto& [duration, expected] : cases) {
     const Json answer = session.request("focus_guard", Json::object({{"durationMs", duration}}));

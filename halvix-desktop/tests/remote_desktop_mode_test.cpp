@@ -26,8 +26,8 @@ using test::kStoppedSignal;
 
 std::string error_line(const std::string& code) { return R"({"code":")" + code + R"(","type":"error"})"; }
 
-ChildProcess start_host(const std::string& description_path = "") {
-  return ChildProcess(test::remote_host_command(), test::remote_host_environment(description_path));
+ChildProcess start_host(const std::string& description_path = "", const std::string& stderr_path = "/dev/null") {
+  return ChildProcess(test::remote_host_command(), test::remote_host_environment(description_path), stderr_path);
 }
 
 // A signal line of exactly `total` bytes (newline included), padded with white space inside the object.
@@ -122,6 +122,10 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
       {"audio offer", "view", audio_offer, "", "DESKTOP_SDP_INVALID"},
       {"relay candidate in the offer", "view", relay_offer, "", "DESKTOP_SDP_INVALID"},
       {"offer over 60000 bytes", "view", test::kApplicationOffer + std::string(60001, 'a'), "", "DESKTOP_SDP_INVALID"},
+      // Setting such an offer fails at once, before any answer.
+      {"offer that is no session description", "view", "hello", "", "DESKTOP_NATIVE_FAILED"},
+      {"offer without a media section", "control", "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n", "",
+       "DESKTOP_NATIVE_FAILED"},
       {"no Screen Recording", "view", test::kApplicationOffer, no_screen, "SCREEN_PERMISSION_REQUIRED"},
       {"control without Accessibility", "control", test::kApplicationOffer, no_accessibility,
        "ACCESSIBILITY_PERMISSION_REQUIRED"},
@@ -133,7 +137,8 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
     ReceiptPlace place;
     const std::string description = c.description.empty() ? "" : write_description(place.dir, c.description);
     // Standard input stays open: only the checks end these sessions.
-    ChildProcess host = start_host(description);
+    const std::string stderr_path = place.dir.path("stderr.txt");
+    ChildProcess host = start_host(description, stderr_path);
     host.write(signal_line(c.mode, place.descriptor(), c.sdp));
     const auto line = host.read_line();
     ASSERT_TRUE(line.has_value());
@@ -142,6 +147,7 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
     EXPECT_EQ(place.receipt_signal(), error_line(c.code));
     EXPECT_TRUE(remaining_lines(host).empty());
     EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(test::read_file(stderr_path).find("CRITICAL"), std::string::npos) << test::read_file(stderr_path);
   }
 }
 

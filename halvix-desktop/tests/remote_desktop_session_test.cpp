@@ -169,6 +169,19 @@ TEST_P(RemoteDesktopSession, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStop
   EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
 }
 
+// A peer that closes its whole peer connection mid-session has hung up: the session ends as stopped, without
+// an error line, whatever the channel's close looks like from this side.
+TEST_P(RemoteDesktopSession, APeerThatHangsUpEndsTheSessionAsStopped) {
+  Session session(GetParam());
+  session.open("view");
+  session.peer().command({{"cmd", "ping_every"}, {"ms", 1000}});
+  ASSERT_EQ(session.peer().collect("frame", 2, 60s).size(), 2u) << session.peer().seen_text();
+  session.peer().command({{"cmd", "close"}});
+  EXPECT_EQ(session.host().wait(60s), 0);
+  EXPECT_TRUE(test::without_answers(test::remaining_lines(session.host())).empty()) << "no error line";
+  EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, RemoteDesktopSession, ::testing::Values(TestPeer::Kind::webrtcbin, TestPeer::Kind::chromium),
                          [](const auto& info) { return info.param == TestPeer::Kind::chromium ? "Chromium" : "Webrtcbin"; });
 

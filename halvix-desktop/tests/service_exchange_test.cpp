@@ -196,6 +196,45 @@ TEST(ServiceExchange, UnreadableLinesAndIdsAreAnsweredAndServingGoesOn) {
   EXPECT_EQ(at(parsed(run.lines[5]), {"id"}), Json("last"));
 }
 
+// Numbers written without fraction or exponent are integers whatever their size, and a type error names the
+// column where reading stopped in the array form as in the object form.
+TEST(ServiceExchange, ReaderTextsForIntegersAndTypeErrors) {
+  const std::string huge = "18446744073709551616";  // 2^64
+  const std::string identity_tail = R"(,"process_start":"1","executable":"/bin/x"}})";
+  const std::string target_head = R"({"pid":42,"process_start":"1","window_id":)";
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":"a","method":7})", "invalid type: integer `7`, expected a string at line 1 column 20"},
+      {R"(["a",7])", "invalid type: integer `7`, expected a string at line 1 column 6"},
+      {R"({"id":"a","method":[7]})", "invalid type: sequence, expected a string at line 1 column 19"},
+      {R"(["a",[7]])", "invalid type: sequence, expected a string at line 1 column 5"},
+      {R"({"id":"a","method":-0})", "invalid type: integer `0`, expected a string at line 1 column 21"},
+      {R"(["a",-0])", "invalid type: integer `0`, expected a string at line 1 column 7"},
+      {"[" + huge + R"(,"m"])", "invalid type: integer `" + huge + "`, expected a string at line 1 column 21"},
+      {R"({"id":"a","method":-)" + huge + "}",
+       "invalid type: integer `-" + huge + "`, expected a string at line 1 column 40"},
+      {R"({"id":"c","method":"claim","params":{"pid":)" + huge + identity_tail,
+       "invalid value: integer `" + huge + "`, expected i32"},
+      {R"({"id":"d","method":"claim","params":{"pid":-9223372036854775809)" + identity_tail,
+       "invalid value: integer `-9223372036854775809`, expected i32"},
+      {R"({"id":"e","method":"claim","params":{"pid":-0)" + identity_tail, "Valid application PID required"},
+      {R"({"id":"f","method":"capture","params":{"target":)" + target_head + huge + R"(,"bounds":[0,0,1,1]}}})",
+       "invalid value: integer `" + huge + "`, expected u32"},
+      {R"({"id":"g","method":"process_identity","params":{"pid":)" + huge + "}}", "Valid PID required"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  const auto run = run_desktop_host(lines_of(lines));
+  ASSERT_EQ(run.lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(to_compact_json(at(parsed(run.lines[i]), {"error", "message"})), to_compact_json(Json(cases[i].message)))
+        << cases[i].line;
+  }
+}
+
 TEST(ServiceExchange, ArgumentThatIsNotUtf8EndsWithStatusOneAndNoAnswer) {
   const auto run = run_desktop_host(R"({"id":"a","method":"capabilities"})" "\n", {}, {"\xff\xfe"});
   EXPECT_EQ(run.status, 1);

@@ -3,6 +3,7 @@
 // meanwhile), and borrowed focus goes back to the application that had it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,21 @@ using test::ObservedApp;
 Json parse(const std::string& text) { return *parse_json(text); }
 
 // "Editor" (owned) with a window holding a field that takes inserted text ("field"), one that takes only keys
-// ("plain"), password fields by role ("secret") and by subrole ("masked"), and one whose role cannot be read
-// ("opaque"); both text fields hold "hello world" with "world" selected. "Mail" is another application, in
+// ("plain"), password fields by role ("secret") and by subrole ("masked"), one whose role cannot be read
+// ("opaque") and one without a role ("roleless"); both text fields hold "hello world" with "world" selected. "Mail" is another application, in
 // front unless the editor is. The clipboard holds "user clipboard".
 struct Editor {
   bool in_front = false;
   bool background_keys = false;
   std::string focus = "field";  // empty: nothing focused
+  std::optional<Json> focus_read;  // when set, what reading the application's focused element gives instead
   Json activation = Json::object();
   Json rules = Json::array();
 
   Editor& front() { return in_front = true, *this; }
   Editor& taking_background_keys() { return background_keys = true, *this; }
   Editor& focused(std::string node) { return focus = std::move(node), *this; }
+  Editor& focus_reads(Json value) { return focus_read = std::move(value), *this; }
   Editor& activating(Json behaviour) { return activation = std::move(behaviour), *this; }
   Editor& with_rules(Json list) { return rules = std::move(list), *this; }
 
@@ -46,9 +49,10 @@ struct Editor {
                             {"acceptsBackgroundKeys", background_keys},
                             {"activation", activation}});
     if (!focus.empty()) app.application = Json::object({{"focused", focus}});
+    if (focus_read) app.application = Json::object({{"AXFocusedUIElement", *focus_read}});
     app.nodes = parse(R"({
       "window": {"AXRole": "AXWindow", "AXTitle": "Draft", "AXDocument": null, "AXModal": false,
-                 "AXMinimized": false, "children": ["field", "plain", "secret", "masked", "opaque"]},
+                 "AXMinimized": false, "children": ["field", "plain", "secret", "masked", "opaque", "roleless"]},
       "field": {"AXRole": "AXTextField", "AXIdentifier": "field", "AXValue": "hello world", "selection": [6, 5],
                 "settable": ["AXValue", "AXSelectedText"], "frame": [120, 140, 300, 24]},
       "plain": {"AXRole": "AXTextField", "AXIdentifier": "plain", "AXValue": "hello world", "selection": [6, 5],
@@ -58,7 +62,9 @@ struct Editor {
       "masked": {"AXRole": "AXTextField", "AXSubrole": "AXSecureTextField", "AXIdentifier": "masked",
                  "AXValue": "", "settable": ["AXValue", "AXSelectedText"], "frame": [120, 260, 300, 24]},
       "opaque": {"AXRole": {"error": -25204}, "AXIdentifier": "opaque", "AXValue": "",
-                 "settable": ["AXValue", "AXSelectedText"], "frame": [120, 300, 300, 24]}})");
+                 "settable": ["AXValue", "AXSelectedText"], "frame": [120, 300, 300, 24]},
+      "roleless": {"AXIdentifier": "roleless", "AXValue": "", "settable": ["AXValue"],
+                   "frame": [120, 340, 300, 24]}})");
     app.extra = Json::object(
         {{"processes", Json::array({Json::object({{"pid", mail},
                                                   {"start", "1717000000000002"},
@@ -232,6 +238,48 @@ TEST(TextInsertion, PasswordFieldsAreRefusedOnEveryRoute) {
     EXPECT_TRUE(app.log("pasteboard").empty());
     EXPECT_TRUE(app.log("activate").empty());
     EXPECT_TRUE(app.log("axSet").empty());
+  }
+}
+
+// Keystrokes go wherever the focus is: a focus that cannot be read as an element with a role is refused like
+// a read error, on every route that posts keys and for a text-producing key.
+TEST(TextInsertion, KeystrokesNeedAFocusReadAsAnElementWithARole) {
+  const AnswerError unknown{"SECURE_FIELD_REFUSED",
+                            "Cannot tell whether the element is a password field; nothing was sent"};
+  const Json key_a = Json::object({{"action", "key"}, {"key", "a"}});
+  struct Focus {
+    std::string name;
+    Editor editor;
+  };
+  const std::vector<Focus> focuses = {
+      {"attribute unsupported", Editor().focus_reads(parse(R"({"error": -25205})"))},
+      {"no value", Editor().focus_reads(parse(R"({"error": -25212})"))},
+      {"null", Editor().focus_reads(nullptr)},
+      {"a string, not an element", Editor().focus_reads("field")},
+      {"an element without a role", Editor().focused("roleless")},
+  };
+  struct Route {
+    std::string name;
+    bool front;
+    Json params;
+  };
+  const std::vector<Route> routes = {
+      {"typeText in front", true, type_text("hunter2")},
+      {"typeText through the clipboard", false, type_text("hunter2", Json::object({{"clipboard", true}}))},
+      {"typeText with borrowed focus", false, type_text("hunter2", Json::object({{"borrowFocus", true}}))},
+      {"key in front", true, key_a},
+  };
+  for (const Focus& focus : focuses) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(focus.name + ", " + route.name);
+      Editor editor = focus.editor;
+      editor.in_front = route.front;
+      editor.background_keys = true;
+      ObservedApp app(editor.describe(editor_pid(), mail_pid()), kClockScale);
+      EXPECT_EQ(answer_error(app.act_fresh("e0", route.params)), unknown);
+      EXPECT_TRUE(app.log("input").empty());
+      EXPECT_TRUE(app.log("pasteboard").empty());
+    }
   }
 }
 

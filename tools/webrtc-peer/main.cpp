@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: webrtc-peer [--loopback] [--stun URL] [--label NAME] [--unordered] [--frames-dir DIR]\n");
     return 64;
   }
-  halvix::prewarm_dtls_certificate();
+  halvix::prewarm_webrtc_stack();
   std::string error;
   auto connection = halvix::WebRtcBinPeerConnection::create(options.ice, error);
   if (!connection) {

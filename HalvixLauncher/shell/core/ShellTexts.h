@@ -1,6 +1,7 @@
 #pragma once
 // Texts and small presentation rules of the window shell: the relay indicator, the settings page's status
 // line and the five readiness checks handed to the flight home.
+#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
 
 #include <QMap>
@@ -8,9 +9,6 @@
 
 #include <array>
 #include <optional>
-
-// The relay connection as the flight home reports it.
-enum class FlightRelayState { idle, searching, connected, reconnecting, offline };
 
 struct RelayPresentation {
   QString label;

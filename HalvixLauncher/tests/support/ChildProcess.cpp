@@ -46,13 +46,19 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env, Input input) {
+  int in[2] = {-1, -1};
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (input == Input::pipe && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input == Input::pipe) {
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<std::string> arguments = argv;
@@ -62,6 +68,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
+  if (in[0] >= 0) close(in[0]);
+  inFd_ = in[1];
   outFd_ = out[0];
   errFd_ = err[0];
   if (error != 0) {
@@ -75,8 +83,20 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     reap(true);
   }
+  closeInput();
   if (outFd_ >= 0) close(outFd_);
   if (errFd_ >= 0) close(errFd_);
+}
+
+bool ChildProcess::writeInput(const std::string& bytes) {
+  if (inFd_ < 0) return false;
+  signal(SIGPIPE, SIG_IGN);
+  return write(inFd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+void ChildProcess::closeInput() {
+  if (inFd_ >= 0) close(inFd_);
+  inFd_ = -1;
 }
 
 bool ChildProcess::pump(std::chrono::milliseconds timeout) {

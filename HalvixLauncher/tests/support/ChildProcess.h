@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program as a test's subprocess: argument vector, environment changes, standard output and error
-// captured, standard input from the null device.
+// captured, standard input from the null device or, when asked, from a pipe the test writes.
 #include <sys/types.h>
 
 #include <chrono>
@@ -26,12 +26,17 @@ struct ProcessResult {
 
 class ChildProcess {
  public:
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env = {});
+  enum class Input { nullDevice, pipe };
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env = {},
+               Input input = Input::nullDevice);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // With Input::pipe: writes all of `bytes` in one write call; false when the child's input is closed.
+  bool writeInput(const std::string& bytes);
+  void closeInput();
   // The next whole line of standard output without its newline; none at the end of output or on time-out.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // True when the child has not ended within `period` (its output keeps being collected meanwhile).
@@ -45,6 +50,7 @@ class ChildProcess {
   bool reap(bool block);
 
   pid_t pid_ = -1;
+  int inFd_ = -1;
   int outFd_ = -1;
   int errFd_ = -1;
   std::string outBuffer_;

@@ -38,4 +38,5 @@ void pressDown(QWidget* view);
 
 QList<ShotView> kitViews();
 QList<ShotView> shellViews();
+QList<ShotView> lifecycleViews();
 QList<ShotView> historyViews();

@@ -52,14 +52,21 @@ EncodedImage encode_png(const RgbaPixels& pixels) {
   return result;
 }
 
+// A compressor for one encoding. Captures complete on short-lived detached threads, so a compressor kept per
+// thread would be made again for nearly every frame and could outlive the process's orderly end; making one
+// costs little beside the encoding itself.
+struct Compressor {
+  tjhandle handle = tjInitCompress();
+  Compressor() = default;
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  ~Compressor() {
+    if (handle) tjDestroy(handle);
+  }
+};
+
 EncodedImage encode_jpeg(const RgbaPixels& pixels) {
-  // One compressor per thread: the remote-desktop frame loop encodes every frame on its worker.
-  thread_local struct Compressor {
-    tjhandle handle = tjInitCompress();
-    ~Compressor() {
-      if (handle) tjDestroy(handle);
-    }
-  } compressor;
+  Compressor compressor;
   if (compressor.handle == nullptr) {
     return {{}, "JPEG encoder unavailable"};
   }

@@ -49,10 +49,12 @@ ResponseEnvelope dispatch_request(ServiceState& state, const Request& request) {
 
   const MethodSpec* spec = find_method(request.method);
   const bool query = spec && spec->query;
-  const auto fingerprint = request_fingerprint(request.method, request.params);
 
+  // The fingerprint is taken only when it is compared or stored: a query under a fresh id needs none.
   if (auto cached = state.replay_cache.find(request.id); cached != state.replay_cache.end()) {
-    if (cached->second.fingerprint == fingerprint) return {cached->second.envelope};
+    if (cached->second.fingerprint == request_fingerprint(request.method, request.params)) {
+      return {cached->second.envelope};
+    }
     return failure_envelope(request.id, {code::OPERATION_ID_CONFLICT, "Operation ID already belongs to different input"},
                             instance);
   }
@@ -85,7 +87,8 @@ ResponseEnvelope dispatch_request(ServiceState& state, const Request& request) {
 
   if (!query && !(full && failed)) {
     state.cached_bytes += envelope.text.size();
-    state.replay_cache.emplace(request.id, ReplayEntry{fingerprint, envelope.text});
+    state.replay_cache.emplace(request.id,
+                               ReplayEntry{request_fingerprint(request.method, request.params), envelope.text});
   }
   return envelope;
 }

@@ -121,14 +121,16 @@ ReadResult<Json> JsonScanner::read_number(bool positive) {
     std::uint64_t magnitude = 0;
     const auto [end, ec] = std::from_chars(begin, bytes_.data() + integer_end, magnitude);
     if (ec == std::errc()) {
-      if (positive) return Json(magnitude);
-      if (magnitude == 0) return Json(-0.0);
+      // "-0" is the integer 0.
+      if (positive || magnitude == 0) return Json(magnitude);
       if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
         return Json(static_cast<std::int64_t>(0 - magnitude));
       }
-      return Json(-static_cast<double>(magnitude));
     }
-    // Too large for 64 bits: read as a double like any other number.
+    // Beyond the 64-bit kinds it is still an integer, kept as written.
+    std::string text = positive ? "" : "-";
+    text.append(begin, bytes_.data() + integer_end);
+    return Json(Json::WideInteger{std::move(text)});
   }
   double value = 0;
   const auto [end, ec] = std::from_chars(begin, bytes_.data() + index_, value);

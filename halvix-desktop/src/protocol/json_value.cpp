@@ -1,11 +1,15 @@
 #include "protocol/json_value.hpp"
 
+#include <cstdlib>
+#include <limits>
+
 namespace halvix {
 
 double Json::as_double() const {
   switch (kind()) {
     case Kind::Unsigned: return static_cast<double>(as_unsigned());
     case Kind::Signed: return static_cast<double>(as_signed());
+    case Kind::WideInteger: return std::strtod(as_wide_integer().text.c_str(), nullptr);
     default: return std::get<double>(value_);
   }
 }
@@ -40,6 +44,12 @@ bool Json::integer_in(std::int64_t low, std::int64_t high, std::int64_t& out) co
     return true;
   }
   return false;
+}
+
+std::optional<std::uint64_t> Json::non_negative_integer() const {
+  if (is_unsigned()) return as_unsigned();
+  if (is_wide_integer() && !as_wide_integer().negative()) return std::numeric_limits<std::uint64_t>::max();
+  return std::nullopt;
 }
 
 }  // namespace halvix

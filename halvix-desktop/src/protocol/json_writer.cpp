@@ -9,9 +9,14 @@ namespace halvix {
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  // Runs of bytes that need no escape are appended whole.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text.data() + run_start, i - run_start);
+    run_start = i + 1;
+    switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\b': out += "\\b"; break;
@@ -20,15 +25,12 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xf];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += hex[byte >> 4];
+        out += hex[byte & 0xf];
     }
   }
+  out.append(text.data() + run_start, text.size() - run_start);
   out += '"';
 }
 
@@ -38,6 +40,8 @@ void append_compact_json(std::string& out, const Json& value) {
     case Json::Kind::Bool: out += value.as_bool() ? "true" : "false"; break;
     case Json::Kind::Unsigned: out += std::to_string(value.as_unsigned()); break;
     case Json::Kind::Signed: out += std::to_string(value.as_signed()); break;
+    case Json::Kind::WideInteger: out += value.as_wide_integer().text; break;
+    case Json::Kind::Written: out += *value.as_written().text; break;
     case Json::Kind::Double: {
       const double number = value.as_double();
       out += std::isfinite(number) ? format_json_double(number) : "null";

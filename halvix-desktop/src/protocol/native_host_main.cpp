@@ -1,5 +1,6 @@
 #include "protocol/native_host_main.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,9 +32,15 @@ void ensure_main_thread_application() {
 
 void service_worker_main(const std::vector<std::string>& arguments) { serve_requests(arguments); }
 
+// An observation builds and drops megabytes of small blocks on the service worker. With the allocator's default
+// the worker's arena hands freed memory back after a large observation and faults it in again for the next one,
+// which costs more than the observation itself; the host keeps what it freed for its next requests instead.
+void keep_freed_memory() { mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024); }
+
 int native_host_main(int argc, char** argv) {
   // A caller that closes its end of standard output makes the next write fail instead of killing us.
   std::signal(SIGPIPE, SIG_IGN);
+  keep_freed_memory();
   ensure_main_thread_application();
 
   const std::vector<std::string> arguments(argv, argv + argc);

@@ -70,10 +70,12 @@ std::string found(const Json& value) {
     case Json::Kind::Bool: return "boolean " + enclosed(value.as_bool() ? "true" : "false");
     case Json::Kind::Unsigned: return "integer " + enclosed(std::to_string(value.as_unsigned()));
     case Json::Kind::Signed: return "integer " + enclosed(std::to_string(value.as_signed()));
+    case Json::Kind::WideInteger: return "integer " + enclosed(value.as_wide_integer().text);
     case Json::Kind::Double: return "floating point " + enclosed(format_plain_double(value.as_double()));
     case Json::Kind::String: return found_string(value.as_string());
     case Json::Kind::Array: return "sequence";
     case Json::Kind::Object: return "map";
+    case Json::Kind::Written: break;  // never read from outside
   }
   return "unit value";
 }

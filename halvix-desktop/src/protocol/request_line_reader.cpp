@@ -24,6 +24,10 @@ bool RequestLineReader::fill() {
   }
 }
 
+bool RequestLineReader::line_buffered() const {
+  return std::memchr(buffer_.data() + start_, '\n', buffer_.size() - start_) != nullptr;
+}
+
 RequestLineReader::Status RequestLineReader::read_line(std::string& line, std::size_t max_bytes) {
   const std::size_t limit = max_bytes + 1;
   std::size_t scanned = 0;

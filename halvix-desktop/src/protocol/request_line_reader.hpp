@@ -20,6 +20,9 @@ class RequestLineReader {
   // feed is a line.
   Status read_line(std::string& line, std::size_t max_bytes = kMaxRequestLineBytes);
 
+  // Whether a whole line is already read in, so that read_line returns it without waiting for input.
+  bool line_buffered() const;
+
  private:
   bool fill();
 

@@ -177,7 +177,11 @@ SessionResult serve_channel(Waits& waits, DataChannel& channel, SessionLoopInput
         }
         if (!*frame) return std::string(frame->error().code);
         if (in.stop_reader.value()) return std::nullopt;
-        if (auto failure = send_frame(channel, frame->value())) return *failure;
+        if (auto failure = send_frame(channel, frame->value())) {
+          // A send that failed because the channel closed is that close, which stops the session.
+          if (in.stop_reader.value()) return std::nullopt;
+          return *failure;
+        }
         last_frame = clock.monotonic_now();
         break;
       }

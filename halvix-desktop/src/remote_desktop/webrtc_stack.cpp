@@ -19,16 +19,21 @@ StackError ensure_webrtc_stack() {
   return failure;
 }
 
-void prewarm_dtls_certificate() {
+void prewarm_webrtc_stack() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (ensure_webrtc_stack()) return;
-    // The decoder's construction generates the shared certificate that every later DTLS transport reuses.
-    if (GstElement* decoder = gst_element_factory_make("dtlsdec", nullptr)) gst_object_unref(decoder);
+    // Making one element of each kind loads its plugin; the DTLS decoder's construction also generates the
+    // shared certificate that every later DTLS transport reuses.
+    for (const char* factory : {"webrtcbin", "nicesrc", "nicesink", "dtlsdec", "dtlsenc", "dtlssrtpdec",
+                                "dtlssrtpenc", "sctpdec", "sctpenc", "rtpbin", "rtpfunnel", "rtpstorage",
+                                "rtpulpfecdec", "rtpreddec", "funnel", "queue"}) {
+      if (GstElement* element = gst_element_factory_make(factory, nullptr)) gst_object_unref(element);
+    }
   });
 }
 
-WebRtcPrewarm::WebRtcPrewarm() : thread_([] { prewarm_dtls_certificate(); }) {}
+WebRtcPrewarm::WebRtcPrewarm() : thread_([] { prewarm_webrtc_stack(); }) {}
 
 WebRtcPrewarm::~WebRtcPrewarm() {
   if (thread_.joinable()) thread_.join();

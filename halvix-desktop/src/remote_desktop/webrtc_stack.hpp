@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide set-up of the WebRTC stack (GStreamer): initialisation and the DTLS certificate warm-up.
+// Process-wide set-up of the WebRTC stack (GStreamer): initialisation and the warm-up of plugins and certificate.
 
 #include <thread>
 
@@ -10,11 +10,11 @@ namespace halvix {
 // Initialises GStreamer once per process; the error text when it cannot be initialised.
 StackError ensure_webrtc_stack();
 
-// Generates the process's DTLS certificate (GStreamer makes one per process on first use, which otherwise
-// delays the first answer by a few hundred milliseconds). Blocking; runs once per process.
-void prewarm_dtls_certificate();
+// Loads the plugins a peer connection uses and generates the process's DTLS certificate (GStreamer makes one
+// per process on first use), which otherwise delay the first answer. Blocking; runs once per process.
+void prewarm_webrtc_stack();
 
-// Runs prewarm_dtls_certificate on a thread of its own; joined when this object goes away.
+// Runs prewarm_webrtc_stack on a thread of its own; joined when this object goes away.
 class WebRtcPrewarm {
 public:
   WebRtcPrewarm();

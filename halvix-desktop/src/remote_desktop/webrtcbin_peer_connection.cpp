@@ -159,21 +159,21 @@ public:
   }
 
   StackError send_text(std::string_view text) override {
-    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return kNotOpen;
+    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return closed_under_send();
     const std::string copy(text);
     GError* error = nullptr;
     if (gst_webrtc_data_channel_send_string_full(channel_, copy.c_str(), &error)) return std::nullopt;
-    return error_text(error, "the text message could not be sent");
+    return failed_send(error, "the text message could not be sent");
   }
 
   StackError send_binary(std::span<const std::byte> data) override {
-    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return kNotOpen;
+    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) return closed_under_send();
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     GError* error = nullptr;
     const gboolean sent = gst_webrtc_data_channel_send_data_full(channel_, bytes, &error);
     g_bytes_unref(bytes);
     if (sent) return std::nullopt;
-    return error_text(error, "the binary message could not be sent");
+    return failed_send(error, "the binary message could not be sent");
   }
 
   // The peer connection is closing: no handler runs any more, and the remote end is told.
@@ -195,6 +195,18 @@ public:
 private:
   // webrtcbin refuses such sends with a critical warning instead of an error; answer before asking it.
   static constexpr const char* kNotOpen = "channel is not open";
+
+  // A peer that hangs up closes the channel under a send, and the send can fail before webrtcbin reports the
+  // close: the failure is then that close, reported to the close handler as well.
+  StackError closed_under_send() {
+    if (auto handlers = hub_->current(); handlers && handlers->on_close) handlers->on_close();
+    return kNotOpen;
+  }
+  StackError failed_send(GError* error, const char* fallback) {
+    std::string text = error_text(error, fallback);
+    if (ready_state() != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) closed_under_send();
+    return text;
+  }
 
   GstWebRTCDataChannelState ready_state() const {
     GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
@@ -344,6 +356,12 @@ StackError parse_description(const std::string& sdp, GstWebRTCSDPType type, GstW
   if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK || !message) {
     if (message) gst_sdp_message_free(message);
     return "the session description could not be parsed";
+  }
+  // The parser skips lines it does not know, so any text reads as a message; one without its version line or
+  // without a media section describes no session, and webrtcbin would only answer it with an empty answer.
+  if (!gst_sdp_message_get_version(message) || gst_sdp_message_medias_len(message) == 0) {
+    gst_sdp_message_free(message);
+    return "the session description has no version line or no media section";
   }
   *out = gst_webrtc_session_description_new(type, message);
   return std::nullopt;

@@ -41,6 +41,9 @@ const Json& member(const Json& value, std::initializer_list<std::string_view> pa
 
 void PrintTo(const AnswerError& error, std::ostream* out);
 
+// An integer that a request carries written exactly as `text` ("-0", "18446744073709551616").
+inline Json integer_written_as(std::string text) { return Json(Json::WideInteger{std::move(text)}); }
+
 }  // namespace halvix::test
 
 namespace halvix {

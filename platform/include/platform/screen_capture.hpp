@@ -17,6 +17,7 @@ struct ShareableWindow {
   std::uint32_t window_id = 0;
   Rect frame;
   std::optional<std::int32_t> owning_pid;  // nullopt: the window has no owning application
+  bool on_screen = true;
 };
 
 struct ShareableDisplay {

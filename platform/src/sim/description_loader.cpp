@@ -6,6 +6,7 @@
 #include "actions.hpp"
 #include "description_node.hpp"
 #include "spec_parsers.hpp"
+#include "stream_description.hpp"
 
 namespace plat::sim {
 namespace {
@@ -155,9 +156,10 @@ std::vector<CaptureOutcome> load_outcomes(const std::optional<DescriptionNode>& 
 }
 
 void load_capture(const DescriptionNode& node, State& state) {
-  node.allow_only({"content", "image", "encoder"});
+  node.allow_only({"content", "image", "stream", "encoder"});
   state.content_outcomes = load_outcomes(node.member("content"));
   state.image_outcomes = load_outcomes(node.member("image"));
+  state.stream_outcomes = load_stream_outcomes(node.member("stream"));
   if (auto encoder = node.member("encoder")) {
     encoder->allow_only({"pngUnavailable", "pngFinalizeFails", "jpegUnavailable", "jpegEncodeFails",
                          "imageAllocationFails"});

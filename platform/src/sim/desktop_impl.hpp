@@ -44,6 +44,7 @@ struct Desktop::Impl {
   SimEvents events{*this};
   SimPasteboard pasteboard{*this};
   SimScreenCapture screen_capture{*this};
+  SimWindowStreams window_streams{*this};
   SimAppObject app{*this};
   SimNotifier notifier{*this};
 };

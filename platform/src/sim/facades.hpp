@@ -128,6 +128,17 @@ class SimScreenCapture final : public ScreenCapture {
   Desktop::Impl& d_;
 };
 
+class SimWindowStreams final : public WindowStreams {
+ public:
+  explicit SimWindowStreams(Desktop::Impl& desktop) : d_(desktop) {}
+  std::unique_ptr<WindowStream> create_window_stream(const WindowStreamConfiguration& configuration,
+                                                     WindowFrameHandler frames, WindowStreamStoppedHandler stopped,
+                                                     std::optional<CaptureError>& error) override;
+
+ private:
+  Desktop::Impl& d_;
+};
+
 class SimAppObject final : public AppObject {
  public:
   explicit SimAppObject(Desktop::Impl& desktop) : d_(desktop) {}

@@ -1,7 +1,9 @@
 #include "painter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,13 +41,31 @@ std::u32string code_points(std::string_view utf8) {
 // Maps points to output pixels: pixel = (point - origin) * scale.
 class Canvas {
  public:
-  Canvas(std::uint32_t width, std::uint32_t height, Rect area)
+  // `ground`: an opaque colour the whole area is filled with first; the pixels are then written once, not
+  // cleared and painted over.
+  Canvas(std::uint32_t width, std::uint32_t height, Rect area, std::optional<Colour> ground = std::nullopt)
       : origin_{area.x, area.y},
         sx_(area.width > 0 ? width / area.width : 0),
         sy_(area.height > 0 ? height / area.height : 0) {
     image_.width = width;
     image_.height = height;
-    image_.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (!ground || ground->a != 255 || bytes == 0) {
+      image_.rgba.assign(bytes, 0);
+      if (ground) fill(area, *ground);
+      return;
+    }
+    // One row of the colour, copied into place row by row: one pass over the memory instead of a clearing pass
+    // and a painting pass.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (std::size_t i = 0; i < row.size(); i += 4) {
+      row[i] = ground->r;
+      row[i + 1] = ground->g;
+      row[i + 2] = ground->b;
+      row[i + 3] = 255;
+    }
+    image_.rgba.reserve(bytes);
+    for (std::uint32_t y = 0; y < height; ++y) image_.rgba.insert(image_.rgba.end(), row.begin(), row.end());
   }
 
   // Pixels whose centre lies inside the rectangle take the colour, blended by its alpha.
@@ -54,6 +74,7 @@ class Canvas {
     auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
     double alpha = opacity * colour.a / 255.0;
     if (alpha <= 0) return;
+    std::optional<BlendTable> table;
     for (auto y = y0; y < y1; ++y) {
       if (alpha >= 1) {
         // Opaque fills are most of every frame: write the row directly.
@@ -66,7 +87,15 @@ class Canvas {
         }
         continue;
       }
-      for (auto x = x0; x < x1; ++x) blend(x, y, colour.r, colour.g, colour.b, alpha);
+      // One colour at one alpha: each channel's result depends only on the byte under it.
+      if (!table) table.emplace(blend_table(colour, alpha));
+      auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x0) * 4];
+      for (auto x = x0; x < x1; ++x, p += 4) {
+        p[0] = (*table)[0][p[0]];
+        p[1] = (*table)[1][p[1]];
+        p[2] = (*table)[2][p[2]];
+        p[3] = 255;
+      }
     }
   }
 
@@ -131,14 +160,28 @@ class Canvas {
     return {clamp(first), clamp(last)};
   }
 
+  static std::uint8_t mix(std::uint8_t under, std::uint8_t over, double alpha) {
+    return static_cast<std::uint8_t>(std::lround(under * (1 - alpha) + over * alpha));
+  }
+
+  // For each channel, the blended value of every byte that can lie under the colour.
+  using BlendTable = std::array<std::array<std::uint8_t, 256>, 3>;
+  static BlendTable blend_table(Colour colour, double alpha) {
+    BlendTable table;
+    const std::uint8_t over[3] = {colour.r, colour.g, colour.b};
+    for (int channel = 0; channel < 3; ++channel) {
+      for (int under = 0; under < 256; ++under) {
+        table[channel][under] = mix(static_cast<std::uint8_t>(under), over[channel], alpha);
+      }
+    }
+    return table;
+  }
+
   void blend(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b, double alpha) {
     auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x) * 4];
-    auto mix = [&](std::uint8_t under, std::uint8_t over) {
-      return static_cast<std::uint8_t>(std::lround(under * (1 - alpha) + over * alpha));
-    };
-    p[0] = mix(p[0], r);
-    p[1] = mix(p[1], g);
-    p[2] = mix(p[2], b);
+    p[0] = mix(p[0], r, alpha);
+    p[1] = mix(p[1], g, alpha);
+    p[2] = mix(p[2], b, alpha);
     p[3] = 255;
   }
 
@@ -221,8 +264,7 @@ void paint_window_content(Canvas& canvas, State& state, const WindowState& windo
 
 Image paint_display(State& state, const DisplayState& display, const std::vector<std::uint32_t>& excluded_windows,
                     std::uint32_t width, std::uint32_t height) {
-  Canvas canvas(width, height, display.bounds);
-  canvas.fill(display.bounds, display.background);
+  Canvas canvas(width, height, display.bounds, display.background);
   for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
     if (it->raw_entry || !window_on_screen(state, *it)) continue;
     if (std::find(excluded_windows.begin(), excluded_windows.end(), it->id) != excluded_windows.end()) continue;

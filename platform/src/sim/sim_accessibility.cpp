@@ -43,8 +43,9 @@ auto deliver_message(Desktop::Impl& d, const AxElement& element, auto failure, O
   auto lock = d.enter();
   ++d.ax_messages;
   if (!d.state.accessibility.granted) return failure(ax_error::kAPIDisabled);
-  if (!process_alive(d.state, element.pid) || !find_node(d.state, element)) return failure(ax_error::kInvalidUIElement);
-  std::int64_t delay_ms = find_app(d.state, element.pid)->delay_ms + find_node(d.state, element)->delay_ms;
+  AxNode* node = process_alive(d.state, element.pid) ? find_node(d.state, element) : nullptr;
+  if (!node) return failure(ax_error::kInvalidUIElement);
+  std::int64_t delay_ms = find_app(d.state, element.pid)->delay_ms + node->delay_ms;
   if (delay_ms > 0) {
     auto timeout_it = d.ax_timeouts.find({element.pid, element.node});
     float timeout = timeout_it != d.ax_timeouts.end() ? timeout_it->second : kDefaultMessagingTimeout;
@@ -54,9 +55,11 @@ auto deliver_message(Desktop::Impl& d, const AxElement& element, auto failure, O
     d.clock->sleep_for(std::min(delay_ns, timeout_ns));
     lock = d.enter();
     if (delay_ns > timeout_ns) return failure(ax_error::kCannotComplete);
-    if (!find_node(d.state, element)) return failure(ax_error::kInvalidUIElement);
+    // The description may have changed meanwhile: look the element up again.
+    node = find_node(d.state, element);
+    if (!node) return failure(ax_error::kInvalidUIElement);
   }
-  return operation(*find_node(d.state, element));
+  return operation(*node);
 }
 
 AxElement SimAccessibility::application_element(std::int32_t pid) { return AxElement{pid, {}}; }

@@ -52,7 +52,8 @@ void SimScreenCapture::get_shareable_content(bool excluding_desktop_windows, boo
     if (excluding_desktop_windows && window.layer < 0) continue;
     content.windows.push_back(ShareableWindow{window.id, window.bounds,
                                               window.has_owner_application ? std::optional<std::int32_t>(window.pid)
-                                                                           : std::nullopt});
+                                                                           : std::nullopt,
+                                              window_on_screen(d_.state, window)});
   }
   for (const auto& display : d_.state.displays) {
     if (display.active && display.online) content.displays.push_back(ShareableDisplay{display.id, display.bounds});

@@ -3,6 +3,7 @@
 #include "screen_description.hpp"
 
 #include "actions.hpp"
+#include "stream_description.hpp"
 
 namespace plat::sim {
 namespace {
@@ -195,7 +196,7 @@ WindowState parse_window(const DescriptionNode& node) {
     return window;
   }
   node.allow_only({"id", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName", "title", "shareable",
-                   "ownerApplication", "fill", "ax", "raw", "image"});
+                   "ownerApplication", "fill", "ax", "raw", "image", "animated", "streamFrames"});
   window.id = static_cast<std::uint32_t>(node.required("id").integer(1, 4294967295));
   window.pid = static_cast<std::int32_t>(node.required("pid").integer(0, kMaxPid));
   window.layer = node.integer_or("layer", -2147483648LL, 2147483647, 0);
@@ -211,6 +212,7 @@ WindowState parse_window(const DescriptionNode& node) {
   if (auto fill = node.member("fill")) window.fill = parse_colour(*fill);
   window.ax_node = node.string_or("ax", "");
   if (auto image = node.member("image")) window.image = std::make_shared<Image>(parse_window_image(*image));
+  window.motion = parse_window_motion(node);
   if (auto raw = node.member("raw")) {
     for (const auto& [key, value] : raw->members()) {
       window.raw[key] = value.is_null() ? std::nullopt : std::optional<CfValue>(parse_cf_value(value));

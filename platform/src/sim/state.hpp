@@ -74,6 +74,14 @@ struct ProcessState {
   std::optional<AppState> app;
 };
 
+// How a window's content changes for window streams: animated content moves with time (until a moment,
+// if given); a continuous stream delivers every frame, otherwise only frames that differ from the last.
+struct WindowMotion {
+  bool animated = false;
+  std::optional<double> animated_until_ms;  // virtual ms since load
+  bool continuous_frames = false;
+};
+
 // One window of the window server, kept front to back in State::windows.
 struct WindowState {
   std::uint32_t id = 0;
@@ -92,6 +100,7 @@ struct WindowState {
   std::map<std::string, std::optional<CfValue>> raw;
   std::optional<CfValue> raw_entry;  // the list holds this value instead of a dictionary
   std::shared_ptr<const Image> image;  // content of a host overlay window
+  WindowMotion motion;                 // what window streams see change
 };
 
 // How a settable text value is stored when set: the confirmation logic reads it back.
@@ -139,6 +148,13 @@ struct CaptureOutcome {
   bool empty = false;                        // completes with neither result nor error
 };
 
+// One planned outcome of starting a window stream; streams without a planned outcome run until stopped.
+struct StreamOutcome {
+  std::optional<std::string> start_error;   // starting fails with this error
+  std::optional<std::int64_t> fail_after_ms;  // the stream stops on its own this long after its start
+  std::string error = "The stream stopped";   // with this error
+};
+
 struct PasteboardState {
   std::vector<PasteboardItem> items;
   std::int64_t change_count = 0;
@@ -160,6 +176,7 @@ struct State {
   PasteboardState pasteboard;
   std::vector<CaptureOutcome> content_outcomes;  // consumed one per call
   std::vector<CaptureOutcome> image_outcomes;
+  std::vector<StreamOutcome> stream_outcomes;
   EncoderFaults encoder_faults;
   // "keyboard", "mouse", "scroll": the creations (1-based, counted per kind) that fail.
   std::map<std::string, std::set<std::int64_t>> failing_event_creations;

@@ -23,7 +23,7 @@ ActionResult perform_key(ActionContext& context) {
     if (auto error = require_frontmost(context.target.pid)) return unexpected(std::move(*error));
   }
   if (key_produces_text(name, *flags)) {
-    if (auto refused = refuse_secure_focus(context.target.pid)) return unexpected(std::move(*refused));
+    if (auto refused = refuse_keystrokes_to_focus(context.target.pid)) return unexpected(std::move(*refused));
   }
 
   if (!context.input.post_key(*keycode, true, *flags) || !context.input.post_key(*keycode, false, *flags)) {

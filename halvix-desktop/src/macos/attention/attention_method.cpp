@@ -41,7 +41,7 @@ std::optional<std::string> placement_param(const Json& params) {
 
 // The owner's largest on-screen window above the minimum size (the later one of equal areas).
 std::optional<WindowInfo> choose_window(const std::vector<WindowInfo>& windows, std::int32_t pid,
-                                        std::optional<std::int64_t> window_id) {
+                                        std::optional<std::uint64_t> window_id) {
   std::optional<WindowInfo> chosen;
   double chosen_area = -1;
   for (const auto& window : windows) {
@@ -49,7 +49,7 @@ std::optional<WindowInfo> choose_window(const std::vector<WindowInfo>& windows, 
     if (window.target.pid != pid || !window.on_screen || !(bounds[2] > kMinWidth) || !(bounds[3] > kMinHeight)) {
       continue;
     }
-    if (window_id && static_cast<std::int64_t>(window.target.window_id) != *window_id) continue;
+    if (window_id && window.target.window_id != *window_id) continue;
     const double area = bounds[2] * bounds[3];
     if (area >= chosen_area) {
       chosen = window;
@@ -120,7 +120,9 @@ Expected<AttentionOutcome, ToolError> request_attention(const ProcessIdentity& o
       return unexpected(std::move(frame).error());
     }
   }
-  const auto window_id = integer_param(params, "windowId");
+  // Any integer of at least 0 names a window; one of 2^64 or more names none that exists.
+  const Json* window_member = params.find("windowId");
+  const auto window_id = window_member ? window_member->non_negative_integer() : std::nullopt;
 
   const bool unhidden = unhide_app(owner.pid);
   auto windows = list_onscreen_windows(false);
@@ -129,7 +131,7 @@ Expected<AttentionOutcome, ToolError> request_attention(const ProcessIdentity& o
 
   WindowSteps steps;
   const auto chosen = choose_window(*windows, owner.pid,
-                                    window_id && *window_id >= 0 ? window_id : std::nullopt);
+                                    window_id);
   if (!chosen) {
     steps.reason = "NO_ON_SCREEN_WINDOW";
   } else {

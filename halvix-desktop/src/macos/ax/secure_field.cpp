@@ -40,23 +40,41 @@ AttributeRead read_attribute(const plat::AxElement& element, std::string_view na
   }
 }
 
-}  // namespace
+enum class RoleRule { may_be_missing, required };
 
-ToolFailure refuse_secure_element(const plat::AxElement& element) {
+ToolFailure refuse_secure(const plat::AxElement& element, RoleRule rule) {
   for (const char* attribute : {"AXRole", "AXSubrole"}) {
     const AttributeRead read = read_attribute(element, attribute);
     if (!read.answered) return secure_field_unknown();
-    if (read.value && read.value->string() && *read.value->string() == kSecureRole) return secure_field_refused();
+    const std::string* text = read.value ? read.value->string() : nullptr;
+    if (text && *text == kSecureRole) return secure_field_refused();
+    if (!text && rule == RoleRule::required && std::string_view(attribute) == "AXRole") return secure_field_unknown();
   }
   return std::nullopt;
 }
 
-ToolFailure refuse_secure_focus(std::int32_t pid) {
+enum class FocusRule { may_be_missing, element_with_role };
+
+ToolFailure refuse_focus(std::int32_t pid, FocusRule rule) {
   const plat::AxElement application = plat::current().accessibility().application_element(pid);
   const AttributeRead focus = read_attribute(application, "AXFocusedUIElement");
   if (!focus.answered) return secure_field_unknown();
-  if (!focus.value || !focus.value->element()) return std::nullopt;
-  return refuse_secure_element(*focus.value->element());
+  if (!focus.value || !focus.value->element()) {
+    if (rule == FocusRule::element_with_role) return secure_field_unknown();
+    return std::nullopt;
+  }
+  return refuse_secure(*focus.value->element(),
+                       rule == FocusRule::element_with_role ? RoleRule::required : RoleRule::may_be_missing);
 }
+
+}  // namespace
+
+ToolFailure refuse_secure_element(const plat::AxElement& element) {
+  return refuse_secure(element, RoleRule::may_be_missing);
+}
+
+ToolFailure refuse_secure_focus(std::int32_t pid) { return refuse_focus(pid, FocusRule::may_be_missing); }
+
+ToolFailure refuse_keystrokes_to_focus(std::int32_t pid) { return refuse_focus(pid, FocusRule::element_with_role); }
 
 }  // namespace halvix

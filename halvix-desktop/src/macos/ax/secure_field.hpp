@@ -16,4 +16,8 @@ ToolFailure refuse_secure_element(const plat::AxElement& element);
 // The same for the application's focused element; an application with no focused element passes.
 ToolFailure refuse_secure_focus(std::int32_t pid);
 
+// Before keystrokes that go wherever the focus is: also refused when the focus is not an element (missing,
+// null or another kind of value) or its role is missing.
+ToolFailure refuse_keystrokes_to_focus(std::int32_t pid);
+
 }  // namespace halvix

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t kMinDurationMs = 1000;
 constexpr std::uint64_t kMaxDurationMs = 60000;
-constexpr std::int64_t kDefaultDurationMs = 20000;
+constexpr std::uint64_t kDefaultDurationMs = 20000;
 constexpr auto kPoll = std::chrono::milliseconds(40);
 // A process that started at most this long before the request counts as launched by the agent.
 constexpr unsigned __int128 kLaunchSlackMicros = 2'000'000;
@@ -94,9 +94,9 @@ Json start_focus_guard(std::uint64_t duration_ms) {
 }
 
 ToolResult route_focus_guard(ServiceState&, const Json& params) {
-  const auto requested = integer_param(params, "durationMs");
-  const std::int64_t duration = requested && *requested >= 0 ? *requested : kDefaultDurationMs;
-  return start_focus_guard(static_cast<std::uint64_t>(duration));
+  const Json* requested = params.find("durationMs");
+  const auto duration = requested ? requested->non_negative_integer() : std::nullopt;
+  return start_focus_guard(duration.value_or(kDefaultDurationMs));
 }
 
 }  // namespace halvix

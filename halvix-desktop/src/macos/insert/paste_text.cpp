@@ -21,7 +21,7 @@ ToolError pasteboard_unavailable() { return {code::PASTE_UNAVAILABLE, "No pasteb
 }  // namespace
 
 ToolFailure paste_text(std::int32_t pid, PostedInput& input, const std::string& text) {
-  if (auto refused = refuse_secure_focus(pid)) return refused;
+  if (auto refused = refuse_keystrokes_to_focus(pid)) return refused;
   plat::Platform& platform = plat::current();
   // Every class the restore needs is checked before the user's clipboard is touched: it must never be
   // cleared without a way to put it back.

@@ -37,7 +37,7 @@ ToolFailure type_with_borrowed_focus(std::int32_t pid, PostedInput& input, const
   ToolFailure outcome;
   if (!activate_app(pid)) {
     outcome = ToolError{code::APP_NOT_FRONTMOST, "The owned App did not become frontmost; nothing was sent"};
-  } else if (auto refused = refuse_secure_focus(pid)) {
+  } else if (auto refused = refuse_keystrokes_to_focus(pid)) {
     // Coming to the front can move the application's focus: check the field that will take the keys.
     outcome = std::move(refused);
   } else {
@@ -68,6 +68,7 @@ ActionResult perform_type_text(ActionContext& context) {
   const std::int32_t pid = context.target.pid;
   if (auto refused = refuse_secure_focus(pid)) return unexpected(std::move(*refused));
   if (is_app_active(pid)) {
+    if (auto refused = refuse_keystrokes_to_focus(pid)) return unexpected(std::move(*refused));
     if (auto failure = post_text_events(context.input, units)) return unexpected(std::move(*failure));
     return routed("keystrokes");
   }

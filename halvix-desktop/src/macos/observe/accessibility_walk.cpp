@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "macos/ax/ax_attributes.hpp"
 #include "macos/ax/ax_budget.hpp"
@@ -17,10 +20,17 @@ struct QueuedElement {
   int depth = 0;
 };
 
-bool already_described(const std::vector<SnapshotElement>& described, const plat::AxElement& element) {
-  return std::any_of(described.begin(), described.end(),
-                     [&](const SnapshotElement& seen) { return seen.element == element; });
-}
+// The elements described so far, for telling in constant time whether one comes round again.
+class DescribedElements {
+ public:
+  // False when the element was described before.
+  bool insert(const plat::AxElement& element) {
+    return seen_[element.pid].insert(element.node).second;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, std::unordered_set<std::string>> seen_;
+};
 
 }  // namespace
 
@@ -34,6 +44,7 @@ Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& tar
 
   std::deque<QueuedElement> queue{{std::move(*window), 0}};
   AccessibilityWalk walk;
+  DescribedElements described;
   Json::Array reasons;
   while (!queue.empty()) {
     QueuedElement entry = std::move(queue.front());
@@ -42,7 +53,7 @@ Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& tar
       reasons.emplace_back("AX_BUDGET_EXCEEDED");
       break;
     }
-    if (already_described(walk.elements, entry.element)) continue;
+    if (!described.insert(entry.element)) continue;
 
     Json description = describe_element(entry.element, walk.elements.size());
     auto children = read_ax_array(entry.element, "AXChildren");

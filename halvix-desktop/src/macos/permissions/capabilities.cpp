@@ -3,15 +3,17 @@
 
 namespace halvix {
 
-Json capabilities_document() {
+Json capabilities_document() { return capabilities_document(live_permissions()); }
+
+Json capabilities_document(LivePermissions live) {
   return Json::object({
       {"protocol", 2},
       {"entityOwnership", true},
       {"platform", "macos"},
       {"minimumOS", "14.0"},
-      {"screenCapture", plat::current().permissions().screen_capture_preflight()},
-      {"accessibility", plat::current().permissions().accessibility_trusted()},
-      {"permissions", permission_status_document()},
+      {"screenCapture", live.screen_capture},
+      {"accessibility", live.accessibility},
+      {"permissions", permission_status_document(live)},
       {"backgroundActions",
        Json::array({"AXPress", "setValue", "key", "typeText", "clickAt", "drag", "scroll", "menu", "layout"})},
       {"focusActions", Json::array({"activate"})},
@@ -29,6 +31,9 @@ Json capabilities_document() {
   });
 }
 
-ToolResult route_capabilities(ServiceState&, const Json&) { return capabilities_document(); }
+ToolResult route_capabilities(ServiceState&, const Json&) {
+  static WrittenPerPermissions documents([](LivePermissions live) { return capabilities_document(live); });
+  return documents.for_permissions(live_permissions());
+}
 
 }  // namespace halvix

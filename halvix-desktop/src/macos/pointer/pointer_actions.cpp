@@ -27,7 +27,9 @@ constexpr std::int64_t kMaxScrollLines = 50;
 Expected<std::int64_t, ToolError> read_clicks(const Json& params) {
   const Json* clicks = params.find("clicks");
   if (!clicks || !clicks->is_integer()) return std::int64_t{1};
-  if (clicks->is_unsigned() && clicks->as_unsigned() >= (std::uint64_t{1} << 63)) return std::int64_t{1};
+  if (const auto at_least_zero = clicks->non_negative_integer(); at_least_zero && *at_least_zero >= (std::uint64_t{1} << 63)) {
+    return std::int64_t{1};
+  }
   std::int64_t count = 0;
   if (!clicks->integer_in(1, 3, count)) {
     return unexpected(ToolError{code::INVALID_ARGUMENT, "clicks must be 1 to 3"});

@@ -186,8 +186,9 @@ std::optional<ToolError> replay_input_event(RemoteInputState& state, const Json&
                                             bool control_mode, bool fresh) {
   if (!event.is_object()) return input_invalid("Expected input object");
   const Json* sequence = event.find("sequence");
-  if (sequence == nullptr || !sequence->is_unsigned()) return input_invalid("Missing sequence");
-  if (state.last_sequence == std::numeric_limits<std::uint64_t>::max() ||
+  if (sequence == nullptr || !sequence->non_negative_integer()) return input_invalid("Missing sequence");
+  // An integer of 2^64 or more is never the next number.
+  if (!sequence->is_unsigned() || state.last_sequence == std::numeric_limits<std::uint64_t>::max() ||
       sequence->as_unsigned() != state.last_sequence + 1) {
     return ToolError{code::DESKTOP_INPUT_SEQUENCE, "Input cannot be replayed"};
   }

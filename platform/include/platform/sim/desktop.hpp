@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/window_stream.hpp"
 
 namespace plat::sim {
 
@@ -50,6 +51,8 @@ class Desktop final : public Platform {
   Notifier& notifier() override;
   ProcessTable& processes() override;
   bool class_available(std::string_view class_name) override;
+  // Window streams of the simulated capture framework (see platform/window_stream.hpp).
+  WindowStreams& window_streams();
 
   // Test hooks.
   // Every logged entry so far, as compact JSON objects (the same lines the log file receives).

@@ -1,0 +1,123 @@
+#include "support/RecorderSession.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+std::string recorderDesktop(int width, int height, const std::string& windowMembers, const std::string& topMembers) {
+  return R"({"processes": [{"pid": )" + std::string(kOwnerPid) + R"(, "start": ")" + kOwnerStart +
+         R"(", "executable": "/Applications/Sketch.app/Contents/MacOS/Sketch", "app": {"name": "Sketch"}}],
+  "windows": [{"id": )" + kWindowId + R"(, "pid": )" + kOwnerPid + R"(, "bounds": [40, 30, )" + std::to_string(width) +
+         ", " + std::to_string(height) + R"(], "fill": "#f4f1e8")" + (windowMembers.empty() ? "" : ", " + windowMembers) +
+         "}]" + (topMembers.empty() ? "" : ", " + topMembers) + "}";
+}
+
+RecorderSession::RecorderSession(const std::string& desktop)
+    : desktop_(bundle_.scratch() / "desktop.json"),
+      video_(bundle_.scratch() / "recording.mp4"),
+      receipt_(bundle_.scratch() / "receipt.json"),
+      card_(bundle_.scratch() / "card.json") {
+  bundle_.writeScenario({});
+  std::ofstream(desktop_) << desktop;
+  writeCard("进行中");
+}
+
+std::vector<std::string> RecorderSession::arguments(const RecorderStart& start) const {
+  return {bundle_.launcher().string(), "--record-owned-window", start.pid,       start.processStart,
+          start.windowId,             video_.string(),          receipt_.string(), start.duration,
+          card_.string(),             start.taskSessionId};
+}
+
+std::vector<EnvChange> RecorderSession::environment(const std::string& clockScale) const {
+  return bundle_.env({{"HALVIX_SIM_DESKTOP", desktop_.string()},
+                      {"HALVIX_SIM_CLOCK_SCALE", clockScale},
+                      {"QT_QPA_PLATFORM", "offscreen"}});
+}
+
+void RecorderSession::writeCard(const std::string& status, const std::string& session) {
+  const QJsonObject card{{"taskSessionId", QString::fromStdString(session)}, {"status", QString::fromStdString(status)}};
+  std::ofstream(card_) << QJsonDocument(card).toJson().toStdString();
+}
+
+void RecorderSession::start(const RecorderStart& start) {
+  process_ = std::make_unique<ChildProcess>(arguments(start), environment(start.clockScale),
+                                            start.inputOpen ? ChildProcess::Input::pipe : ChildProcess::Input::nullDevice);
+}
+
+std::optional<QJsonObject> RecorderSession::nextEvent(std::chrono::milliseconds timeout) {
+  const auto line = process_->readLine(timeout);
+  if (!line) return std::nullopt;
+  return parseJsonLine(*line);
+}
+
+std::vector<QJsonObject> RecorderSession::eventsUntil(const QString& kind, std::chrono::milliseconds timeout) {
+  std::vector<QJsonObject> events;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto event = nextEvent(left);
+    if (!event) break;
+    events.push_back(*event);
+    if (event->value("event").toString() == kind) break;
+  }
+  return events;
+}
+
+std::optional<QJsonObject> RecorderSession::snapshotOfFirstFrame(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!send(R"({"action":"snapshot","id":"probe"})" "\n")) return std::nullopt;
+    const auto answer = nextEvent();
+    if (!answer) return std::nullopt;
+    if (answer->contains("data")) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+QJsonObject RecorderSession::receiptObject() const {
+  QFile file(QString::fromStdString(receipt_.string()));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+VideoFacts readVideo(const fs::path& path) {
+  VideoFacts facts;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return facts;
+  if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams != 1) {
+    avformat_close_input(&format);
+    return facts;
+  }
+  facts.opened = true;
+  if (const AVDictionaryEntry* brand = av_dict_get(format->metadata, "major_brand", nullptr, 0)) {
+    facts.container = brand->value;
+  }
+  const AVStream* stream = format->streams[0];
+  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
+  facts.width = stream->codecpar->width;
+  facts.height = stream->codecpar->height;
+  const double unit = av_q2d(stream->time_base);
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(format, packet) >= 0) {
+    facts.packets.push_back({packet->pts * unit, packet->dts * unit, packet->duration * unit,
+                             (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return facts;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,192 @@
+// The backend lifecycle as a user sees it: the settings page in each background state (restart label, status
+// line, sidebar dot), the badge and the flight home's background text side by side, the update status lines,
+// and the restart and uninstall dialogs. The states are set on the real lifecycle controller; no backend runs.
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "ShotView.h"
+#include "kit/Badge.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/core/FlightTheme.h"
+#include "shell/HalvixLauncher.h"
+#include "shell/LifecycleController.h"
+#include "shell/ShellViews.h"
+#include "shell/core/BackgroundStatus.h"
+#include "shell/core/LifecycleTexts.h"
+
+namespace {
+
+struct BackgroundCase {
+    const char* name;
+    const char* description;
+    bool checking = false;
+    bool timedOut = false;
+    bool pending = false;
+    std::optional<QString> state;
+    // The status line after the answer, when it sets one.
+    QString status;
+};
+
+const BackgroundCase kBackgroundCases[] = {
+    {"checking", "a status check under way", true, false, false, std::nullopt, {}},
+    {"unfinished", "the check outlived its watchdog", true, true, false, std::nullopt, {}},
+    {"pending", "the backend reports an operation in progress", false, false, true, BackgroundState::running, {}},
+    {"running", "the service runs", false, false, false, BackgroundState::running, {}},
+    {"stopped", "the service is stopped: the restart button reads 启动", false, false, false, BackgroundState::stopped, {}},
+    {"unconfirmed", "the last quit was not confirmed", false, false, false, BackgroundState::unconfirmed,
+     QStringLiteral("上次退出的后台状态未确认，请检查当前连接。（APP_CONTROL_UNCONFIRMED）")},
+};
+
+HalvixLauncher* settingsLauncher()
+{
+    // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
+    static QTemporaryDir defaultsDir;
+    LauncherEnvironment environment;
+    environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("lifecycle.ini")), QSettings::IniFormat);
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    launcher->openShellSettings();
+    return launcher;
+}
+
+LifecycleController& lifecycleOf(HalvixLauncher* launcher)
+{
+    return static_cast<LifecycleController&>(launcher->lifecycle());
+}
+
+void scrollToFooter(HalvixLauncher* launcher)
+{
+    QScrollBar* bar = launcher->settingsControls().shellSettingsScroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void showBackground(HalvixLauncher* launcher, const BackgroundCase& look)
+{
+    LifecycleController& lifecycle = lifecycleOf(launcher);
+    lifecycle.checkingBackground = look.checking;
+    lifecycle.backgroundCheckTimedOut = look.timedOut;
+    lifecycle.backgroundOperationPending = look.pending;
+    lifecycle.backgroundState = look.state;
+    lifecycle.updateBackgroundBadge();
+    const SettingsPageControls& controls = launcher->settingsControls();
+    controls.restartButton->setLabel(restartLabel(look.state));
+    if (!look.status.isEmpty())
+        controls.updateStatus->setText(look.status);
+}
+
+Shot backgroundShot(const BackgroundCase& look)
+{
+    HalvixLauncher* launcher = settingsLauncher();
+    showBackground(launcher, look);
+    return {launcher->window(), [launcher] { scrollToFooter(launcher); }, true};
+}
+
+// The detached badge, the flight home's background text and the sidebar dot of every state, as rows.
+Shot badgeGallery()
+{
+    auto* canvas = new ShotCanvas;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    for (const BackgroundCase& look : kBackgroundCases) {
+        const BackgroundLook shown = backgroundLook(look.checking, look.timedOut, look.pending, look.state);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        QWidget* name = caption(QString::fromLatin1(look.name));
+        name->setFixedWidth(96);
+        row->addWidget(name);
+        auto* badge = new Badge;
+        badge->setText(shown.badgeText);
+        badge->setDot(shown.badgeDot);
+        row->addWidget(badge);
+        auto* dot = new ShellBox(shown.sidebarDot, 4);
+        dot->setFixedSize(8, 8);
+        row->addWidget(dot, 0, Qt::AlignVCenter);
+        auto* flight = new KitLabel(shown.flightStatus);
+        flight->setFont(kitFont(12, KitWeight::regular));
+        flight->setTextColor(FlightTheme::text3);
+        row->addWidget(flight);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    return {canvas, {}, false};
+}
+
+struct UpdateCase {
+    const char* name;
+    const char* description;
+    bool busy;
+    QString label;
+    QString status;
+};
+
+const UpdateCase kUpdateCases[] = {
+    {"downloading", "the download step runs: buttons disabled", true, QStringLiteral("正在下载…"),
+     QStringLiteral("正在下载并校验 2.0.0，请保持窗口打开…")},
+    {"latest", "the check found nothing newer", false, QStringLiteral("检查更新"),
+     QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")},
+    {"failed", "the install step failed with an unknown code", false, QStringLiteral("检查更新"),
+     updateErrorLine(QStringLiteral("UPDATE_FAILED"), true)},
+    {"reopen", "the new version's identity was not confirmed", false, QStringLiteral("检查更新"),
+     QStringLiteral("后台已更新；新版窗口身份未确认，请从 Applications 重新打开 Halvix。")},
+};
+
+Shot updateShot(const UpdateCase& look)
+{
+    HalvixLauncher* launcher = settingsLauncher();
+    showBackground(launcher, kBackgroundCases[3]);
+    launcher->setOperating(look.busy);
+    const SettingsPageControls& controls = launcher->settingsControls();
+    controls.updateButton->setLabel(look.label);
+    controls.updateStatus->setText(look.status);
+    return {launcher->window(), [launcher] { scrollToFooter(launcher); }, true};
+}
+
+Shot dialogShot(std::function<void(LifecycleController&)> present)
+{
+    HalvixLauncher* launcher = settingsLauncher();
+    showBackground(launcher, kBackgroundCases[3]);
+    return {launcher->window(), [launcher, present] { present(lifecycleOf(launcher)); }, true};
+}
+
+} // namespace
+
+QList<ShotView> lifecycleViews()
+{
+    QList<ShotView> views;
+    for (const BackgroundCase& look : kBackgroundCases) {
+        views.append({QStringLiteral("lifecycle-background-") + QString::fromLatin1(look.name),
+                      QStringLiteral("settings page footer and sidebar: ") + QString::fromUtf8(look.description),
+                      [&look] { return backgroundShot(look); }});
+    }
+    views.append({QStringLiteral("lifecycle-badges"),
+                  QStringLiteral("background badge, sidebar dot and flight-home text in every state"), badgeGallery});
+    for (const UpdateCase& look : kUpdateCases) {
+        views.append({QStringLiteral("lifecycle-update-") + QString::fromLatin1(look.name),
+                      QStringLiteral("update status line: ") + QString::fromUtf8(look.description),
+                      [&look] { return updateShot(look); }});
+    }
+    views.append({QStringLiteral("lifecycle-restart-dialog"),
+                  QStringLiteral("restart with two requests and one App session in progress"),
+                  [] { return dialogShot([](LifecycleController& c) { c.askToInterrupt(QStringLiteral("restart"), 2, 1); }); }});
+    views.append({QStringLiteral("lifecycle-restart-dialog-busy"), QStringLiteral("restart while busy without counts"),
+                  [] { return dialogShot([](LifecycleController& c) { c.askToInterrupt(QStringLiteral("restart"), 0, 0); }); }});
+    views.append({QStringLiteral("lifecycle-uninstall-dialog"), QStringLiteral("the uninstall confirmation"),
+                  [] { return dialogShot([](LifecycleController& c) { c.uninstallConnection(); }); }});
+    views.append({QStringLiteral("lifecycle-uninstall-done"), QStringLiteral("the connection was cleaned"),
+                  [] {
+                      return dialogShot([](LifecycleController& c) {
+                          c.takeUninstallAnswer(0, QJsonObject{{"cleaned", true}}, QString());
+                      });
+                  }});
+    return views;
+}
