@@ -53,7 +53,8 @@ std::optional<QString> nonempty(const QJsonObject& object, const QString& key) {
 std::optional<QString> displayText(const QJsonObject& object, const QString& key) {
   auto value = nonempty(object, key);
   if (!value) return std::nullopt;
-  const qsizetype cut = value->indexOf(QRegularExpression(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]")));
+  static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+  const qsizetype cut = value->indexOf(lineBreak);
   if (cut >= 0) value->truncate(cut);
   return value;
 }
@@ -73,10 +74,9 @@ std::optional<double> positiveMillis(const QJsonObject& object, const QString& k
   return value.toDouble();
 }
 
-QString sessionTimeText(std::optional<double> latestMillis, const QDateTime& now, const QTimeZone& zone) {
+QString sessionTimeText(std::optional<double> latestMillis, const QDate& today, const QTimeZone& zone) {
   if (!latestMillis) return QStringLiteral("时间未记录");
   const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*latestMillis), zone);
-  const QDate today = now.toTimeZone(zone).date();
   const QDate day = moment.date();
   QString label;
   if (day == today) {

@@ -27,8 +27,8 @@ std::optional<QString> valid(const QJsonValue& value);
 
 // An epoch-millisecond member that is a number greater than 0, or none.
 std::optional<double> positiveMillis(const QJsonObject& object, const QString& key);
-// "今天", "昨天" or "yyyy-MM-dd" (plus " HH:mm"), or "时间未记录", in the given zone relative to `now`.
-QString sessionTimeText(std::optional<double> latestMillis, const QDateTime& now, const QTimeZone& zone);
+// "今天", "昨天" or "yyyy-MM-dd" (plus " HH:mm"), or "时间未记录", in the given zone; `today` is in that zone.
+QString sessionTimeText(std::optional<double> latestMillis, const QDate& today, const QTimeZone& zone);
 // "yyyy-MM-dd HH:mm" in the given zone.
 QString recordTime(double millis, const QTimeZone& zone);
 

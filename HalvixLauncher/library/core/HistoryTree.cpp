@@ -102,6 +102,7 @@ HistoryTree buildHistoryTree(const HistoryTreeInput& input) {
   for (const QString& scope : sorted) keyed.emplace_back(latest(scope), scope);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
+  const QDate today = input.now.toTimeZone(input.zone).date();
   QHash<QString, std::shared_ptr<HistoryTreeNode>> groups;
   static const QStringList pathKeys{QStringLiteral("projectPath"), QStringLiteral("folderPath"), QStringLiteral("path")};
   static const QStringList nameKeys{QStringLiteral("projectName"), QStringLiteral("folderName"), QStringLiteral("project")};
@@ -118,7 +119,7 @@ HistoryTree buildHistoryTree(const HistoryTreeInput& input) {
     if (!sessionId) continue;
     const QJsonObject detail = input.sessionDetails.value(scope);
 
-    const QString time = sessionTimeText(positiveMillis(entry, QStringLiteral("latestAt")), input.now, input.zone);
+    const QString time = sessionTimeText(positiveMillis(entry, QStringLiteral("latestAt")), today, input.zone);
     const auto topology = topologyEntry(input, *sessionId, scopeThirdElement(scope));
 
     const auto folderPath = firstOf(entry, detail, pathKeys, &nonempty);
