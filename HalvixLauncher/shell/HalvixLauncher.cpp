@@ -332,23 +332,6 @@ bool HalvixLauncher::sheetAttached() const {
   return mainShellWindow && SheetHost::attachedSheet(mainShellWindow) != nullptr;
 }
 
-ReadinessViews HalvixLauncher::readinessViews() const {
-  return {qobject_cast<KitLabel*>(detachedStatus.readinessTitle.data()),
-          qobject_cast<KitLabel*>(detachedStatus.readinessCount.data()),
-          qobject_cast<ReadinessMeter*>(detachedStatus.readinessMeter.data())};
-}
-
-BackgroundViews HalvixLauncher::backgroundViews() const {
-  BackgroundViews views{qobject_cast<Badge*>(detachedStatus.backgroundBadge.data()),
-                        qobject_cast<KitLabel*>(detachedStatus.flightBackgroundStatus.data()), {}, {}, {}};
-  if (shellSidebar) {
-    views.sidebarDot = shellSidebar->sidebarStatusDot;
-    views.sidebarVersion = shellSidebar->sidebarVersion;
-    views.collapseButton = shellSidebar->sidebarCollapseButton.data();
-  }
-  return views;
-}
-
 FlightSidebarView* HalvixLauncher::sidebarView() const {
   return shellSidebar ? shellSidebar->sidebarView.data() : nullptr;
 }

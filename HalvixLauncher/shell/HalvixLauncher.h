@@ -88,8 +88,6 @@ class HalvixLauncher : public QObject, public LauncherHost {
   bool sheetAttached() const override;
   void showMainWindow() override;
   PageHost* pageHost() const override { return pageHostView; }
-  BackgroundViews backgroundViews() const override;
-  ReadinessViews readinessViews() const override;
   FlightSidebarView* sidebarView() const override;
   const SettingsPageControls* settingsPage() const override;
   void openDevice() override;

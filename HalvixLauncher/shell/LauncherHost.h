@@ -29,22 +29,6 @@ class LocalPlansArea;
 class ReadinessMeter;
 class MachineLibraryArea;
 
-// Where the background state shows outside the settings page: the detached badge and flight-home text, and
-// the sidebar's bottom area (each none until built).
-struct BackgroundViews {
-  QPointer<Badge> badge;
-  QPointer<KitLabel> flightStatus;
-  QPointer<ShellBox> sidebarDot;
-  QPointer<KitLabel> sidebarVersion;
-  QPointer<QAbstractButton> collapseButton;
-};
-
-// The readiness block's detached views (none until built).
-struct ReadinessViews {
-  QPointer<KitLabel> title, count;
-  QPointer<ReadinessMeter> meter;
-};
-
 using CliCompletion =
     std::function<void(std::int32_t status, const std::optional<CliReply>& reply, const QString& code)>;
 // The backend entry handed to the history, plans and library controllers; it answers (1, none,
@@ -78,8 +62,6 @@ class LauncherHost {
   // an update) must not hand itself back to it.
   virtual void setReopenListening(bool listening) { (void)listening; }
   virtual PageHost* pageHost() const = 0;
-  virtual BackgroundViews backgroundViews() const { return {}; }
-  virtual ReadinessViews readinessViews() const { return {}; }
   virtual FlightSidebarView* sidebarView() const = 0;
   // The settings page's controls (none before the launch built them).
   virtual const SettingsPageControls* settingsPage() const = 0;
