@@ -189,6 +189,8 @@ PermissionDragGuide::PermissionDragGuide(const QString& appPath, PermissionGuide
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QStringLiteral("添加 Halvix"));
+  // The panel's surface is the fixed dark base, so its texts always take their dark-appearance colours.
+  setViewAppearance(this, Appearance::darkAqua);
   setFixedSize(kPanelWidth, kPanelHeight);
   const bool drag = mode == PermissionGuideMode::drag;
   tile = new PermissionAppDragView(appPath, drag, this);

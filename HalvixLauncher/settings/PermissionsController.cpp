@@ -8,6 +8,7 @@
 #include "settings/PermissionGuides.h"
 #include "shell/LauncherAreas.h"
 #include "shell/SettingsPage.h"
+#include "shell/ShellStatusViews.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/LaunchFlavour.h"
 
@@ -196,16 +197,16 @@ void PermissionsController::updatePermissionHint() {
 
   // Readiness.
   const Readiness ready = readiness(state);
-  const ReadinessViews views = host.readinessViews();
-  if (views.title) views.title->setText(ready.title);
-  if (views.meter) {
-    views.meter->setTotal(Readiness::total);
-    views.meter->setValue(ready.passed);
-    views.meter->setAccessibleName(ready.meterLabel);
+  const ShellStatusViews& views = host.statusViews();
+  if (views.readinessTitle) views.readinessTitle->setText(ready.title);
+  if (views.readinessMeter) {
+    views.readinessMeter->setTotal(Readiness::total);
+    views.readinessMeter->setValue(ready.passed);
+    views.readinessMeter->setAccessibleName(ready.meterLabel);
   }
-  if (views.count) {
-    views.count->setText(ready.count);
-    views.count->setTextColor(ready.complete() ? Palette::signalInk : SystemColors::secondaryLabel);
+  if (views.readinessCount) {
+    views.readinessCount->setText(ready.count);
+    views.readinessCount->setTextColor(ready.complete() ? Palette::signalInk : SystemColors::secondaryLabel);
   }
 
   // Recheck button (its disabling drops a hover highlight itself).

@@ -52,6 +52,8 @@ class PermissionsController : public QObject {
 
   // Rendering.
   void showPermissions(bool pending);
+  // The Documents row; `checkStarting` reads unknown as checking and known values as being rechecked.
+  void renderDocuments(bool checkStarting);
   void updatePermissionHint();
   void showDesktopCapability() { showCapability(Capability::desktop); }
   void showCommandsCapability() { showCapability(Capability::commands); }
@@ -82,7 +84,6 @@ class PermissionsController : public QObject {
   std::optional<QString> permissionDragGuideKey;
 
  private:
-  void renderDocuments(bool checkStarting);
   void showCapability(Capability capability);
   void syncPermissionToggle(const QString& key, TriState value, bool enabled);
   void enableCapability(Capability capability);

@@ -26,7 +26,6 @@ class MachineSettingsArea;
 class LifecycleArea;
 class LocalHistoryArea;
 class LocalPlansArea;
-class ReadinessMeter;
 class MachineLibraryArea;
 
 using CliCompletion =

@@ -16,6 +16,7 @@
 #include "settings/MachineSettingsController.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/LifecycleController.h"
+#include "shell/ShellStatusViews.h"
 #include "shell/core/LifecycleTexts.h"
 #include "support/TempBundle.h"
 
@@ -137,10 +138,10 @@ TEST_F(Permissions, RealHostDeniedScreenRecordingWhileTheLauncherIsGranted) {
   ASSERT_TRUE(launcher.waitSettled());
   EXPECT_EQ(launcher.checks().desktopPermissions, (PermissionMap{{"accessibility", true}, {"screenCapture", false}}));
   EXPECT_TRUE(launcher.statusLine().startsWith(permissionHintText(7))) << launcher.statusLine().toStdString();
-  const auto views = launcher.delegate->readinessViews();
-  EXPECT_EQ(views.count->text(), "4/5");
-  EXPECT_EQ(views.title->text(), "当前检查通过");
-  EXPECT_EQ(views.meter->accessibleName(), "当前检查通过 4 项，共 5 项");
+  const ShellStatusViews& views = launcher.delegate->statusViews();
+  EXPECT_EQ(views.readinessCount->text(), "4/5");
+  EXPECT_EQ(views.readinessTitle->text(), "当前检查通过");
+  EXPECT_EQ(views.readinessMeter->accessibleName(), "当前检查通过 4 项，共 5 项");
   // The rows show the launcher's own grants.
   EXPECT_EQ(launcher.page().screenCaptureButton->accessibleName(), "屏幕录制（共享屏幕）：已开启 · 前往设置…");
   EXPECT_EQ(launcher.page().desktopButton->accessibleName(), "桌面控制：已开启 · 查看状态…");
@@ -150,7 +151,7 @@ TEST_F(Permissions, AllPassedReadsFiveOfFiveAndHintThirteen) {
   Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(kAllOn))});
   ASSERT_TRUE(launcher.waitSettled());
   EXPECT_TRUE(launcher.statusLine().startsWith(permissionHintText(13)));
-  EXPECT_EQ(launcher.delegate->readinessViews().count->text(), "5/5");
+  EXPECT_EQ(launcher.delegate->statusViews().readinessCount->text(), "5/5");
   EXPECT_EQ(launcher.page().recheckPermissionsButton->label(), "刷新权限");
   EXPECT_TRUE(launcher.page().recheckPermissionsButton->isEnabled());
   EXPECT_TRUE(launcher.page().permissionToggles.value("screenCapture")->isChecked());

@@ -5,6 +5,8 @@
 
 #include "settings/core/PermissionHostCheck.h"
 
+#include <csignal>
+
 namespace {
 
 void BM_PermissionCheckThroughTheHost(benchmark::State& state) {
@@ -24,4 +26,11 @@ BENCHMARK(BM_BaselineSpawnOfTrue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As in the launcher: a host that ends before reading its request yields EPIPE, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,8 +4,8 @@ namespace {
 
 // A continuation that runs only while the checks still exist.
 template <typename Function>
-std::function<void()> whileAlive(const std::shared_ptr<PermissionChecks*>& self, Function function) {
-  return [weak = std::weak_ptr<PermissionChecks*>(self), function = std::move(function)] {
+std::function<void()> whileAlive(const std::weak_ptr<PermissionChecks*>& weak, Function function) {
+  return [weak, function = std::move(function)] {
     if (auto alive = weak.lock()) function(**alive);
   };
 }
@@ -46,7 +46,7 @@ void PermissionChecks::refreshApplicationPermissions() {
     return;
   }
   checkingApplicationPermissions = true;
-  scheduler.background([probe = seams.applicationProbe, self = self] {
+  scheduler.background([probe = seams.applicationProbe, self = std::weak_ptr<PermissionChecks*>(self)] {
     const PermissionMap map = probe ? probe() : PermissionMap{};
     return whileAlive(self, [map](PermissionChecks& checks) { checks.applyApplicationPermissions(map); });
   });
@@ -80,7 +80,7 @@ void PermissionChecks::refreshHelperPermissions() {
                                    checks.hostWatchdog.reset();
                                    checks.hostWatchdogFired();
                                  }));
-  scheduler.background([run = seams.hostRun, self = self] {
+  scheduler.background([run = seams.hostRun, self = std::weak_ptr<PermissionChecks*>(self)] {
     const std::optional<QJsonObject> permissions = run ? run() : std::nullopt;
     return whileAlive(self, [permissions](PermissionChecks& checks) { checks.applyHostAnswer(permissions); });
   });
@@ -129,7 +129,7 @@ void PermissionChecks::refreshDocuments(bool userInitiated) {
                                         checks.documentsWatchdog.reset();
                                         checks.documentsWatchdogFired();
                                       }));
-  scheduler.background([probe = seams.documentsProbe, self = self, userInitiated] {
+  scheduler.background([probe = seams.documentsProbe, self = std::weak_ptr<PermissionChecks*>(self), userInitiated] {
     const TriState result = probe ? probe() : TriState{};
     return whileAlive(self, [result, userInitiated](PermissionChecks& checks) {
       checks.applyDocuments(result, userInitiated);

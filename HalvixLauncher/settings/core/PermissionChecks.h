@@ -78,6 +78,6 @@ class PermissionChecks {
   PermissionCheckView view;
   const bool sandbox;
   std::optional<CheckScheduler::TimerId> hostWatchdog, documentsWatchdog, monitor;
-  // Continuations and timers do nothing once the checks are gone.
+  // Continuations and timers hold it weakly: they do nothing once the checks are gone.
   std::shared_ptr<PermissionChecks*> self;
 };

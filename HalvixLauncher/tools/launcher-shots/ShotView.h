@@ -39,4 +39,5 @@ void pressDown(QWidget* view);
 QList<ShotView> kitViews();
 QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
+QList<ShotView> permissionViews();
 QList<ShotView> historyViews();
