@@ -4,6 +4,7 @@
 // in (PlaceholderAreas.h): it answers every call with nothing and its pages only show their titles. Each area
 // replaces its placeholder in LauncherAreaFactory::standard() and nothing else of the shell changes.
 #include "shell/LauncherHost.h"
+#include "relay/core/FlightTopologySnapshot.h"
 #include "shell/core/BackgroundStatus.h"
 
 #include <QJsonObject>
@@ -172,6 +173,12 @@ class LocalHistoryArea {
   virtual void setHistoryVisible(bool visible) { historyShown = visible; }
   bool historyVisible() const { return historyShown; }
   virtual void selectCurrentTree() {}
+  // Relay context from the flight home: every accepted snapshot, and its reset.
+  virtual void updateTopology(const FlightTopologySnapshot& snapshot) { (void)snapshot; }
+  virtual void clearTopologyContext() {}
+  // The history source: a backup's "config.json", or none for the current connection's records.
+  virtual void switchHistory(const std::optional<QString>& configPath) { (void)configPath; }
+  virtual std::optional<QString> historyConfigPath() const { return std::nullopt; }
 
  private:
   bool historyShown = false;

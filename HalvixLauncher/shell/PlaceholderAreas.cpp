@@ -1,5 +1,6 @@
 #include "shell/PlaceholderAreas.h"
 
+#include "library/LocalHistoryController.h"
 #include "settings/MachineSettingsController.h"
 
 #include "kit/ActionButton.h"
@@ -168,8 +169,9 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
     return std::make_unique<MachineSettingsController>(host, PermissionControllerSeams::standard());
   };
   factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
-  factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {
-    return std::make_unique<PlaceholderHistory>();
+  factory.history = [](RunClosure run, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
+    return std::make_unique<LocalHistoryController>(std::move(run), std::move(onTreeSelection),
+                                                    std::move(onProjectSelection));
   };
   factory.plans = [](RunClosure, bool) { return std::make_unique<PlaceholderPlans>(); };
   factory.machineLibrary = [](RunClosure) { return std::make_unique<PlaceholderMachineLibrary>(); };

@@ -41,3 +41,4 @@ QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
 QList<ShotView> topologyViews();
 QList<ShotView> permissionViews();
+QList<ShotView> historyViews();

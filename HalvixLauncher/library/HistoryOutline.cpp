@@ -1,0 +1,168 @@
+#include "library/HistoryOutline.h"
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/Symbols.h"
+#include "kit/core/FlightTheme.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+constexpr int indentation = 11;
+}
+
+HistoryOutline::HistoryOutline(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAccessibleName(QStringLiteral("会话历史"));
+}
+
+int HistoryOutline::rowHeight(const HistoryTreeNode* node) {
+  return node->kind == HistoryTreeNode::Kind::session ? 36 : 28;
+}
+
+QList<std::pair<const HistoryTreeNode*, int>> HistoryOutline::visibleRows() const {
+  QList<std::pair<const HistoryTreeNode*, int>> rows;
+  int top = 0;
+  for (const auto& root : roots) {
+    rows.append({root.get(), top});
+    top += rowHeight(root.get());
+    if (!expanded.contains(root->key)) continue;
+    for (const auto& child : root->children) {
+      rows.append({child.get(), top});
+      top += rowHeight(child.get());
+    }
+  }
+  return rows;
+}
+
+QSize HistoryOutline::sizeHint() const {
+  int height = 0;
+  for (const auto& [node, top] : visibleRows()) height = top + rowHeight(node);
+  return {100, height};
+}
+
+void HistoryOutline::relayout() {
+  setMinimumHeight(sizeHint().height());
+  updateGeometry();
+  update();
+}
+
+void HistoryOutline::setTree(const HistoryTreeNodes& newRoots, const QSet<QString>& open) {
+  roots = newRoots;
+  expanded = open;
+  selected = hovered = nullptr;
+  relayout();
+}
+
+void HistoryOutline::setExpanded(const QString& groupKey, bool open) {
+  if (open) {
+    expanded.insert(groupKey);
+  } else {
+    expanded.remove(groupKey);
+  }
+  relayout();
+}
+
+void HistoryOutline::selectNode(const HistoryTreeNode* node) {
+  if (node && node->parent) expanded.insert(node->parent->key);
+  selected = node;
+  relayout();
+}
+
+void HistoryOutline::setHovered(const HistoryTreeNode* node) {
+  if (hovered == node) return;
+  hovered = node;
+  update();
+}
+
+const HistoryTreeNode* HistoryOutline::nodeAt(int y) const {
+  for (const auto& [node, top] : visibleRows()) {
+    if (y >= top && y < top + rowHeight(node)) return node;
+  }
+  return nullptr;
+}
+
+void HistoryOutline::click(const HistoryTreeNode* node) {
+  if (!node) return;
+  if (node->kind == HistoryTreeNode::Kind::group) {
+    setExpanded(node->key, !expanded.contains(node->key));
+    return;
+  }
+  if (onChoose) onChoose(node);
+}
+
+void HistoryOutline::mouseMoveEvent(QMouseEvent* event) { setHovered(nodeAt(event->position().toPoint().y())); }
+void HistoryOutline::leaveEvent(QEvent*) { setHovered(nullptr); }
+void HistoryOutline::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) click(nodeAt(event->position().toPoint().y()));
+}
+
+bool HistoryOutline::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const HistoryTreeNode* node = nodeAt(help->pos().y())) {
+      QToolTip::showText(help->globalPos(), node->help.value_or(node->name), this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void HistoryOutline::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QFont nameFont = kitFont(12, KitWeight::regular);
+  const QFont monoFont = FlightTheme::mono(10, KitWeight::regular);
+  for (const auto& [node, top] : visibleRows()) {
+    const int level = node->parent ? 1 : 0;
+    const QRectF rowRect(0, top, width(), rowHeight(node));
+    const QRectF wash = rowRect.adjusted(2, 1, -2, -1);
+    if (node == hovered) {
+      QPainterPath path;
+      path.addRoundedRect(wash, 6, 6);
+      painter.fillPath(path, resolved(this, FlightTheme::bg2));
+    }
+    if (node == selected) {
+      QPainterPath path;
+      path.addRoundedRect(wash, 6, 6);
+      painter.fillPath(path, resolved(this, FlightTheme::withAlpha(FlightTheme::accent, 0.11)));
+    }
+    const QRectF cell = rowRect.adjusted(level * indentation, 0, 0, 0);
+    if (node->kind == HistoryTreeNode::Kind::group) {
+      const QRectF icon(cell.left() + 4, cell.center().y() - 6.5, 13, 13);
+      drawSymbol(painter, QStringLiteral("folder"), icon, symbolSide(13), KitWeight::regular,
+                 resolved(this, FlightTheme::text3));
+      const QString count = QString::number(node->children.size());
+      painter.setFont(monoFont);
+      const int countWidth = QFontMetrics(monoFont).horizontalAdvance(count);
+      const QRectF countRect(cell.right() - 8 - countWidth, cell.top(), countWidth, cell.height());
+      painter.setPen(resolved(this, FlightTheme::text3));
+      painter.drawText(countRect, Qt::AlignVCenter | Qt::AlignRight, count);
+      painter.setFont(nameFont);
+      painter.setPen(resolved(this, FlightTheme::text2));
+      const QRectF nameRect(icon.right() + 6, cell.top(), countRect.left() - 4 - icon.right() - 6, cell.height());
+      painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(nameFont).elidedText(node->name, Qt::ElideRight, int(nameRect.width())));
+      continue;
+    }
+    const QRectF nameRect(cell.left() + 8, cell.top() + 5, cell.width() - 16, 14);
+    painter.setFont(nameFont);
+    painter.setPen(resolved(this, FlightTheme::text1));
+    painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(nameFont).elidedText(node->name, Qt::ElideMiddle, int(nameRect.width())));
+    if (node->subtitle) {
+      const QRectF subtitleRect(nameRect.left(), nameRect.bottom() + 1, nameRect.width(), 11);
+      painter.setFont(monoFont);
+      painter.setPen(resolved(this, FlightTheme::text3));
+      painter.drawText(subtitleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(monoFont).elidedText(*node->subtitle, Qt::ElideRight, int(subtitleRect.width())));
+    }
+  }
+}

@@ -1,0 +1,142 @@
+#include "library/HistoryRecordsTable.h"
+
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/FlightTheme.h"
+#include "kit/core/Palette.h"
+#include "kit/core/SystemColors.h"
+#include "library/core/HistoryRules.h"
+#include "settings/core/ReplyFields.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+struct RecordCell {
+  QString tool, status, folder, folderTip, time;
+  DynColor statusColour;
+};
+
+RecordCell cellOf(const QJsonObject& record, const QTimeZone& zone) {
+  const auto status = history::recordStatus(record);
+  DynColor colour = SystemColors::secondaryLabel;
+  switch (status.tone) {
+    case history::StatusTone::bad: colour = Palette::bad; break;
+    case history::StatusTone::amber: colour = Palette::amber; break;
+    case history::StatusTone::signal: colour = Palette::signalBright; break;
+    case history::StatusTone::secondary: break;
+  }
+  const auto started = history::positiveMillis(record, QStringLiteral("startedAt"));
+  return {reply::textOr(record, QStringLiteral("tool"), QStringLiteral("未记录的调用")), status.text,
+          reply::textOr(record, QStringLiteral("folderName"), QStringLiteral("未关联文件夹")) + QStringLiteral(" · ") +
+              history::recordSourceLabel(record),
+          reply::textOr(record, QStringLiteral("folderPath"), QStringLiteral("记录未关联文件夹")),
+          started ? history::recordTime(*started, zone) : QStringLiteral("时间未记录"), colour};
+}
+
+}  // namespace
+
+HistoryRecordsTable::HistoryRecordsTable(QTimeZone zone, QWidget* parent) : QWidget(parent), zone(std::move(zone)) {
+  setAccessibleName(QStringLiteral("本机调用记录"));
+  setAutoFillBackground(false);
+}
+
+void HistoryRecordsTable::setRows(const std::vector<QJsonObject>& newRows) {
+  rows = newRows;
+  // A reload after more rows arrived keeps the chosen row; a reset empties the rows first.
+  if (selected && size_t(*selected) >= rows.size()) selected.reset();
+  setMinimumHeight(int(rows.size()) * rowHeight);
+  updateGeometry();
+  update();
+}
+
+void HistoryRecordsTable::selectRow(std::optional<int> row) {
+  if (row && (*row < 0 || size_t(*row) >= rows.size())) row.reset();
+  selected = row;
+  update();
+  if (onSelect) onSelect(row);
+}
+
+std::optional<QRectF> HistoryRecordsTable::separatorRect(double width, double height, double ratio) {
+  const auto round = [](double value) { return std::round(value); };  // half away from zero
+  const double x0 = round(14 * ratio);
+  const double x1 = round((width - 14) * ratio);
+  const double y = round(height * ratio) - 1;
+  if (!(x0 < x1)) return std::nullopt;
+  return QRectF(x0 / ratio, y / ratio, (x1 - x0) / ratio, 1 / ratio);
+}
+
+void HistoryRecordsTable::mousePressEvent(QMouseEvent* event) {
+  const int row = int(event->position().y()) / rowHeight;
+  selectRow(event->position().y() >= 0 && size_t(row) < rows.size() ? std::optional<int>(row) : std::nullopt);
+}
+
+bool HistoryRecordsTable::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const size_t row = size_t(help->pos().y() / rowHeight);
+  if (row >= rows.size()) {
+    QToolTip::hideText();
+    return true;
+  }
+  const RecordCell cell = cellOf(rows[row], zone);
+  const bool upper = help->pos().y() % rowHeight < 31;
+  const bool right = help->pos().x() > width() * 0.6;
+  QToolTip::showText(help->globalPos(), upper ? (right ? cell.status : cell.tool) : (right ? cell.time : cell.folderTip), this);
+  return true;
+}
+
+void HistoryRecordsTable::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
+  const QFont toolFont = kitFont(12, KitWeight::semibold);
+  const QFont statusFont = kitFont(12, KitWeight::medium);
+  const QFont folderFont = kitFont(12, KitWeight::regular);
+  QFont timeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  timeFont.setPointSizeF(qtPointSize(12));
+  const double ratio = devicePixelRatioF();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QRectF row(0, double(i) * rowHeight, width(), rowHeight);
+    const bool isSelected = selected && size_t(*selected) == i;
+    if (isSelected) {
+      QPainterPath path;
+      path.addRoundedRect(row.adjusted(4, 4, -4, -4), 6, 6);
+      painter.fillPath(path, resolved(this, Palette::signalWash));
+      painter.setPen(QPen(resolved(this, Palette::signalLine), 1));
+      painter.drawPath(path);
+    } else if (auto line = separatorRect(row.width(), row.height(), ratio)) {
+      painter.fillRect(line->translated(0, row.top()), resolved(this, Palette::groupLine));
+    }
+    const RecordCell cell = cellOf(rows[i], zone);
+    const double top = row.top() + 10;
+    const int statusWidth = QFontMetrics(statusFont).horizontalAdvance(cell.status);
+    const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(cell.time);
+    const int toolHeight = QFontMetrics(toolFont).height();
+    const QRectF statusRect(row.right() - 14 - statusWidth, top, statusWidth, toolHeight);
+    const QRectF toolRect(14, top, statusRect.left() - 12 - 14, toolHeight);
+    const QRectF timeRect(row.right() - 14 - timeWidth, toolRect.bottom() + 5, timeWidth, QFontMetrics(folderFont).height());
+    const QRectF folderRect(14, timeRect.top(), timeRect.left() - 12 - 14, timeRect.height());
+    painter.setFont(toolFont);
+    painter.setPen(resolved(this, SystemColors::label));
+    painter.drawText(toolRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(toolFont).elidedText(cell.tool, Qt::ElideRight, int(toolRect.width())));
+    painter.setFont(statusFont);
+    painter.setPen(resolved(this, cell.statusColour));
+    painter.drawText(statusRect, Qt::AlignVCenter | Qt::AlignRight, cell.status);
+    painter.setFont(folderFont);
+    painter.setPen(resolved(this, SystemColors::secondaryLabel));
+    painter.drawText(folderRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(folderFont).elidedText(cell.folder, Qt::ElideRight, int(folderRect.width())));
+    painter.setFont(timeFont);
+    painter.drawText(timeRect, Qt::AlignVCenter | Qt::AlignRight, cell.time);
+  }
+}

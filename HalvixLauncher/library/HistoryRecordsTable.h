@@ -1,0 +1,35 @@
+#pragma once
+// The timeline of recorded calls: one 62-point row per record (tool and status, folder and source, time), a
+// rounded wash on the chosen row and a one-device-pixel separator between the others.
+#include <QJsonObject>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class HistoryRecordsTable : public QWidget {
+ public:
+  explicit HistoryRecordsTable(QTimeZone zone, QWidget* parent = nullptr);
+
+  static constexpr int rowHeight = 62;
+  void setRows(const std::vector<QJsonObject>& rows);
+  void selectRow(std::optional<int> row);
+  std::optional<int> selectedRow() const { return selected; }
+  // The separator's rectangle in view coordinates for a row of this width at this device pixel ratio.
+  static std::optional<QRectF> separatorRect(double width, double height, double devicePixelRatio);
+
+  std::function<void(std::optional<int>)> onSelect;
+  QSize sizeHint() const override { return {200, int(rows.size()) * rowHeight}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  bool event(QEvent*) override;
+
+ private:
+  std::vector<QJsonObject> rows;
+  std::optional<int> selected;
+  QTimeZone zone;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The history page and its sidebar outline: the widgets around `LocalHistoryCore`, which holds every rule.
+#include "library/core/LocalHistoryCore.h"
+#include "shell/LauncherAreas.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ActionButton;
+class HistoryOutline;
+class HistoryRecordsTable;
+class KitLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class WrappingLabel;
+
+class LocalHistoryController : public QObject, public LocalHistoryArea, private HistoryView {
+ public:
+  LocalHistoryController(RunClosure run, std::function<void()> onTreeSelection,
+                         std::function<void()> onProjectSelection, HistoryClock clock = {});
+  ~LocalHistoryController() override;
+
+  QWidget* view() override { return page; }
+  QWidget* sidebarTree() override { return tree; }
+  void loadSessions(bool reset) override { core->loadSessions(reset); }
+  bool sessionLoading() const override { return core->sessionLoading(); }
+  bool sessionsLoaded() const override { return core->sessionsLoaded(); }
+  void setHistoryVisible(bool visible) override;
+  void selectCurrentTree() override { core->selectCurrentTree(); }
+  void updateTopology(const FlightTopologySnapshot& snapshot) override { core->updateTopology(snapshot); }
+  void clearTopologyContext() override { core->clearTopologyContext(); }
+  void switchHistory(const std::optional<QString>& configPath) override { core->switchHistory(configPath); }
+  std::optional<QString> historyConfigPath() const override { return core->historyConfigPath(); }
+
+  // Lets the user pick a backup's "agent.sqlite"; wrong names get an alert and change nothing.
+  void chooseHistoryBackup();
+  // The file chooser behind "选择备份" (a seam for tests): the chosen path, or none when cancelled.
+  std::function<std::optional<QString>(QWidget* window)> chooseBackupFile;
+
+  LocalHistoryCore& rules() { return *core; }
+  HistoryOutline* outline() const { return outlineView; }
+  HistoryRecordsTable* table() const { return recordsTable; }
+  // The place of the session's plans until the plans page embeds itself there.
+  QWidget* sessionPlansView() const { return plansView; }
+  // The session the plans stand-in was last switched to.
+  QString plansSession() const { return plansSessionScope; }
+
+ private:
+  void buildSidebarTree();
+  void buildView();
+  void pageChanged(const HistoryPageState& state) override;
+  void treeReplaced(const HistoryTreeNodes& roots, const QSet<QString>& expand) override;
+  QSet<QString> expandedGroupKeys() const override;
+  void selectTreeNode(const HistoryTreeNode* node) override;
+  void recordsReloaded(const std::vector<QJsonObject>& rows) override;
+  void switchPlans(const std::optional<QString>& configPath, const QString& session) override;
+  void fitScrollHeights();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  std::unique_ptr<LocalHistoryCore> core;
+  QPointer<QWidget> page, tree;
+  HistoryOutline* outlineView = nullptr;
+  WrappingLabel* treeMessage = nullptr;
+  WrappingLabel* historySource = nullptr;
+  ActionButton* currentHistoryButton = nullptr;
+  KitLabel* filterProject = nullptr;
+  WrappingLabel *filterPath = nullptr, *filterMeta = nullptr, *statisticsText = nullptr;
+  ActionButton* toggleRecordsButton = nullptr;
+  QWidget* statisticsHeading = nullptr;
+  ActionButton* statisticsMoreButton = nullptr;
+  QWidget* plansView = nullptr;
+  QString plansSessionScope;
+  QWidget *recordsSection = nullptr, *statusRow = nullptr;
+  WrappingLabel* status = nullptr;
+  ActionButton* moreButton = nullptr;
+  QWidget* emptyCard = nullptr;
+  KitLabel* emptyTitle = nullptr;
+  WrappingLabel* emptyHelp = nullptr;
+  QWidget* tableScroll = nullptr;
+  HistoryRecordsTable* recordsTable = nullptr;
+  QWidget* detailHeading = nullptr;
+  ActionButton* detailMoreButton = nullptr;
+  QWidget* detailContext = nullptr;
+  WrappingLabel *detailProject = nullptr, *detailPath = nullptr, *detailMeta = nullptr;
+  QWidget* detailScroll = nullptr;
+  QPlainTextEdit* details = nullptr;
+  QScrollArea* pageScroll = nullptr;
+};

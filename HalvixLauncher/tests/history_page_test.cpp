@@ -1,0 +1,169 @@
+// The history page end to end: the real delegate (offscreen) with the history controller reading the fake
+// halvix-cli of a temporary bundle through the delegate's `run`: session pages, enrichment, statistics,
+// records and a two-page detail, each checked against the fake's call log and what the page shows.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTest>
+
+#include "KitTestSupport.h"
+#include "library/HistoryOutline.h"
+#include "library/HistoryRecordsTable.h"
+#include "library/LocalHistoryController.h"
+#include "shell/HalvixLauncher.h"
+#include "support/TempBundle.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
+
+namespace {
+
+const char kScratchVariable[] = "HALVIX_HISTORY_SCRATCH";
+
+TempBundle& bundle() {
+  static TempBundle adopted = TempBundle::adopt(std::getenv(kScratchVariable));
+  return adopted;
+}
+
+QJsonObject reply(const QString& argv, const char* json, int exitStatus = 0) {
+  return scripted(argv.split(u' '), {answer({out(QString::fromUtf8(json))}, exitStatus)});
+}
+
+// The history page's calls to the fake backend (the lifecycle's own checks left out).
+std::vector<QStringList> loggedArguments() {
+  std::vector<QStringList> calls;
+  for (const QJsonObject& entry : bundle().logged()) {
+    QStringList arguments;
+    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    if (arguments.value(0) == QLatin1String("app-history")) calls.push_back(arguments);
+  }
+  return calls;
+}
+
+struct Launcher {
+  explicit Launcher(const QJsonArray& commands) {
+    bundle().writeScenario(commands);
+    std::error_code ignored;
+    fs::remove(bundle().scratch() / "calls.log", ignored);
+    LauncherEnvironment environment;
+    environment.areas = LauncherAreaFactory::standard();
+    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+    environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
+                                                       QSettings::IniFormat);
+    delegate = std::make_unique<HalvixLauncher>(std::move(environment));
+    delegate->applicationDidFinishLaunching();
+  }
+  LocalHistoryController& history() { return static_cast<LocalHistoryController&>(*delegate->historyController()); }
+  std::unique_ptr<HalvixLauncher> delegate;
+};
+
+class HistoryPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureApplication(); }
+};
+
+const QString kSessionPage = QStringLiteral("app-history --action sessions --limit 50 --after 0");
+
+TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBackend) {
+  const QString detail = QStringLiteral(R"({"output":{"structuredContent":{"change":{"textAvailable":true,"removedText":"","addedText":"done"}}}})");
+  const QJsonObject firstDetail{{"text", detail.left(30)}, {"nextOffset", 30}, {"hasMore", true}};
+  const QJsonObject secondDetail{{"text", detail.mid(30)}, {"nextOffset", detail.size()}};
+  Launcher launcher({
+      reply(kSessionPage, R"({"available":true,"unassignedCount":2,"sessions":[
+        {"scope":"s1","sessionId":"one","latestAt":1773126000000,"title":"修复登录"},
+        {"scope":"s2","sessionId":"two","latestAt":1773000000000,"projectPath":"/p/site"}]})"),
+      reply("app-history --action list --scope s1 --limit 50 --after 0",
+            R"({"available":true,"records":[{"record":"r1","requestId":"q1","folderName":"web","tool":"act","executionPhase":"terminal"}]})"),
+      reply("app-history --action list --scope s2 --limit 50 --after 0", R"({"available":false})"),
+      reply("app-history --action statistics --limit 30 --after 0 --scope s1",
+            R"({"available":true,"total":4,"tools":[{"tool":"act","count":3},{"tool":"observe","count":1}]})"),
+      reply("app-history --action list --limit 50 --after 0 --scope s1",
+            R"({"available":true,"records":[{"record":"r1","tool":"act","executionPhase":"terminal"}],"nextOffset":1})"),
+      reply("app-history --action detail --record r1 --after 0", QJsonDocument(firstDetail).toJson(QJsonDocument::Compact).constData()),
+      reply("app-history --action detail --record r1 --after 30", QJsonDocument(secondDetail).toJson(QJsonDocument::Compact).constData()),
+  });
+  LocalHistoryController& history = launcher.history();
+  launcher.delegate->openHistory();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().sessionDetails().contains("s1"); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loggedArguments().size() >= 3; }, 30000));
+  const auto* s1 = history.rules().treeByScope().value("s1");
+  ASSERT_NE(s1, nullptr);
+  EXPECT_EQ(s1->parent->name, QStringLiteral("web"));
+  EXPECT_EQ(history.rules().treeByScope().value("s2")->parent->name, QStringLiteral("site"));
+  EXPECT_NE(history.rules().treeByScope().value(QStringLiteral("@unassigned")), nullptr);
+
+  history.outline()->click(s1);
+  EXPECT_EQ(history.outline()->selectedNode(), s1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().statisticsText.startsWith(QStringLiteral("共 4")); }, 30000));
+  EXPECT_EQ(history.rules().page().statisticsText, QStringLiteral("共 4 条已保存记录\nact × 3   ·   observe × 1"));
+  history.rules().toggleRecords();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().rows().size() == 1; }, 30000));
+  EXPECT_EQ(history.rules().page().status, QStringLiteral("按记录时间从新到旧 · 已显示 1 条。"));
+  history.table()->selectRow(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().detailMoreShown; }, 30000));
+  EXPECT_EQ(history.rules().page().detailText, detail.left(30));
+  history.rules().loadMoreDetail();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().detailText.startsWith(QStringLiteral("文件变更片段")); }, 30000));
+  EXPECT_TRUE(history.rules().page().detailText.contains(QStringLiteral("变更前：\n（空）\n\n变更后：\ndone")));
+
+  const std::vector<QStringList> calls = loggedArguments();
+  const std::vector<QStringList> expected{
+      kSessionPage.split(u' '),
+      QStringList{"app-history", "--action", "list", "--scope", "s1", "--limit", "50", "--after", "0"},
+      QStringList{"app-history", "--action", "list", "--scope", "s2", "--limit", "50", "--after", "0"},
+      QStringList{"app-history", "--action", "statistics", "--limit", "30", "--after", "0", "--scope", "s1"},
+      QStringList{"app-history", "--action", "list", "--limit", "50", "--after", "0", "--scope", "s1"},
+      QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "0"},
+      QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "30"},
+  };
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(HistoryPage, ABackupAddsItsConfigToEveryCommandAndAFailureShowsItsCode) {
+  Launcher launcher({reply(kSessionPage, R"({"available":true,"sessions":[]})"),
+                     scripted(QStringList{"app-history", "--action", "sessions", "--limit", "50", "--after", "0",
+                                          "--config", QString::fromStdString((bundle().tmp() / "config.json").string())},
+                              {answer({err(QStringLiteral("halvix: BACKUP_UNREADABLE: cannot open\n"))}, 1)})});
+  LocalHistoryController& history = launcher.history();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.sessionsLoaded(); }, 30000));
+  std::optional<QString> offered = QString::fromStdString((bundle().tmp() / "Agent.sqlite").string());
+  history.chooseBackupFile = [&](QWidget*) { return offered; };
+  launcher.delegate->openHistory();
+  history.chooseHistoryBackup();
+  EXPECT_EQ(history.historyConfigPath(), std::nullopt);
+  offered = QString::fromStdString((bundle().tmp() / "agent.sqlite").string());
+  history.chooseHistoryBackup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history.sessionLoading(); }, 30000));
+  EXPECT_EQ(history.rules().page().treeMessage, QStringLiteral("会话列表暂不可读取（BACKUP_UNREADABLE）。"));
+  EXPECT_EQ(loggedArguments().back().mid(7),
+            QStringList({"--config", QString::fromStdString((bundle().tmp() / "config.json").string())}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv(kScratchVariable) == nullptr) {
+    TempBundle made;
+    const fs::path inside = made.launcher().parent_path() / "history_page_test";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), inside);
+    std::vector<std::string> arguments{inside.string()};
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    const ProcessResult result =
+        runProcess(arguments, made.env({{kScratchVariable, made.scratch().string()}, {"TZ", "Asia/Shanghai"}}),
+                   std::chrono::seconds(280));
+    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+    return result.exited ? result.status : 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

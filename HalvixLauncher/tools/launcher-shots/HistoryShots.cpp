@@ -1,0 +1,142 @@
+// The history page in the real main window, from a scripted backend: no session chosen; a chosen session with
+// its statistics, the open timeline in every status colour and a formatted detail; the sidebar outline with
+// every kind of node, a hovered row and the selection.
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "ShotView.h"
+#include "library/HistoryOutline.h"
+#include "library/HistoryRecordsTable.h"
+#include "library/LocalHistoryController.h"
+#include "shell/HalvixLauncher.h"
+
+namespace {
+
+QJsonObject json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+// 2026-03-10 15:00 in Shanghai.
+constexpr qint64 afternoon = 1773126000000;
+
+QJsonObject scriptedReply(const QStringList& arguments) {
+  const QString action = arguments.value(arguments.indexOf(QStringLiteral("--action")) + 1);
+  if (action == QLatin1String("sessions")) {
+    return json(R"({"available":true,"hasMore":true,"nextOffset":50,"unassignedCount":3,"sessions":[
+      {"scope":"s-login","sessionId":"sess-7f3a","latestAt":1773126000000,"projectPath":"/Users/lin/code/halvix-web","title":"修复登录页的表单校验","clientName":"Claude","count":18},
+      {"scope":"s-deploy","sessionId":"sess-91bc","latestAt":1773122400000,"projectPath":"/Users/lin/code/halvix-web","title":"部署预览环境","clientName":"Codex","identityKind":"host","sessionCount":3,"count":42,"account":"lin.wei"},
+      {"scope":"s-notes","sessionId":"sess-22d0","latestAt":1773032400000,"projectPath":"/Users/lin/Documents/notes","firstMessage":"整理会议纪要并生成待办清单","clientName":"Claude","count":6},
+      {"scope":"s-misc","sessionId":"sess-0c41","account":"acct-5521","count":2}]})");
+  }
+  if (action == QLatin1String("statistics")) {
+    return json(R"({"available":true,"total":18,"tools":[{"tool":"observe","count":7},{"tool":"act","count":6},
+      {"tool":"type_text","count":3},{"tool":"capture_display","count":2}]})");
+  }
+  if (action == QLatin1String("list") && arguments.contains(QStringLiteral("--scope")) &&
+      arguments.value(arguments.indexOf(QStringLiteral("--scope")) + 1) == QLatin1String("s-login")) {
+    QJsonArray records;
+    const char* rows[][4] = {
+        {"act", "terminal", "false", ""},        {"type_text", "running", "false", ""},
+        {"act", "running", "true", ""},          {"observe", "", "true", ""},
+        {"capture_display", "unknown", "false", ""}, {"act", "not_started", "true", ""},
+        {"observe", "", "false", "unreadable"},  {"scroll", "not_started", "false", ""},
+    };
+    qint64 started = afternoon - 60000;
+    int index = 0;
+    for (const auto& row : rows) {
+      QJsonObject record{{"record", QStringLiteral("rec-%1").arg(index++)},
+                         {"tool", row[0]},
+                         {"folderName", "halvix-web"},
+                         {"folderPath", "/Users/lin/code/halvix-web"},
+                         {"startedAt", double(started)},
+                         {"machineName", "Lin 的 MacBook Pro"},
+                         {"machineId", "mac-01"},
+                         {"account", "lin.wei"},
+                         {"sessionId", "sess-7f3a"},
+                         {"requestId", QStringLiteral("req-%1").arg(index)}};
+      if (*row[1]) record.insert("executionPhase", row[1]);
+      if (QLatin1String(row[2]) == QLatin1String("true")) record.insert("isError", true);
+      if (*row[3]) record.insert("unreadable", 1);
+      if (index == 3) record.insert("source", "copy");
+      records.append(record);
+      started -= 95000;
+    }
+    return QJsonObject{{"available", true}, {"records", records}, {"nextOffset", 8}, {"hasMore", true}};
+  }
+  if (action == QLatin1String("list")) return json(R"({"available":true,"records":[]})");
+  if (action == QLatin1String("detail")) {
+    const QJsonObject receipt{
+        {"tool", "act"},
+        {"output",
+         QJsonObject{{"structuredContent",
+                      QJsonObject{{"change", QJsonObject{{"textAvailable", true},
+                                                         {"removedText", "if (!email) return;"},
+                                                         {"addedText", "if (!email.trim()) {\n  showError('请输入邮箱');\n  return;\n}"}}}}}}}};
+    return QJsonObject{{"text", QString::fromUtf8(QJsonDocument(receipt).toJson(QJsonDocument::Indented))}};
+  }
+  return {};
+}
+
+enum class HistoryLook { noSession, session, tree };
+
+Shot historyShot(HistoryLook look) {
+  static QTemporaryDir defaultsDir;
+  LauncherEnvironment environment;
+  environment.flavour.installedVersion = QStringLiteral("1.4.2");
+  environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+  environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("history.ini")), QSettings::IniFormat);
+  environment.areas.history = [](RunClosure, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
+    HistoryClock clock;
+    clock.now = [] { return QDateTime::fromMSecsSinceEpoch(afternoon + 3600000, QTimeZone("Asia/Shanghai")); };
+    clock.zone = QTimeZone("Asia/Shanghai");
+    return std::make_unique<LocalHistoryController>(
+        [](const QStringList& arguments, CliCompletion completion) { completion(0, scriptedReply(arguments), {}); },
+        std::move(onTreeSelection), std::move(onProjectSelection), clock);
+  };
+  auto* launcher = new HalvixLauncher(std::move(environment));
+  launcher->applicationDidFinishLaunching();
+  QCoreApplication::processEvents();
+  launcher->openHistory();
+  auto* history = static_cast<LocalHistoryController*>(launcher->historyController());
+  if (look != HistoryLook::noSession) {
+    history->outline()->click(history->rules().treeByScope().value(QStringLiteral("s-login")));
+  }
+  if (look == HistoryLook::session) {
+    history->rules().toggleRecords();
+    history->table()->selectRow(2);
+  }
+  Shot shot{launcher->window(), {}, true};
+  if (look == HistoryLook::tree) {
+    shot.afterShow = [history] {
+      history->outline()->setHovered(history->rules().treeByScope().value(QStringLiteral("s-notes")));
+    };
+  }
+  if (look == HistoryLook::session) {
+    launcher->window()->resize(launcher->window()->width(), 1180);
+    // Scrolled to the end: the timeline and the formatted detail.
+    shot.afterShow = [history] {
+      if (auto* scroll = history->view()->findChild<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      }
+    };
+  }
+  return shot;
+}
+
+}  // namespace
+
+QList<ShotView> historyViews() {
+  return {
+      {QStringLiteral("history-empty"), QStringLiteral("history page, sessions loaded, none chosen"),
+       [] { return historyShot(HistoryLook::noSession); }},
+      {QStringLiteral("history-session"),
+       QStringLiteral("history page, a chosen session: statistics, open timeline in every status colour, formatted detail"),
+       [] { return historyShot(HistoryLook::session); }},
+      {QStringLiteral("history-tree"),
+       QStringLiteral("sidebar outline: groups, sessions, unassigned and more rows, a hovered row and the selection"),
+       [] { return historyShot(HistoryLook::tree); }},
+  };
+}
