@@ -14,6 +14,7 @@
 #include <optional>
 
 class QWidget;
+class FlightTopologyService;
 
 // Account pairing and the relay client (relay/).
 class PairingArea {
@@ -47,6 +48,8 @@ class FlightHomeArea {
   virtual QWidget* makeFlightHome(QWidget* parent) = 0;
   // Readiness rows and the local machine of the diagram.
   virtual void update(const ReadinessChecks& checks) { (void)checks; }
+  // The page's relay client (`FlightHome.topologyService`); none without a page.
+  virtual FlightTopologyService* topologyService() { return nullptr; }
 };
 
 // What the status line and the readiness checks are computed from.

@@ -1,5 +1,7 @@
 #include "shell/PlaceholderAreas.h"
 
+#include "home/FlightHomeController.h"
+
 #include "kit/ActionButton.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -161,7 +163,7 @@ void LifecycleArea::requestTermination() { QCoreApplication::quit(); }
 LauncherAreaFactory LauncherAreaFactory::standard() {
   LauncherAreaFactory factory;
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
-  factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
+  factory.flightHome = [](LauncherHost& host) { return std::make_unique<FlightHomeController>(host); };
   factory.machineSettings = [](LauncherHost& host) { return std::make_unique<PlaceholderMachineSettings>(host); };
   factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
   factory.history = [](RunClosure, std::function<void()>, std::function<void()>) {

@@ -39,3 +39,4 @@ void pressDown(QWidget* view);
 QList<ShotView> kitViews();
 QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
+QList<ShotView> homeViews();
