@@ -304,12 +304,18 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     list = new FeedCanvas;
-    list->setAutoFillBackground(false);
     scroll->setWidget(list);
     scroll->setWidgetResizable(false);
+    // The list draws no background of its own: the panel's shows through (setWidget turned filling on).
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    // A thin scroller that stays out of the rows' way, readable in both appearances.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     empty = new FeedCanvas(this);
     emptyTitle = label(empty, kitFont(13, KitWeight::medium), FlightTheme::text2, Qt::AlignHCenter);
     emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);

@@ -33,7 +33,8 @@ double FlightPlainButton::intrinsicWidth() const
 
 QSize FlightPlainButton::sizeHint() const
 {
-    return {int(intrinsicWidth()), 24};
+    // A boxed title keeps room on both sides of its text.
+    return {int(intrinsicWidth()) + (background ? 16 : 0), 24};
 }
 
 void FlightPlainButton::paintEvent(QPaintEvent*)
