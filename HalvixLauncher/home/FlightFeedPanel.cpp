@@ -502,10 +502,13 @@ void FlightFeedPanel::refreshList()
     notice->setText(noticeText);
     notice->setToolTip(noticeText.toHtmlEscaped());
     clearNode->setHidden(!nodeFilter);
-    for (FeedRow* row : rowList)
-        row->setHidden(true);
-    for (FeedRow* row : visible)
-        row->setHidden(false);
+    // Only rows whose visibility changes are told: hiding and showing 60 rows on every upsert costs more
+    // than the rest of the update.
+    for (FeedRow* row : rowList) {
+        const bool shown = std::find(visible.begin(), visible.end(), row) != visible.end();
+        if (row->isHidden() == shown)
+            row->setHidden(!shown);
+    }
     scroll->setHidden(visible.empty());
     empty->setHidden(!visible.empty());
 
