@@ -175,8 +175,17 @@ void FeedRow::refreshDuration()
         text = kDash;
     if (duration->text() != text) {
         duration->setText(text);
-        layoutLabels();
+        layoutDurationAndRoute();
     }
+}
+
+void FeedRow::layoutDurationAndRoute()
+{
+    // Only these two depend on the duration's width; the timer's pass leaves the others where they are.
+    const double R = std::max(width() - 14.0, 14.0);
+    const double dw = std::min(feedTextWidth(duration), std::max(R - 14, 0.0));
+    place(duration, R - dw, 26, dw, 15);
+    place(route, 14, 26, std::min(std::max((R - dw) - 8 - 14, 0.0), 420.0), 15);
 }
 
 void FeedRow::layoutLabels()
@@ -190,9 +199,7 @@ void FeedRow::layoutLabels()
     const double dx = 14 + tw + 8;
     place(dot, dx, 12, 6, 6);
     place(tool, dx + 12, 7, (R - pw) - 8 - dx - 12, 17);
-    const double dw = std::min(feedTextWidth(duration), std::max(R - 14, 0.0));
-    place(duration, R - dw, 26, dw, 15);
-    place(route, 14, 26, std::min(std::max((R - dw) - 8 - 14, 0.0), 420.0), 15);
+    layoutDurationAndRoute();
 }
 
 void FeedRow::resizeEvent(QResizeEvent*)

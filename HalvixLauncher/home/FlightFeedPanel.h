@@ -68,6 +68,7 @@ protected:
 
 private:
     void layoutLabels();
+    void layoutDurationAndRoute();
     FlightFeedItem current;
     FlightClock& clock;
     QWidget* dot;
