@@ -21,9 +21,11 @@
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LauncherBuild.h"
 #include "shell/core/SandboxCommand.h"
+#include "relay/core/FlightTopologyService.h"
 #include "shell/core/ShellGeometry.h"
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QDesktopServices>
 #include <QScreen>
 #include <QScrollArea>
@@ -447,11 +449,20 @@ void HalvixLauncher::runCLI(const QStringList& arguments, CliCompletion completi
 }
 
 void HalvixLauncher::runSandboxCommand(const QStringList& arguments, const CliCompletion& completion) {
-  // The development server is reached through the flight home's relay client, which is not part of this
-  // build yet; without it the sandbox client has no server to ask.
-  (void)arguments;
-  const CommandOutcome outcome = sandboxUnavailableOutcome();
-  completion(outcome.status, outcome.reply, outcome.code);
+  // The development server is reached through the flight home's relay client and its sandbox credential.
+  FlightTopologyService* service = flightHomePage ? flightHome->topologyService() : nullptr;
+  const std::optional<RelayCredential> credential = service ? service->sandboxCredential() : std::nullopt;
+  if (!credential) {
+    const CommandOutcome outcome = sandboxUnavailableOutcome();
+    completion(outcome.status, outcome.reply, outcome.code);
+    return;
+  }
+  const QJsonObject body = QJsonDocument::fromJson(sandboxCommandRequestBody(arguments)).object();
+  service->request(QStringLiteral("/__dev/command"), *credential, {}, body,
+                   [completion](const std::optional<QJsonObject>& reply, int status) {
+                     const CommandOutcome outcome = sandboxCommandOutcome(reply, status);
+                     completion(outcome.status, outcome.reply, outcome.code);
+                   });
 }
 
 void HalvixLauncher::requestTermination() { lifecycleArea->requestTermination(); }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QWidget;
+class FlightTopologyService;
 
 // Account pairing and the relay client (relay/).
 class PairingArea {
@@ -48,6 +49,8 @@ class FlightHomeArea {
   virtual QWidget* makeFlightHome(QWidget* parent) = 0;
   // Readiness rows and the local machine of the diagram.
   virtual void update(const ReadinessChecks& checks) { (void)checks; }
+  // The page's relay client (`FlightHome.topologyService`); none without a page.
+  virtual FlightTopologyService* topologyService() { return nullptr; }
 };
 
 // What the status line and the readiness checks are computed from.

@@ -1,5 +1,6 @@
 #include "shell/PlaceholderAreas.h"
 
+#include "home/FlightHomeController.h"
 #include "library/LocalHistoryController.h"
 #include "settings/MachineSettingsController.h"
 
@@ -164,7 +165,7 @@ void LifecycleArea::requestTermination() { QCoreApplication::quit(); }
 LauncherAreaFactory LauncherAreaFactory::standard() {
   LauncherAreaFactory factory;
   factory.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
-  factory.flightHome = [](LauncherHost&) { return std::make_unique<PlaceholderFlightHome>(); };
+  factory.flightHome = [](LauncherHost& host) { return std::make_unique<FlightHomeController>(host); };
   factory.machineSettings = [](LauncherHost& host) {
     return std::make_unique<MachineSettingsController>(host, PermissionControllerSeams::standard());
   };

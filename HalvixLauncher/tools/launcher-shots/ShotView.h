@@ -42,3 +42,4 @@ QList<ShotView> lifecycleViews();
 QList<ShotView> topologyViews();
 QList<ShotView> permissionViews();
 QList<ShotView> historyViews();
+QList<ShotView> homeViews();

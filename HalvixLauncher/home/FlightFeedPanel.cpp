@@ -1,0 +1,629 @@
+#include "home/FlightFeedPanel.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "home/FeedTextWidth.h"
+#include "home/FlightPlainButton.h"
+#include "home/FlightRelayDot.h"
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/core/FlightTheme.h"
+#include "kit/core/Motion.h"
+#include "relay/core/FlightClock.h"
+#include "relay/core/FlightPhaseStyle.h"
+
+namespace {
+
+const QStringList kTabTitles = {QStringLiteral("全部"), QStringLiteral("进行中"), QStringLiteral("异常")};
+const QString kDash = QStringLiteral("—");
+
+KitLabel* label(QWidget* parent, const QFont& font, const DynColor& colour, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* result = new KitLabel({}, parent);
+    result->setFont(font);
+    result->setTextColor(colour);
+    result->setAlignment(alignment | Qt::AlignVCenter);
+    return result;
+}
+
+bool hasText(const std::optional<QString>& value)
+{
+    return value && !value->trimmed().isEmpty();
+}
+
+QString joinPresent(std::initializer_list<std::optional<QString>> values, const QString& separator)
+{
+    QStringList kept;
+    for (const auto& value : values)
+        if (hasText(value))
+            kept << *value;
+    return kept.join(separator);
+}
+
+void place(QWidget* view, double x, double y, double w, double h)
+{
+    view->setGeometry(QRectF(x, y, std::max(w, 0.0), std::max(h, 0.0)).toRect());
+}
+
+} // namespace
+
+QString feedRouteText(const FlightFeedItem& item)
+{
+    QStringList parts;
+    for (const QString& part : {joinPresent({item.clientName, item.conversation}, QStringLiteral(" · ")),
+                                joinPresent({item.machineName, item.project}, QStringLiteral(" / "))})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.isEmpty() ? kDash : parts.join(QStringLiteral(" → "));
+}
+
+// MARK: FeedTab
+
+FeedTab::FeedTab(const QString& title, int tag, QWidget* parent)
+    : QAbstractButton(parent)
+    , index(tag)
+{
+    setText(title);
+    setFont(kitFont(11.5, KitWeight::regular));
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void FeedTab::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(resolved(this, FlightTheme::bg3));
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    }
+    painter.setFont(font());
+    painter.setPen(resolved(this, selected || hovered ? FlightTheme::text1 : FlightTheme::text3));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void FeedTab::enterEvent(QEnterEvent*)
+{
+    hovered = true;
+    refresh();
+}
+
+void FeedTab::leaveEvent(QEvent*)
+{
+    hovered = false;
+    refresh();
+}
+
+// MARK: FeedRow
+
+FeedRow::FeedRow(const FlightFeedItem& item, bool animated, FlightClock& clockSource, QWidget* parent)
+    : QWidget(parent)
+    , clock(clockSource)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    time = label(this, FlightTheme::mono(10.5, KitWeight::regular), FlightTheme::text3);
+    tool = label(this, FlightTheme::mono(12, KitWeight::regular), FlightTheme::text1);
+    phase = label(this, kitFont(11, KitWeight::regular), FlightTheme::text3, Qt::AlignRight);
+    route = label(this, kitFont(11, KitWeight::regular), FlightTheme::text3);
+    duration = label(this, FlightTheme::mono(10.5, KitWeight::regular), FlightTheme::text3, Qt::AlignRight);
+    dot = new FlightRelayDot(6, this);
+    for (QWidget* child : {static_cast<QWidget*>(time), static_cast<QWidget*>(tool), static_cast<QWidget*>(phase),
+                           static_cast<QWidget*>(route), static_cast<QWidget*>(duration), dot})
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    update(item, animated);
+}
+
+void FeedRow::update(const FlightFeedItem& item, bool animated)
+{
+    current = item;
+    const FlightPhaseStyle style = FlightPhaseStyle::resolve(item.phase, item.failedAt);
+    time->setText(item.ts ? QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*item.ts * 1000))).toString(QStringLiteral("HH:mm:ss"))
+                          : kDash);
+    tool->setText(item.tool.isEmpty() ? kDash : item.tool);
+    phase->setText(style.label);
+    phase->setToolTip(style.label.toHtmlEscaped());
+    phase->setTextColor(style.color);
+    static_cast<FlightRelayDot*>(dot)->setColor(style.color);
+    route->setText(feedRouteText(item));
+    // Relay texts are plain text: the tooltip is escaped so markup shows literally.
+    setToolTip(route->text().toHtmlEscaped());
+    setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
+    refreshDuration();
+    flashOpacity = animated && flightMotionAllowed() ? 1 : 0;
+    if (flashOpacity > 0) {
+        // Ease-out over 0.7 s, in steps the event loop can afford for 60 rows.
+        auto* fade = new QTimer(this);
+        fade->setInterval(35);
+        connect(fade, &QTimer::timeout, this, [this, fade, started = clock.monotonicNow()] {
+            const double t = std::clamp((clock.monotonicNow() - started) / 0.7, 0.0, 1.0);
+            flashOpacity = std::pow(1 - t, 2);
+            QWidget::update();
+            if (t >= 1) {
+                flashOpacity = 0;
+                fade->deleteLater();
+                fade->stop();
+            }
+        });
+        fade->start();
+    }
+    QWidget::update();
+}
+
+void FeedRow::refreshDuration()
+{
+    const FlightPhaseStyle style = FlightPhaseStyle::resolve(current.phase, current.failedAt);
+    QString text;
+    if (style.isFinal)
+        text = flightFormatDuration(current.durationMs);
+    else if (current.phase == QLatin1String("acked"))
+        text = QStringLiteral("排队");
+    else if (current.startedAt)
+        text = flightFormatDuration((clock.wallNow() - *current.startedAt) * 1000);
+    else
+        text = kDash;
+    if (duration->text() != text) {
+        duration->setText(text);
+        layoutDurationAndRoute();
+    }
+}
+
+void FeedRow::layoutDurationAndRoute()
+{
+    // Only these two depend on the duration's width; the timer's pass leaves the others where they are.
+    const double R = std::max(width() - 14.0, 14.0);
+    const double dw = std::min(feedTextWidth(duration), std::max(R - 14, 0.0));
+    place(duration, R - dw, 26, dw, 15);
+    place(route, 14, 26, std::min(std::max((R - dw) - 8 - 14, 0.0), 420.0), 15);
+}
+
+void FeedRow::layoutLabels()
+{
+    const double W = width();
+    const double R = std::max(W - 14, 14.0);
+    const double tw = feedTextWidth(time);
+    const double pw = std::min(feedTextWidth(phase), std::max(R - 14 - tw - 20, 0.0));
+    place(time, 14, 8, tw, 15);
+    place(phase, R - pw, 8, pw, 15);
+    const double dx = 14 + tw + 8;
+    place(dot, dx, 12, 6, 6);
+    place(tool, dx + 12, 7, (R - pw) - 8 - dx - 12, 17);
+    layoutDurationAndRoute();
+}
+
+void FeedRow::resizeEvent(QResizeEvent*)
+{
+    layoutLabels();
+}
+
+void FeedRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (flashOpacity > 0) {
+        painter.setOpacity(flashOpacity);
+        painter.fillRect(rect(), resolved(this, FlightTheme::withAlpha(FlightTheme::accent, 0.07)));
+        painter.setOpacity(1);
+    }
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::withAlpha(FlightTheme::border, 0.7)));
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(resolved(this, FlightTheme::accent), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+}
+
+void FeedRow::enterEvent(QEnterEvent*)
+{
+    if (hover)
+        hover(true);
+}
+
+void FeedRow::leaveEvent(QEvent*)
+{
+    if (hover)
+        hover(false);
+}
+
+void FeedRow::focusInEvent(QFocusEvent*)
+{
+    if (hover)
+        hover(true);
+    QWidget::update();
+}
+
+void FeedRow::focusOutEvent(QFocusEvent*)
+{
+    if (hover)
+        hover(false);
+    QWidget::update();
+}
+
+void FeedRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (onEscape)
+            onEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// MARK: FlightFeedPanel
+
+QString FlightFeedPanel::rawValue(Placement placement)
+{
+    switch (placement) {
+    case Placement::right:
+        return QStringLiteral("right");
+    case Placement::bottom:
+        return QStringLiteral("bottom");
+    default:
+        return QStringLiteral("automatic");
+    }
+}
+
+std::optional<FlightFeedPanel::Placement> FlightFeedPanel::placementFromRawValue(const QString& raw)
+{
+    for (Placement placement : {Placement::automatic, Placement::right, Placement::bottom})
+        if (rawValue(placement) == raw)
+            return placement;
+    return std::nullopt;
+}
+
+FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
+    : QWidget(parent)
+    , clock(clockSource ? *clockSource : FlightClock::system())
+{
+    header = new FeedCanvas(this);
+    dot = new FlightRelayDot(7, header);
+    heading = label(header, kitFont(12.5, KitWeight::semibold), FlightTheme::text1);
+    heading->setText(QStringLiteral("实时通讯"));
+    auto* placementTitle = new FlightPlainButton(QStringLiteral("位置 ▾"), 10.5, FlightTheme::text2, header);
+    placementTitle->setToolTip(QStringLiteral("选择实时通讯面板位置"));
+    placementTitle->setAccessibleName(QStringLiteral("选择实时通讯面板位置"));
+    placementButton = placementTitle;
+    connect(placementButton, &QAbstractButton::clicked, this, &FlightFeedPanel::showPlacementMenu);
+    for (int tag = 0; tag < kTabTitles.size(); ++tag) {
+        auto* tab = new FeedTab(kTabTitles[tag], tag, header);
+        tab->selected = tag == 0;
+        connect(tab, &QAbstractButton::clicked, this, [this, tag] { selectFilter(tag); });
+        tabs.push_back(tab);
+    }
+    notice = label(this, kitFont(11, KitWeight::regular), FlightTheme::text2);
+    clearNode = new FlightPlainButton(QStringLiteral("清除筛选"), 11, FlightTheme::text2, this);
+    connect(clearNode, &QAbstractButton::clicked, this, [this] {
+        if (onClearNodeFilter)
+            onClearNodeFilter();
+    });
+    scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list = new FeedCanvas;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(false);
+    // The list draws no background of its own: the panel's shows through (setWidget turned filling on).
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    // A thin scroller that stays out of the rows' way, readable in both appearances.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    empty = new FeedCanvas(this);
+    emptyTitle = label(empty, kitFont(13, KitWeight::medium), FlightTheme::text2, Qt::AlignHCenter);
+    emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);
+    refreshList();
+
+    timer = new QTimer(this);
+    timer->setInterval(400);
+    connect(timer, &QTimer::timeout, this, &FlightFeedPanel::refreshDurations);
+    timer->start();
+}
+
+FlightFeedPanel::~FlightFeedPanel() = default;
+
+void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
+{
+    // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
+    const double Y = scroll->verticalScrollBar()->value();
+    FeedRow* anchor = nullptr;
+    double anchorOffset = 0;
+    if (Y > 1) {
+        for (FeedRow* row : rowList) {
+            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
+                anchor = row;
+                anchorOffset = row->y() - Y;
+                break;
+            }
+        }
+    }
+
+    const auto found = std::find_if(rowList.begin(), rowList.end(),
+                                     [&](const FeedRow* row) { return row->item().callId == item.callId; });
+    if (found != rowList.end()) {
+        const FlightFeedItem& old = (*found)->item();
+        FlightFeedItem merged = item;
+        if (old.ts)
+            merged.ts = old.ts;
+        if (old.startedAt)
+            merged.startedAt = old.startedAt;
+        for (auto field : {&FlightFeedItem::clientName, &FlightFeedItem::conversation, &FlightFeedItem::machineName,
+                           &FlightFeedItem::project, &FlightFeedItem::clientId, &FlightFeedItem::conversationId,
+                           &FlightFeedItem::bindingId, &FlightFeedItem::machineId})
+            if (!(merged.*field))
+                merged.*field = old.*field;
+        (*found)->update(merged, animated);
+    } else {
+        auto* row = new FeedRow(item, animated, clock, list);
+        QPointer<FeedRow> weakRow(row);
+        row->hover = [this, weakRow](bool on) {
+            if (!onHighlightConversation || !weakRow)
+                return;
+            onHighlightConversation(on ? weakRow->item().conversationId : std::nullopt);
+        };
+        row->onEscape = [this] {
+            if (onClearNodeFilter)
+                onClearNodeFilter();
+        };
+        rowList.insert(rowList.begin(), row);
+        if (int(rowList.size()) > kMaxRows) {
+            FeedRow* oldest = rowList.back();
+            rowList.pop_back();
+            delete oldest;
+        }
+    }
+    refreshList();
+
+    if (anchor && std::find(rowList.begin(), rowList.end(), anchor) != rowList.end() && !anchor->isHidden()) {
+        layoutPanel();
+        const double M = std::max(0.0, double(list->height() - scroll->viewport()->height()));
+        const double target = std::max(0.0, anchor->y() - anchorOffset);
+        scroll->verticalScrollBar()->setValue(int(std::lround(std::min(target, M))));
+    }
+}
+
+void FlightFeedPanel::clear()
+{
+    for (FeedRow* row : rowList)
+        delete row;
+    rowList.clear();
+    refreshList();
+}
+
+void FlightFeedPanel::setUnpaired(bool value)
+{
+    unpaired = value;
+    refreshList();
+}
+
+void FlightFeedPanel::setRelay(FlightRelayState state)
+{
+    relay = state;
+    dot->setColor(relayDotColor(state));
+    refreshList();
+}
+
+void FlightFeedPanel::setConnectionMessage(const std::optional<QString>& message)
+{
+    connectionMessage = message;
+    refreshList();
+}
+
+void FlightFeedPanel::setNodeFilter(const std::optional<NodeFilter>& filter)
+{
+    nodeFilter = filter;
+    refreshList();
+}
+
+void FlightFeedPanel::selectFilter(int tag)
+{
+    filter = tag;
+    for (FeedTab* tab : tabs) {
+        tab->selected = tab->tag() == filter;
+        tab->refresh();
+    }
+    refreshList();
+}
+
+void FlightFeedPanel::selectPlacement(const QString& raw)
+{
+    const std::optional<Placement> chosen = placementFromRawValue(raw);
+    if (!chosen || *chosen == placement)
+        return;
+    placement = *chosen;
+    if (onPlacementChange)
+        onPlacementChange(placement);
+}
+
+void FlightFeedPanel::showPlacementMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<QString, Placement> items[] = {{QStringLiteral("自动"), Placement::automatic},
+                                                   {QStringLiteral("放在右侧"), Placement::right},
+                                                   {QStringLiteral("放在底部"), Placement::bottom}};
+    for (const auto& [title, value] : items) {
+        QAction* action = menu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(value == placement);
+        const QString raw = rawValue(value);
+        connect(action, &QAction::triggered, this, [this, raw] { selectPlacement(raw); });
+    }
+    menu->popup(placementButton->mapToGlobal(QPoint(0, placementButton->height())));
+}
+
+bool FlightFeedPanel::passes(const FeedRow* row) const
+{
+    const FlightFeedItem& item = row->item();
+    const FlightFeedCategory category = FlightPhaseStyle::resolve(item.phase, item.failedAt).feedCategory;
+    const bool tabKeeps = filter == 0 || (filter == 1 && category == FlightFeedCategory::live)
+        || (filter == 2 && category == FlightFeedCategory::bad);
+    if (!tabKeeps)
+        return false;
+    if (!nodeFilter)
+        return true;
+    const QString& kind = nodeFilter->kind;
+    std::optional<QString> value;
+    if (kind == QLatin1String("account"))
+        value = item.clientId;
+    else if (kind == QLatin1String("conversation"))
+        value = item.conversationId;
+    else if (kind == QLatin1String("binding") || kind == QLatin1String("direct"))
+        value = item.bindingId;
+    else if (kind == QLatin1String("machine"))
+        value = item.machineId;
+    return value && *value == nodeFilter->id;
+}
+
+std::vector<FeedRow*> FlightFeedPanel::visibleRows() const
+{
+    std::vector<FeedRow*> result;
+    for (FeedRow* row : rowList)
+        if (passes(row))
+            result.push_back(row);
+    return result;
+}
+
+void FlightFeedPanel::refreshList()
+{
+    const std::vector<FeedRow*> visible = visibleRows();
+    QString noticeText;
+    if (connectionMessage)
+        noticeText = *connectionMessage;
+    else if (nodeFilter)
+        noticeText = QStringLiteral("筛选：") + nodeFilter->label;
+    notice->setText(noticeText);
+    notice->setToolTip(noticeText.toHtmlEscaped());
+    clearNode->setHidden(!nodeFilter);
+    // Only rows whose visibility changes are told: hiding and showing 60 rows on every upsert costs more
+    // than the rest of the update.
+    for (FeedRow* row : rowList) {
+        const bool shown = std::find(visible.begin(), visible.end(), row) != visible.end();
+        if (row->isHidden() == shown)
+            row->setHidden(!shown);
+    }
+    scroll->setHidden(visible.empty());
+    empty->setHidden(!visible.empty());
+
+    QString title, subtitle;
+    if (connectionMessage && rowList.empty()) {
+        title = QStringLiteral("暂无法接收通讯");
+        subtitle = *connectionMessage;
+    } else if (unpaired) {
+        title = QStringLiteral("未登录");
+        subtitle = QStringLiteral("用配对码登录此 Mac");
+    } else if (!rowList.empty()) {
+        title = QStringLiteral("没有符合条件的记录");
+        subtitle = QStringLiteral("切换到「全部」查看所有调用");
+    } else if (relay == FlightRelayState::offline) {
+        title = QStringLiteral("中继已关闭");
+        subtitle = QStringLiteral("启动中继后才会接收新的调用");
+    } else {
+        title = QStringLiteral("暂无通讯");
+        subtitle = QStringLiteral("连接 AI 客户端后，这里会实时显示每一次调用");
+    }
+    emptyTitle->setText(title);
+    emptySubtitle->setText(subtitle);
+    layoutPanel();
+}
+
+void FlightFeedPanel::refreshDurations()
+{
+    for (FeedRow* row : rowList)
+        row->refreshDuration();
+}
+
+bool FlightFeedPanel::compact() const
+{
+    const QFontMetricsF metrics(kitFont(11.5, KitWeight::regular));
+    double S = 110;
+    for (const QString& title : kTabTitles)
+        S += std::ceil(metrics.horizontalAdvance(title)) + 16;
+    return width() < S + 2.0 * kTabTitles.size() + 56;
+}
+
+void FlightFeedPanel::layoutPanel()
+{
+    const double W = width();
+    const double H = height();
+    const bool isCompact = compact();
+    const double h = isCompact ? 70 : 40;
+    place(header, 0, 0, W, h);
+    place(dot, 14, 16.5, 7, 7);
+    place(heading, 29, 11, 64, 18);
+    place(placementButton, std::max(W - 58, 0.0), 8, 50, 24);
+    const QFontMetricsF metrics(kitFont(11.5, KitWeight::regular));
+    if (isCompact) {
+        double x = 10;
+        for (FeedTab* tab : tabs) {
+            const double w = std::ceil(metrics.horizontalAdvance(tab->text())) + 16;
+            place(tab, x, 39, w, 24);
+            x += w + 2;
+        }
+    } else {
+        double x = W - 64;
+        for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
+            const double w = std::ceil(metrics.horizontalAdvance((*it)->text())) + 16;
+            x -= w;
+            place(*it, x, 8, w, 24);
+            x -= 2;
+        }
+    }
+    const double t = connectionMessage ? 38 : nodeFilter ? 28 : 0;
+    notice->setHidden(t == 0);
+    const double c = clearNode->isHidden() ? 0 : 70;
+    place(notice, 14, h + 3, W - 28 - c, t - 4);
+    place(clearNode, std::max(W - 80, 0.0), h + 2, 70, 23);
+    place(scroll, 0, h + t, W, H - h - t);
+    place(empty, 0, h + t, W, H - h - t);
+    const double e = empty->height();
+    const double w = empty->width();
+    place(emptyTitle, 24, e / 2 - 22, w - 48, 20);
+    place(emptySubtitle, 24, e / 2 + 4, w - 48, 20);
+
+    const QSize content = scroll->maximumViewportSize();
+    int i = 0;
+    for (FeedRow* row : rowList) {
+        if (row->isHidden())
+            continue;
+        place(row, 0, kRowHeight * i, content.width(), kRowHeight);
+        ++i;
+    }
+    const double listHeight = std::max(double(content.height()), kRowHeight * i);
+    const bool scrolls = listHeight > content.height();
+    const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
+    if (scrolls)
+        for (FeedRow* row : rowList)
+            if (!row->isHidden())
+                place(row, 0, row->y(), rowWidth, kRowHeight);
+    list->resize(int(rowWidth), int(listHeight));
+    update();
+}
+
+void FlightFeedPanel::resizeEvent(QResizeEvent*)
+{
+    layoutPanel();
+}
+
+void FlightFeedPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
+    const QColor line = resolved(this, FlightTheme::border);
+    painter.fillRect(QRectF(0, 0, 1, height()), line);
+    painter.fillRect(QRectF(0, header->geometry().bottom(), width(), 1), line);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The flight home's live call feed: newest call first, one row per call kept current through its phases,
+// three filter tabs, an optional node filter from the diagram, a placement menu and empty states that say
+// why nothing shows. Rows are 50 points high and laid out by hand.
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "home/core/FlightHomeViews.h"
+#include "kit/FlippedView.h"
+
+class FlightClock;
+class FlightRelayDot;
+class KitLabel;
+class QScrollArea;
+class QTimer;
+
+// An empty flipped container: the feed's header strip, row list and empty-state box.
+using FeedCanvas = FlippedView;
+
+class FeedTab : public QAbstractButton {
+    Q_OBJECT
+public:
+    FeedTab(const QString& title, int tag, QWidget* parent = nullptr);
+    int tag() const { return index; }
+    bool selected = false;
+    bool hovered = false;
+    void refresh() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    int index;
+};
+
+class FeedRow : public QWidget {
+    Q_OBJECT
+public:
+    FeedRow(const FlightFeedItem& item, bool animated, FlightClock& clock, QWidget* parent = nullptr);
+    void update(const FlightFeedItem& item, bool animated);
+    void refreshDuration();
+    const FlightFeedItem& item() const { return current; }
+
+    std::function<void(bool)> hover;
+    std::function<void()> onEscape;
+    KitLabel* time;
+    KitLabel* tool;
+    KitLabel* phase;
+    KitLabel* route;
+    KitLabel* duration;
+    double flashOpacity = 0;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    void layoutLabels();
+    void layoutDurationAndRoute();
+    FlightFeedItem current;
+    FlightClock& clock;
+    QWidget* dot;
+};
+
+// The route text of a row: who called, what, where ("—" when nothing is known).
+QString feedRouteText(const FlightFeedItem& item);
+
+class FlightFeedPanel : public QWidget, public FlightFeedView {
+    Q_OBJECT
+public:
+    enum class Placement { automatic, right, bottom };
+    static QString rawValue(Placement placement);
+    static std::optional<Placement> placementFromRawValue(const QString& raw);
+
+    struct NodeFilter {
+        QString kind, id, label;
+    };
+
+    static constexpr int kMaxRows = 60;
+    static constexpr double kRowHeight = 50;
+
+    explicit FlightFeedPanel(QWidget* parent = nullptr, FlightClock* clock = nullptr);
+    ~FlightFeedPanel() override;
+
+    // FlightFeedView
+    void upsert(const FlightFeedItem& item, bool animated) override;
+    void clear() override;
+    void setUnpaired(bool unpaired) override;
+    void setRelay(FlightRelayState state) override;
+    void setConnectionMessage(const std::optional<QString>& message) override;
+    void clearNodeFilter() override { setNodeFilter(std::nullopt); }
+    void refreshList() override;
+
+    void setNodeFilter(const std::optional<NodeFilter>& filter);
+    void selectFilter(int tag);
+    void selectPlacement(const QString& raw);
+    // The 0.4 s duration pass over every row, hidden ones included.
+    void refreshDurations();
+    bool compact() const;
+
+    Placement placement = Placement::automatic;
+    std::function<void(Placement)> onPlacementChange;
+    std::function<void()> onClearNodeFilter;
+    std::function<void(const std::optional<QString>&)> onHighlightConversation;
+
+    // What tests and previews read.
+    const std::vector<FeedRow*>& rows() const { return rowList; }
+    std::vector<FeedRow*> visibleRows() const;
+    KitLabel* emptyTitle;
+    KitLabel* emptySubtitle;
+    KitLabel* notice;
+    QAbstractButton* clearNode;
+    QAbstractButton* placementButton;
+    std::vector<FeedTab*> tabs;
+    FeedCanvas* header;
+    QScrollArea* scroll;
+    FeedCanvas* list;
+    FeedCanvas* empty;
+    int filter = 0;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void layoutPanel();
+    void showPlacementMenu();
+    bool passes(const FeedRow* row) const;
+
+    FlightClock& clock;
+    FlightRelayDot* dot;
+    KitLabel* heading;
+    std::vector<FeedRow*> rowList;
+    FlightRelayState relay = FlightRelayState::idle;
+    bool unpaired = false;
+    std::optional<NodeFilter> nodeFilter;
+    std::optional<QString> connectionMessage;
+    QTimer* timer;
+};

@@ -1,0 +1,48 @@
+#include "home/FlightHomeController.h"
+
+#include "shell/FlightSidebarView.h"
+#include "shell/core/LaunchFlavour.h"
+
+FlightHomeController::FlightHomeController(LauncherHost& launcherHost)
+    : host(launcherHost)
+{
+}
+
+QWidget* FlightHomeController::makeFlightHome(QWidget* parent)
+{
+    FlightHomePage::Setup setup;
+    setup.owner = this;
+    setup.defaults = &host.defaults();
+    setup.ownerUpdating = [this] { return host.isOperating(); };
+    setup.sandboxPreview = host.flavour().sandboxClient;
+    homePage = new FlightHomePage(std::move(setup), parent);
+    return homePage;
+}
+
+std::optional<QString> FlightHomeController::pairingAccountState() const
+{
+    const QString state = host.pairing().pairingAccountState();
+    // The pairing area says "checking" until it knows.
+    if (state.isEmpty() || state == QLatin1String("checking"))
+        return std::nullopt;
+    return state;
+}
+
+void FlightHomeController::clearSidebarAccount()
+{
+    if (FlightSidebarView* sidebar = host.sidebarView()) {
+        sidebar->paired.reset();
+        sidebar->accountLabel.reset();
+        sidebar->updateAccount();
+    }
+}
+
+bool FlightHomeController::isSandboxClient() const
+{
+    return host.flavour().sandboxClient;
+}
+
+bool FlightHomeController::isTopologyPreview() const
+{
+    return host.flavour().topologyPreview;
+}

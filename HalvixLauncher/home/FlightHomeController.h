@@ -1,0 +1,31 @@
+#pragma once
+// The flight home area of the launcher: builds the page with the application as its owner and answers the
+// page's questions about the application through the launcher host.
+#include <QPointer>
+
+#include "home/FlightHomePage.h"
+#include "shell/LauncherAreas.h"
+
+class FlightHomeController : public FlightHomeArea, public FlightHomeOwner {
+public:
+    explicit FlightHomeController(LauncherHost& host);
+    QWidget* makeFlightHome(QWidget* parent) override;
+    FlightHomePage* page() const { return homePage; }
+    FlightTopologyService* topologyService() override { return homePage ? &homePage->topologyService() : nullptr; }
+
+    // FlightHomeOwner
+    void setRelayState(FlightRelayState state) override { host.setRelayState(state); }
+    std::optional<QString> pairingAccountState() const override;
+    void refreshPairingAccount() override { host.pairing().refreshPairingAccount(); }
+    void clearSidebarAccount() override;
+    FlightHistoryController* historyController() override { return nullptr; }
+    bool isSandboxClient() const override;
+    bool isTopologyPreview() const override;
+    bool pairingAuthRequired() const override { return false; }
+    std::optional<QString> activePairingId() const override { return std::nullopt; }
+    void endPairingAuthRequired() override {}
+
+private:
+    LauncherHost& host;
+    QPointer<FlightHomePage> homePage;
+};

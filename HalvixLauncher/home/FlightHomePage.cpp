@@ -1,0 +1,165 @@
+#include "home/FlightHomePage.h"
+
+#include <QPainter>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "home/FlightBanner.h"
+#include "home/FlightHeaderBar.h"
+#include "home/FlightPlainButton.h"
+#include "home/FlightStatusBar.h"
+#include "home/FlightToast.h"
+#include "home/FlightTopologySlot.h"
+#include "kit/KitColor.h"
+#include "kit/core/FlightTheme.h"
+#include "relay/core/FlightNodeNames.h"
+
+namespace {
+
+void place(QWidget* view, double x, double y, double w, double h)
+{
+    view->setGeometry(QRectF(x, y, std::max(w, 0.0), std::max(h, 0.0)).toRect());
+}
+
+} // namespace
+
+FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
+    : QWidget(parent)
+    , setup(std::move(pageSetup))
+{
+    header = new FlightHeaderBar(this);
+    feed = new FlightFeedPanel(this, setup.environment.clock);
+    statusBar = new FlightStatusBar(this);
+    stage = new QWidget(this);
+    diagram = std::make_unique<FlightTopologyModel>(*setup.defaults, setup.sandboxPreview);
+    topology = new FlightTopologySlot(*diagram, stage);
+    banner = new FlightBanner(nullptr, setup.environment.scheduler);
+    banner->install(stage);
+    toast = new FlightToast(nullptr, setup.environment.scheduler);
+    toast->install(stage);
+
+    FlightHomeViews views;
+    views.feed = feed;
+    views.header = header;
+    views.statusBar = statusBar;
+    views.banner = banner;
+    QPointer<FlightTopologySlot> slot(topology);
+    views.showDiagram = [slot] {
+        if (slot)
+            slot->show();
+    };
+    home = std::make_unique<FlightHome>(*diagram, std::move(views), setup.environment);
+    home->setOwner(setup.owner);
+
+    feed->onClearNodeFilter = [this] { clearSelection(); };
+    // The diagram's highlight comes with its drawing; until then hovering a row changes nothing.
+    feed->onHighlightConversation = [](const std::optional<QString>&) {};
+
+    auto* check = new FlightPlainButton(QStringLiteral("检查"), 11.5, FlightTheme::text1);
+    check->setBox(FlightTheme::bg2, FlightTheme::borderStrong, 6);
+    checkButton = check;
+    header->setAccessory(checkButton);
+
+    // An unknown stored value shows automatic and stays as it is.
+    const QString stored = setup.defaults->value(kPlacementKey).toString();
+    feed->placement = FlightFeedPanel::placementFromRawValue(stored).value_or(FlightFeedPanel::Placement::automatic);
+    feed->onPlacementChange = [this](FlightFeedPanel::Placement placement) {
+        setup.defaults->setValue(kPlacementKey, FlightFeedPanel::rawValue(placement));
+        layoutPage();
+    };
+
+    // Nothing reaches the relay during construction: the first step comes with the first tick.
+    metricTimer = new QTimer(this);
+    metricTimer->setInterval(1000);
+    connect(metricTimer, &QTimer::timeout, this, &FlightHomePage::metricTick);
+    metricTimer->start();
+    feedbackTimer = new QTimer(this);
+    feedbackTimer->setInterval(1000);
+    connect(feedbackTimer, &QTimer::timeout, this, &FlightHomePage::feedbackTick);
+    feedbackTimer->start();
+}
+
+FlightHomePage::~FlightHomePage()
+{
+    metricTimer->stop();
+    feedbackTimer->stop();
+    // The model owns the relay client; dropping it aborts its requests before the views go.
+    home.reset();
+}
+
+void FlightHomePage::metricTick()
+{
+    home->updateMetrics();
+    home->updateRelayState();
+}
+
+bool FlightHomePage::canBeSeen() const
+{
+    return window() && window()->isVisible() && isVisible();
+}
+
+void FlightHomePage::feedbackTick()
+{
+    if (!setup.owner || !canBeSeen())
+        return;
+    if (setup.ownerUpdating && setup.ownerUpdating())
+        return;
+    home->topologyService().refresh();
+}
+
+void FlightHomePage::select(const QString& kind, const QString& id, const QString& title)
+{
+    QString shown = title;
+    const FlightTopologySnapshot& snapshot = home->snapshot();
+    if (kind == QLatin1String("account")) {
+        const auto client = std::find_if(snapshot.clients.begin(), snapshot.clients.end(),
+                                         [&](const FlightTopologyNode& node) { return node.id == id; });
+        if (client != snapshot.clients.end())
+            shown = ::accessibleName(*client);
+    } else if (kind == QLatin1String("binding")) {
+        const auto binding = std::find_if(snapshot.bindings.begin(), snapshot.bindings.end(),
+                                          [&](const FlightBinding& b) { return b.id == id; });
+        if (binding != snapshot.bindings.end()) {
+            const auto machine = std::find_if(snapshot.machines.begin(), snapshot.machines.end(),
+                                              [&](const FlightTopologyNode& node) { return node.id == binding->machineId; });
+            if (machine != snapshot.machines.end())
+                shown = binding->label + QStringLiteral(" @ ") + machine->name;
+        }
+    }
+    selection = FlightFeedPanel::NodeFilter{kind, id, shown};
+    feed->setNodeFilter(selection);
+}
+
+void FlightHomePage::layoutPage()
+{
+    const double w = width();
+    const double h = height();
+    place(header, 0, 0, w, kHeaderHeight);
+    place(statusBar, 0, std::max(h - kStatusHeight, kHeaderHeight), w, kStatusHeight);
+    const double a = std::max(h - kHeaderHeight - kStatusHeight, 0.0);
+    const bool right = feed->placement == FlightFeedPanel::Placement::right
+        || (feed->placement == FlightFeedPanel::Placement::automatic && w > 1040);
+    if (right) {
+        const double f = std::min(std::max(0.42 * w, 190.0), 296.0);
+        place(stage, 0, kHeaderHeight, w - f, a);
+        place(feed, std::max(w - f, 0.0), kHeaderHeight, std::min(w, f), a);
+    } else {
+        const double b = std::min(a, 230.0);
+        place(stage, 0, kHeaderHeight, w, a - b);
+        place(feed, 0, stage->height() + kHeaderHeight, w, b);
+    }
+    topology->setGeometry(stage->rect());
+}
+
+void FlightHomePage::resizeEvent(QResizeEvent*)
+{
+    layoutPage();
+}
+
+void FlightHomePage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), resolved(this, FlightTheme::bg0));
+}

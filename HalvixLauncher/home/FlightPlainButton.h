@@ -1,0 +1,27 @@
+#pragma once
+// A borderless text button of the flight home (placement, clear filter, banner action): its title as plain
+// text in one colour, optionally on a rounded box with a border.
+#include <QAbstractButton>
+
+#include <optional>
+
+#include "kit/core/DynamicColor.h"
+
+class FlightPlainButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    FlightPlainButton(const QString& title, double fontPoints, const DynColor& textColour, QWidget* parent = nullptr);
+    void setBox(const DynColor& background, const DynColor& border, double radius);
+    // The title's width in its font, rounded up, plus 8.
+    double intrinsicWidth() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    DynColor textColour;
+    std::optional<DynColor> background;
+    DynColor border{};
+    double radius = 0;
+};

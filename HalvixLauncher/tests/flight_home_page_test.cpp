@@ -1,0 +1,141 @@
+// The flight home page offscreen with its own relay client against the fake relay on 127.0.0.1: what reaches
+// the relay and when, what the real feed and bars show, layout, the stored feed placement and selection titles.
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "FlightHomeTestSupport.h"
+#include "KitTestSupport.h"
+#include "home/FlightFeedPanel.h"
+#include "home/FlightHeaderBar.h"
+#include "home/FlightHomePage.h"
+#include "home/FlightStatusBar.h"
+#include "kit/KitLabel.h"
+
+using namespace flight_home_testing;
+using namespace testing_support;
+
+namespace {
+
+const QString kTopology = QStringLiteral("/api/desktop/topology");
+const QString kEvents = QStringLiteral("/api/desktop/events");
+
+struct WithApplication {
+  WithApplication() { ensureApplication(); }
+};
+
+class FlightHomePageTest : public ::testing::Test, WithApplication {
+ protected:
+  std::unique_ptr<FlightHomePage> makePage(FlightHomeOwner* withOwner) {
+    FlightHomePage::Setup setup;
+    setup.owner = withOwner;
+    setup.defaults = &settings;
+    setup.ownerUpdating = [this] { return updating; };
+    setup.environment.clock = &clock;
+    setup.environment.scheduler = &scheduler;
+    setup.environment.bundleVersion = [] { return std::optional<QString>(QStringLiteral("42")); };
+    setup.environment.bundleIdentifier = [] { return std::optional<QString>(QStringLiteral("com.halvix.cli")); };
+    return std::make_unique<FlightHomePage>(std::move(setup));
+  }
+
+  SteppedClock clock;
+  ManualScheduler scheduler{clock};
+  RecordingHomeOwner owner;
+  QTemporaryDir folder;
+  QSettings settings{folder.filePath("defaults.ini"), QSettings::IniFormat};
+  CredentialFiles files;
+  bool updating = false;
+};
+
+QJsonObject event(const QString& id, const QString& callId, const QString& phase, const QString& ts) {
+  return QJsonObject{{"id", id},         {"callId", callId},    {"conversationId", "v1"}, {"bindingId", "b1"},
+                     {"linkId", "l1"},   {"ts", ts},            {"phase", phase},         {"op", "read"},
+                     {"clientId", "c1"}, {"machineId", "m-self"}, {"tool", "observe"}};
+}
+
+}  // namespace
+
+TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNumbersGoOn) {
+  QJsonObject document = homeDocument(SteppedClock{});
+  document.insert("generatedAt", "$now");
+  document.insert("calls", QJsonArray{});
+  FakeRelay relay(QJsonObject{
+      {"now", "2026-03-01T10:00:00.000Z"},
+      {"routes", QJsonArray{route(kTopology, {answerJson(document)}),
+                            route(kEvents, {answerJson(QJsonObject{
+                                                {"cursor", "c1"},
+                                                {"events", QJsonArray{event("e1", "k1", "started", "$now+1s")}}}),
+                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}});
+  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
+  auto page = makePage(&owner);
+  page->resize(1100, 700);
+  page->show();
+  runFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(relay.requests().empty()) << "nothing goes out during construction";
+
+  clock.advance(1.5);
+  page->feedbackTick();
+  ASSERT_TRUE(runUntil([&] { return !page->feed->rows().empty(); }));
+  EXPECT_EQ(relay.requests(kTopology).size(), 1u);
+  const FeedRow* row = page->feed->rows().front();
+  EXPECT_EQ(row->item().callId, "k1");
+  EXPECT_EQ(row->tool->text(), "observe");
+  page->metricTick();
+  EXPECT_EQ(page->header->values[0]->text(), "1");  // one client online
+  EXPECT_EQ(page->header->values[2]->text(), "1");  // one call in flight
+  EXPECT_EQ(page->statusBar->relayLabel->text(), "relay 127.0.0.1 · 已连接");
+
+  // Selection titles come from the snapshot where it knows the node.
+  page->select("binding", "b1", "given");
+  EXPECT_EQ(page->feed->notice->text(), "筛选：proj @ Mac");
+  page->select("binding", "b-missing", "given");
+  EXPECT_EQ(page->feed->notice->text(), "筛选：given");
+  page->select("account", "c-missing", "given");
+  EXPECT_EQ(page->feed->notice->text(), "筛选：given");
+  page->clearSelection();
+  EXPECT_TRUE(page->feed->notice->text().isEmpty());
+
+  // Hidden: no relay step, while the numbers keep being worked out.
+  const size_t asked = relay.requests().size();
+  page->hide();
+  clock.advance(60);
+  page->feedbackTick();
+  page->metricTick();
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(relay.requests().size(), asked);
+  EXPECT_EQ(page->header->values[2]->text(), "1");
+  // An operation of the application holds the relay too.
+  page->show();
+  updating = true;
+  page->feedbackTick();
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(relay.requests().size(), asked);
+}
+
+TEST_F(FlightHomePageTest, LayoutByWidthAndPlacementStoredInTheDefaults) {
+  settings.setValue(FlightHomePage::kPlacementKey, "sideways");
+  auto page = makePage(nullptr);  // without an owner nothing crashes
+  page->show();
+  EXPECT_EQ(page->feed->placement, FlightFeedPanel::Placement::automatic);
+  EXPECT_EQ(settings.value(FlightHomePage::kPlacementKey).toString(), "sideways");
+  struct Case {
+    int width, height;
+    QRect stage, feed, status;
+  };
+  for (const Case& c : {Case{1040, 700, {0, 64, 1040, 378}, {0, 442, 1040, 230}, {0, 672, 1040, 28}},
+                        Case{1041, 700, {0, 64, 745, 608}, {745, 64, 296, 608}, {0, 672, 1041, 28}},
+                        Case{1040, 80, {0, 64, 1040, 0}, {0, 64, 1040, 0}, {0, 64, 1040, 28}}}) {
+    page->resize(c.width, c.height);
+    EXPECT_EQ(page->stage->geometry(), c.stage) << c.width << "x" << c.height;
+    EXPECT_EQ(page->feed->geometry(), c.feed) << c.width << "x" << c.height;
+    EXPECT_EQ(page->statusBar->geometry(), c.status) << c.width << "x" << c.height;
+  }
+  page->feed->selectPlacement("right");
+  EXPECT_EQ(settings.value(FlightHomePage::kPlacementKey).toString(), "right");
+  page->resize(400, 500);
+  EXPECT_EQ(page->feed->geometry(), QRect(210, 64, 190, 408));
+  page->feedbackTick();
+  page->metricTick();
+
+  auto again = makePage(nullptr);
+  EXPECT_EQ(again->feed->placement, FlightFeedPanel::Placement::right);
+}

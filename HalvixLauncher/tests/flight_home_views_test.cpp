@@ -1,0 +1,317 @@
+// The flight home's feed panel, header and status bars, banner and toast as widgets, offscreen, on a stepped
+// clock and a manual scheduler.
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "FlightHomeTestSupport.h"
+#include "KitTestSupport.h"
+#include "home/FlightBanner.h"
+#include "home/FlightFeedPanel.h"
+#include "home/FlightHeaderBar.h"
+#include "home/FlightPlainButton.h"
+#include "home/FlightStatusBar.h"
+#include "home/FlightToast.h"
+#include "kit/KitLabel.h"
+
+using namespace flight_home_testing;
+
+namespace {
+
+FlightFeedItem call(const QString& id, const QString& phase = QStringLiteral("started")) {
+  FlightFeedItem item;
+  item.callId = id;
+  item.tool = QStringLiteral("read_file");
+  item.phase = phase;
+  return item;
+}
+
+QStringList ids(const std::vector<FeedRow*>& rows) {
+  QStringList result;
+  for (const FeedRow* row : rows) result << row->item().callId;
+  return result;
+}
+
+struct WithApplication {
+  WithApplication() { ensureApplication(); }
+};
+
+// Shown offscreen: a hidden widget lays itself out only once it is shown.
+struct FeedWorld : WithApplication {
+  FeedWorld() {
+    panel.resize(360, 600);
+    panel.show();
+  }
+  SteppedClock clock;
+  FlightFeedPanel panel{nullptr, &clock};
+};
+
+}  // namespace
+
+TEST(FlightFeedPanel, SixtyOneCallsKeepSixtyAndASecondEventUpdatesInPlace) {
+  FeedWorld world;
+  for (int i = 0; i < 61; ++i) world.panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  ASSERT_EQ(world.panel.rows().size(), 60u);
+  EXPECT_EQ(world.panel.rows().front()->item().callId, "c60");
+  EXPECT_EQ(world.panel.rows().back()->item().callId, "c1");  // c0, the oldest, went
+
+  FlightFeedItem first = call(QStringLiteral("c30"));
+  FlightFeedItem known = first;
+  known.ts = world.clock.wall - 5;
+  known.clientName = QStringLiteral("Claude");
+  world.panel.upsert(known, false);
+  FlightFeedItem later = call(QStringLiteral("c30"), QStringLiteral("returned"));
+  later.ts = world.clock.wall;
+  later.durationMs = 1540;
+  world.panel.upsert(later, true);
+  const auto& rows = world.panel.rows();
+  EXPECT_EQ(rows.size(), 60u);
+  const auto row = std::find_if(rows.begin(), rows.end(), [](FeedRow* r) { return r->item().callId == "c30"; });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row - rows.begin(), 30);  // held its place
+  EXPECT_EQ((*row)->item().ts, known.ts);
+  EXPECT_EQ((*row)->item().clientName, QStringLiteral("Claude"));
+  EXPECT_EQ((*row)->item().phase, "returned");
+  EXPECT_EQ((*row)->duration->text(), QStringLiteral("1.5\u202Fs"));
+}
+
+TEST(FlightFeedPanel, DurationsAndRoutes) {
+  FeedWorld world;
+  struct Case {
+    FlightFeedItem item;
+    QString duration;
+    QString route;
+  };
+  FlightFeedItem queued = call("a", "acked");
+  queued.startedAt = world.clock.wall - 3;
+  FlightFeedItem running = call("b", "started");
+  running.startedAt = world.clock.wall - 0.3;
+  running.clientName = QStringLiteral("  \n");
+  running.conversation = QStringLiteral("重构");
+  running.machineName = QStringLiteral("mini");
+  running.project = QStringLiteral("");
+  FlightFeedItem noStart = call("c", "started");
+  FlightFeedItem doneNoDuration = call("d", "delivered");
+  FlightFeedItem markup = call("e", "returned");
+  markup.clientName = QStringLiteral("<b>x</b> & y");
+  markup.durationMs = 12.4;
+  for (const Case& c : {Case{queued, "排队", "—"}, Case{running, "300\u202Fms", "重构 → mini"},
+                        Case{noStart, "—", "—"}, Case{doneNoDuration, "—", "—"},
+                        Case{markup, "12\u202Fms", "<b>x</b> & y"}}) {
+    world.panel.upsert(c.item, false);
+    const FeedRow* row = world.panel.rows().front();
+    EXPECT_EQ(row->duration->text(), c.duration) << c.item.callId.toStdString();
+    EXPECT_EQ(row->route->text(), c.route) << c.item.callId.toStdString();
+  }
+  // The 0.4 s pass moves a running call's clock.
+  world.clock.advance(2);
+  world.panel.refreshDurations();
+  const auto& rows = world.panel.rows();
+  EXPECT_EQ(rows[3]->duration->text(), QStringLiteral("2.3\u202Fs"));
+}
+
+TEST(FlightFeedPanel, TabsNodeFiltersNoticeAndEmptyStates) {
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  EXPECT_EQ(panel.emptyTitle->text(), "暂无通讯");
+  panel.setRelay(FlightRelayState::offline);
+  EXPECT_EQ(panel.emptyTitle->text(), "中继已关闭");
+  panel.setUnpaired(true);
+  EXPECT_EQ(panel.emptyTitle->text(), "未登录");
+  EXPECT_EQ(panel.emptySubtitle->text(), "用配对码登录此 Mac");
+  panel.setConnectionMessage(QStringLiteral("凭据已失效"));
+  EXPECT_EQ(panel.emptyTitle->text(), "暂无法接收通讯");
+  EXPECT_EQ(panel.emptySubtitle->text(), "凭据已失效");
+  panel.setConnectionMessage(std::nullopt);
+  panel.setUnpaired(false);
+
+  FlightFeedItem live = call("live", "started");
+  live.bindingId = QStringLiteral("b1");
+  FlightFeedItem done = call("done", "returned");
+  done.bindingId = QStringLiteral("b2");
+  FlightFeedItem bad = call("bad", "error");
+  bad.bindingId = QStringLiteral("b1");
+  for (const auto& item : {live, done, bad}) panel.upsert(item, false);
+
+  struct Case {
+    int tab;
+    std::optional<FlightFeedPanel::NodeFilter> node;
+    QStringList shown;
+  };
+  using Filter = FlightFeedPanel::NodeFilter;
+  for (const Case& c : {Case{0, {}, {"bad", "done", "live"}}, Case{1, {}, {"live"}}, Case{2, {}, {"bad"}},
+                        Case{0, Filter{"direct", "b1", "直连"}, {"bad", "live"}},
+                        Case{1, Filter{"binding", "b2", "绑定"}, {}},
+                        Case{0, Filter{"galaxy", "b1", "?"}, {}}}) {
+    panel.selectFilter(c.tab);
+    panel.setNodeFilter(c.node);
+    EXPECT_EQ(ids(panel.visibleRows()), c.shown) << c.tab;
+    EXPECT_EQ(panel.scroll->isHidden(), c.shown.isEmpty());
+    if (c.shown.isEmpty()) EXPECT_EQ(panel.emptyTitle->text(), "没有符合条件的记录");
+    EXPECT_EQ(panel.clearNode->isHidden(), !c.node);
+    EXPECT_EQ(panel.notice->text(), c.node ? "筛选：" + c.node->label : QString());
+  }
+  // The connection message wins the notice over the node filter.
+  panel.setNodeFilter(Filter{"direct", "b1", "直连"});
+  panel.setConnectionMessage(QStringLiteral("中继暂时不可达"));
+  EXPECT_EQ(panel.notice->text(), "中继暂时不可达");
+}
+
+TEST(FlightFeedPanel, EscapeOnAFocusedRowClearsTheNodeFilterAndHoverHighlights) {
+  FeedWorld world;
+  FlightFeedItem item = call("k");
+  item.conversationId = QStringLiteral("v7");
+  world.panel.upsert(item, false);
+  FeedRow* row = world.panel.rows().front();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(row, &escape);  // no callback: nothing happens
+  int cleared = 0;
+  std::vector<std::optional<QString>> highlighted;
+  world.panel.onClearNodeFilter = [&] { ++cleared; };
+  world.panel.onHighlightConversation = [&](const std::optional<QString>& id) { highlighted.push_back(id); };
+  QCoreApplication::sendEvent(row, &escape);
+  EXPECT_EQ(cleared, 1);
+  sendEnter(row);
+  sendLeave(row);
+  EXPECT_EQ(highlighted, (std::vector<std::optional<QString>>{QStringLiteral("v7"), std::nullopt}));
+}
+
+TEST(FlightFeedPanel, CompactHeaderThresholdAndPlacement) {
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(400, 500);
+  EXPECT_FALSE(panel.compact());
+  EXPECT_EQ(panel.header->height(), 40);
+  panel.resize(200, 500);
+  EXPECT_TRUE(panel.compact());
+  EXPECT_EQ(panel.header->height(), 70);
+  EXPECT_EQ(panel.tabs.front()->geometry().topLeft(), QPoint(10, 39));
+
+  std::vector<FlightFeedPanel::Placement> told;
+  panel.onPlacementChange = [&](FlightFeedPanel::Placement p) { told.push_back(p); };
+  for (const QString& raw : {"bottom", "bottom", "Right", "right"}) panel.selectPlacement(raw);
+  EXPECT_EQ(told, (std::vector{FlightFeedPanel::Placement::bottom, FlightFeedPanel::Placement::right}));
+  EXPECT_EQ(FlightFeedPanel::placementFromRawValue("automatic"), FlightFeedPanel::Placement::automatic);
+  EXPECT_FALSE(FlightFeedPanel::placementFromRawValue("top"));
+}
+
+TEST(FlightFeedPanel, AScrolledListKeepsItsRowInPlace) {
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(360, 300);
+  for (int i = 0; i < 20; ++i) panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  QScrollBar* bar = panel.scroll->verticalScrollBar();
+  bar->setValue(175);  // c15's row starts at 150, 25 pt above the top
+  const double before = panel.rows()[5]->y() - bar->value();
+  panel.upsert(call("new"), false);
+  EXPECT_EQ(panel.rows()[6]->item().callId, "c14");
+  EXPECT_NEAR(panel.rows()[6]->y() - bar->value(), before + 0, 1);  // c14 was at index 5 before
+  // At the top the newest simply shows first.
+  bar->setValue(0);
+  panel.upsert(call("newer"), false);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(FlightHeaderBar, ColumnsByWidthWithFallback) {
+  ensureApplication();
+  FlightHeaderBar bar;
+  bar.show();
+  bar.setMachineName(QStringLiteral("lin-mbp"), QStringLiteral(""));
+  EXPECT_EQ(bar.subtitle->text(), "lin-mbp");
+  bar.setMachineName(QStringLiteral("lin-mbp"), QStringLiteral("relay.example"));
+  EXPECT_EQ(bar.subtitle->text(), "lin-mbp · relay relay.example");
+  bar.update({3, 2, 1, 40, 1540});
+  EXPECT_EQ(bar.values[4]->text(), QStringLiteral("1.5\u202Fs"));
+  EXPECT_EQ(bar.values[0]->text(), "3");
+  bar.update({std::nullopt, 2, 1, 40, std::nullopt});
+  EXPECT_EQ(bar.values[0]->text(), "—");
+  EXPECT_EQ(bar.values[4]->text(), "—");
+  for (auto [width, columns] : {std::pair{620, 0}, {621, 3}, {1040, 3}, {1041, 5}}) {
+    bar.resize(width, 64);
+    EXPECT_EQ(bar.columnCount(), columns) << width;
+    EXPECT_EQ(bar.values[3]->isHidden(), columns < 5) << width;
+  }
+  // A long subtitle leaves no room for five columns: three, then none.
+  bar.setMachineName(QString(80, QLatin1Char('m')), QStringLiteral("relay.example"));
+  bar.resize(1041, 64);
+  EXPECT_EQ(bar.columnCount(), 3);
+  bar.setMachineName(QString(200, QLatin1Char('m')), std::nullopt);
+  bar.resize(1041, 64);
+  EXPECT_EQ(bar.columnCount(), 0);
+  EXPECT_LE(bar.subtitle->geometry().right(), 1041 - 40);
+}
+
+TEST(FlightStatusBar, TextsOfAnUpdate) {
+  ensureApplication();
+  FlightStatusBar bar;
+  bar.show();
+  EXPECT_EQ(bar.relayLabel->text(), "relay · 待机");
+  EXPECT_EQ(bar.rttLabel->text(), "请求耗时 —");
+  struct Case {
+    FlightStatusBarView::Status status;
+    QString relay, rtt, motion, build;
+  };
+  using S = FlightStatusBarView::Status;
+  for (const Case& c : {Case{S{FlightRelayState::connected, 12.6, false, "42", "relay.example", {}},
+                             "relay relay.example · 已连接", "请求耗时 13 ms", "动效 · 标准", "build 42"},
+                        Case{S{FlightRelayState::reconnecting, -5, true, {}, "", {}}, "relay · 重连中",
+                             "请求耗时 0 ms", "动效 · 减少", "build —"},
+                        Case{S{FlightRelayState::offline, {}, false, {}, "relay.example", "<i>凭据缺失</i>"},
+                             "<i>凭据缺失</i>", "请求耗时 —", "动效 · 标准", "build —"}}) {
+    bar.update(c.status);
+    EXPECT_EQ(bar.relayLabel->text(), c.relay);
+    EXPECT_EQ(bar.relayLabel->toolTip(), c.relay.toHtmlEscaped());
+    EXPECT_EQ(bar.rttLabel->text(), c.rtt);
+    EXPECT_EQ(bar.motionLabel->text(), c.motion);
+    EXPECT_EQ(bar.buildLabel->text(), c.build);
+  }
+}
+
+TEST(FlightOverlays, ToastStaysUntilAfterTheLatestShowAndBannerShownDuringFadeStays) {
+  ensureApplication();
+  ReduceMotionScope reduced(true);
+  SteppedClock clock;
+  ManualScheduler scheduler(clock);
+  QWidget page;
+  page.resize(600, 400);
+  page.show();
+  FlightToast toast(nullptr, &scheduler);
+  toast.install(&page);
+  toast.show(QStringLiteral("已复制"));
+  clock.advance(1.0);
+  scheduler.runDue();
+  toast.show(QStringLiteral("已保存"));
+  clock.advance(1.0);  // 2.0 s after the first show
+  scheduler.runDue();
+  EXPECT_TRUE(toast.isVisible());
+  EXPECT_EQ(toast.textField->text(), "已保存");
+  clock.advance(0.8);  // 1.8 s after the second: the fade starts
+  scheduler.runDue();
+  clock.advance(0.2);
+  scheduler.runDue();
+  EXPECT_FALSE(toast.isVisible());
+  EXPECT_EQ(toast.geometry().bottom() + 1, 400 - 44);
+
+  FlightBanner banner(nullptr, &scheduler);
+  banner.install(&page);
+  int pressed = 0;
+  banner.show(QStringLiteral("中继连接中断"), FlightBannerStyle::warn, QStringLiteral("重试"), [&] { ++pressed; });
+  banner.button->click();
+  EXPECT_EQ(pressed, 1);
+  banner.dismiss();
+  banner.show(QStringLiteral("中继连接中断"), FlightBannerStyle::off, std::nullopt, {});
+  clock.advance(0.2);
+  scheduler.runDue();
+  EXPECT_TRUE(banner.isVisible());
+  EXPECT_TRUE(banner.button->isHidden());
+  EXPECT_EQ(banner.textField->width(), banner.width() - 20);
+  EXPECT_EQ(banner.y(), 12);
+  // A long message is held within the page's width − 24 and truncated at the tail.
+  banner.show(QString(300, QChar(0x4E2D)), FlightBannerStyle::warn, std::nullopt, {});
+  EXPECT_LE(banner.width(), 600 - 24);
+  EXPECT_FALSE(banner.textField->fitsWithoutTruncation());
+  banner.dismiss();
+  clock.advance(0.2);
+  scheduler.runDue();
+  EXPECT_FALSE(banner.isVisible());
+}
