@@ -2,6 +2,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempBundle.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -186,10 +188,13 @@ TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {
     EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
     const ProcessResult result = launcher.finish(std::chrono::milliseconds(0));
     EXPECT_EQ(result.out, "");
-    // The application's only backend call at launch is its background check; no mode ran the backend.
+    // The application's backend calls at launch are its read-only checks (the background state and the history
+    // preload); no mode ran the backend with the launcher's own arguments.
     for (const QJsonObject& call : bundle.logged()) {
-      EXPECT_EQ(call.value("argv").toArray().toVariantList().mid(1),
-                QVariantList({"app-control", "--action", "status"}));
+      const QVariantList argv = call.value("argv").toArray().toVariantList().mid(1);
+      const bool backgroundCheck = argv == QVariantList({"app-control", "--action", "status"});
+      const bool historyPreload = argv.mid(0, 3) == QVariantList({"app-history", "--action", "sessions"});
+      EXPECT_TRUE(backgroundCheck || historyPreload) << QJsonDocument(call).toJson().toStdString();
     }
   }
 }
