@@ -14,6 +14,7 @@
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
 #include "shell/HalvixLauncher.h"
+#include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
 #include <filesystem>
@@ -28,10 +29,7 @@ namespace {
 
 const char kScratchVariable[] = "HALVIX_HISTORY_SCRATCH";
 
-TempBundle& bundle() {
-  static TempBundle adopted = TempBundle::adopt(std::getenv(kScratchVariable));
-  return adopted;
-}
+TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
 QJsonObject reply(const QString& argv, const char* json, int exitStatus = 0) {
   return scripted(argv.split(u' '), {answer({out(QString::fromUtf8(json))}, exitStatus)});
@@ -151,18 +149,9 @@ TEST_F(HistoryPage, ABackupAddsItsConfigToEveryCommandAndAFailureShowsItsCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv(kScratchVariable) == nullptr) {
-    TempBundle made;
-    const fs::path inside = made.launcher().parent_path() / "history_page_test";
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), inside);
-    std::vector<std::string> arguments{inside.string()};
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    const ProcessResult result =
-        runProcess(arguments, made.env({{kScratchVariable, made.scratch().string()}, {"TZ", "Asia/Shanghai"}}),
-                   std::chrono::seconds(280));
-    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
-    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
-    return result.exited ? result.status : 1;
+  if (const auto status =
+          rerunInsideBundle(argc, argv, kScratchVariable, "history_page_test", {{"TZ", "Asia/Shanghai"}})) {
+    return *status;
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

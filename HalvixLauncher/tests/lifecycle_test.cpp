@@ -29,6 +29,7 @@
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LifecycleTexts.h"
 #include "shell/core/QuitHelper.h"
+#include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
 #include <signal.h>
@@ -51,10 +52,7 @@ const char kScratchVariable[] = "HALVIX_LIFECYCLE_SCRATCH";
 const QStringList kStatus{"app-control", "--action", "status"};
 const QStringList kQuit{"app-control", "--action", "quit"};
 
-TempBundle& bundle() {
-  static TempBundle adopted = TempBundle::adopt(std::getenv(kScratchVariable));
-  return adopted;
-}
+TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
 QJsonArray replyOnly(const QString& json, int exitStatus = 0) { return {answer({out(json)}, exitStatus)}; }
 
@@ -865,18 +863,7 @@ TEST_F(Lifecycle, UninstallWithAPairingCodeOnScreenOnlyBringsTheWindowForward) {
 // Runs the tests from inside a bundle of their own: the launcher's backend is Contents/MacOS/halvix-cli of the
 // bundle holding the running executable.
 int main(int argc, char** argv) {
-  if (std::getenv(kScratchVariable) == nullptr) {
-    TempBundle made;
-    const fs::path inside = made.launcher().parent_path() / "lifecycle_test";
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), inside);
-    std::vector<std::string> arguments{inside.string()};
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    const ProcessResult result =
-        runProcess(arguments, made.env({{kScratchVariable, made.scratch().string()}}), std::chrono::seconds(280));
-    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
-    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
-    return result.exited ? result.status : 1;
-  }
+  if (const auto status = rerunInsideBundle(argc, argv, kScratchVariable, "lifecycle_test")) return *status;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "shell/LifecycleController.h"
 #include "shell/ShellStatusViews.h"
 #include "shell/core/LifecycleTexts.h"
+#include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
 #include <filesystem>
@@ -34,10 +35,7 @@ namespace {
 const char kScratchVariable[] = "HALVIX_PERMISSIONS_SCRATCH";
 const QStringList kStatus{"app-control", "--action", "status"};
 
-TempBundle& bundle() {
-  static TempBundle adopted = TempBundle::adopt(std::getenv(kScratchVariable));
-  return adopted;
-}
+TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
 std::vector<QStringList> loggedArguments() {
   std::vector<QStringList> calls;
@@ -265,19 +263,11 @@ TEST_F(Permissions, SwitchesResynchroniseAndAFailedSettingsOpenStartsNothing) {
 
 // Runs the tests from inside a bundle of their own holding the fake backend and the real desktop host.
 int main(int argc, char** argv) {
-  if (std::getenv(kScratchVariable) == nullptr) {
-    TempBundle made;
-    const fs::path macos = made.launcher().parent_path();
-    const fs::path inside = macos / "permissions_launcher_test";
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), inside);
+  const auto copyHost = [](const fs::path& macos) {
     fs::copy_file(fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/halvix-desktop", macos / "halvix-desktop");
-    std::vector<std::string> arguments{inside.string()};
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    const ProcessResult result =
-        runProcess(arguments, made.env({{kScratchVariable, made.scratch().string()}}), std::chrono::seconds(280));
-    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
-    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
-    return result.exited ? result.status : 1;
+  };
+  if (const auto status = rerunInsideBundle(argc, argv, kScratchVariable, "permissions_launcher_test", {}, copyHost)) {
+    return *status;
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
