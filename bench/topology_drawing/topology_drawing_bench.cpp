@@ -11,6 +11,8 @@
 
 #include "topology/FlightTopology.h"
 
+#include "../topology/diagram_scene.hpp"
+
 namespace {
 
 struct Scene {
@@ -33,57 +35,11 @@ struct Scene {
     view->resize(1100, 700);
     model->setViewSize(1100, 700);
 
-    FlightTopologySnapshot s;
-    s.clientsKnown = true;
-    for (int i = 0; i < 20; ++i) {
-      const QString n = QString::number(i);
-      FlightTopologyNode client;
-      client.id = "client-" + n;
-      client.name = "Client " + n;
-      client.online = true;
-      client.trust = "verified";
-      s.clients.push_back(client);
-      FlightTopologyNode machine;
-      machine.id = "machine-" + n;
-      machine.name = "Machine " + n;
-      machine.online = true;
-      machine.local = i == 0;
-      machine.status = "在线";
-      s.machines.push_back(machine);
-      for (int k = 0; k < 2; ++k) {
-        FlightConversation c;
-        c.id = "conv-" + n + "-" + QString::number(k);
-        c.clientId = client.id;
-        c.state = "active";
-        c.startedAt = wall - 600;
-        s.conversations.push_back(c);
-        FlightBinding b;
-        b.id = "bind-" + n + "-" + QString::number(k);
-        b.machineId = machine.id;
-        b.kind = "folder";
-        b.label = "project " + QString::number(k);
-        s.bindings.push_back(b);
-      }
-    }
-    model->setSnapshot(s);
+    model->setSnapshot(bench_scene::diagramSnapshot(wall));
     model->setRelayState(FlightRelayState::connected);
 
-    for (int i = 0; i < 100; ++i) {
-      StarPacket p;
-      const QString client = QString::number(i % 20), machine = QString::number((i * 7) % 20);
-      p.id = "call-" + QString::number(i);
-      p.leftId = "client-" + client;
-      p.rightId = "machine-" + machine;
-      p.returning = i % 3 == 0;
-      p.conversationId = "conv-" + client + "-0";
-      p.bindingId = "bind-" + machine + "-1";
-      p.observed = "started";
-      p.stage = i % 5;
-      p.t = 0.1 + 0.008 * i;
-      p.orbitStart = -1;
-      p.orbitEnd = 1.5;
-      p.hold = 5;
-      p.started = media;
+    for (StarPacket& p : bench_scene::diagramPackets(media)) {
+      const int i = int(model->animation().packets.size());
       for (int k = 0; k < 8; ++k)
         p.trail.push_back({KitPoint{300.0 + 10 * k, 200.0 + 3 * k + i}, media});
       model->animation().packets.push_back(p);
