@@ -2,6 +2,7 @@
 #include "macos/base64.hpp"
 #include "macos/capture_size.hpp"
 #include "macos/image_encoding.hpp"
+#include "platform/base64.hpp"
 #include "support/decoded_image.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(EncodeBase64, StandardAlphabetWithPadding) {
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i * 7919);
   std::string long_text = encode_base64(all);
   EXPECT_EQ(long_text.find('\n'), std::string::npos);
-  EXPECT_EQ(test::decode_base64(long_text), all);
+  EXPECT_EQ(plat::decode_base64(long_text), all);
 }
 
 TEST(CaptureSize, WindowImages) {

@@ -10,6 +10,7 @@
 
 #include "protocol/json_reader.hpp"
 #include "protocol/json_value.hpp"
+#include "platform/base64.hpp"
 #include "support/decoded_image.hpp"
 #include "support/interactive_host.hpp"
 #include "support/sim_desktop.hpp"
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> checked_image_bytes(const Json& image, const char* mim
   EXPECT_EQ(image.find("mimeType")->as_string(), mime_type);
   EXPECT_EQ(*image.find("width"), Json(width));
   EXPECT_EQ(*image.find("height"), Json(height));
-  auto bytes = test::decode_base64(image.find("data")->as_string());
+  auto bytes = plat::decode_base64(image.find("data")->as_string());
   EXPECT_TRUE(bytes) << "data is not base64";
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }

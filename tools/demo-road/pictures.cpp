@@ -7,37 +7,12 @@
 #include <sstream>
 
 #include "host_process.hpp"
+#include "platform/base64.hpp"
 
 namespace demo {
 namespace {
 
 using nlohmann::json;
-
-std::optional<std::string> decode_base64(const std::string& text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const int v = value(c);
-    if (v < 0) return std::nullopt;
-    bits = bits << 6 | static_cast<std::uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
 
 std::filesystem::path private_directory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "halvix-demo-XXXXXX").string();
@@ -106,7 +81,7 @@ bool Pictures::capture(const std::string& desktop, const std::string& name, cons
   auto answer = helper.exchange(R"({"id":"picture","method":"capture_display","params":{}})");
   const json parsed = answer ? json::parse(*answer, nullptr, false) : json();
   const json image = parsed.is_object() ? parsed.value("/result/image"_json_pointer, json()) : json();
-  auto bytes = image.is_object() ? decode_base64(image.value("data", "")) : std::nullopt;
+  const auto bytes = image.is_object() ? plat::decode_base64(image.value("data", "")) : std::nullopt;
   const auto path = out_dir_ / (name + ".jpg");
   if (!bytes || image.value("mimeType", "") != "image/jpeg") {
     std::cout << "  " << path.string() << ": no picture ("
@@ -114,7 +89,8 @@ bool Pictures::capture(const std::string& desktop, const std::string& name, cons
               << ")\n";
     return false;
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
   std::cout << "  " << path.string() << "  " << caption << " (" << image.value("width", 0) << "x"
             << image.value("height", 0) << ")\n";
   return true;

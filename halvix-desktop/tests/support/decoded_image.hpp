@@ -20,7 +20,4 @@ struct DecodedImage {
 std::optional<DecodedImage> decode_png(const std::vector<std::uint8_t>& bytes);
 std::optional<DecodedImage> decode_jpeg(const std::vector<std::uint8_t>& bytes);
 
-// Strict standard base64 with padding; nullopt for anything else.
-std::optional<std::vector<std::uint8_t>> decode_base64(const std::string& text);
-
 }  // namespace halvix::test
