@@ -19,6 +19,15 @@ QWidget* FlightHomeController::makeFlightHome(QWidget* parent)
     return homePage;
 }
 
+FlightHistoryController* FlightHomeController::historyController()
+{
+    LocalHistoryArea* area = host.historyController();
+    if (!area)
+        return nullptr;
+    historyBridge.setArea(*area);
+    return &historyBridge;
+}
+
 std::optional<QString> FlightHomeController::pairingAccountState() const
 {
     const QString state = host.pairing().pairingAccountState();

@@ -3,6 +3,7 @@
 // page's questions about the application through the launcher host.
 #include <QPointer>
 
+#include "home/FlightHistoryBridge.h"
 #include "home/FlightHomePage.h"
 #include "shell/LauncherAreas.h"
 
@@ -18,7 +19,7 @@ public:
     std::optional<QString> pairingAccountState() const override;
     void refreshPairingAccount() override { host.pairing().refreshPairingAccount(); }
     void clearSidebarAccount() override;
-    FlightHistoryController* historyController() override { return nullptr; }
+    FlightHistoryController* historyController() override;
     bool isSandboxClient() const override;
     bool isTopologyPreview() const override;
     bool pairingAuthRequired() const override { return false; }
@@ -28,4 +29,5 @@ public:
 private:
     LauncherHost& host;
     QPointer<FlightHomePage> homePage;
+    FlightHistoryBridge historyBridge;
 };

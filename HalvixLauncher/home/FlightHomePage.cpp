@@ -11,10 +11,10 @@
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
 #include "home/FlightToast.h"
-#include "home/FlightTopologySlot.h"
 #include "kit/KitColor.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightNodeNames.h"
+#include "topology/FlightTopology.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     statusBar = new FlightStatusBar(this);
     stage = new QWidget(this);
     diagram = std::make_unique<FlightTopologyModel>(*setup.defaults, setup.sandboxPreview);
-    topology = new FlightTopologySlot(*diagram, stage);
+    topology = new FlightTopology(*diagram, *setup.defaults, stage);
     banner = new FlightBanner(nullptr, setup.environment.scheduler);
     banner->install(stage);
     toast = new FlightToast(nullptr, setup.environment.scheduler);
@@ -45,17 +45,19 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     views.header = header;
     views.statusBar = statusBar;
     views.banner = banner;
-    QPointer<FlightTopologySlot> slot(topology);
-    views.showDiagram = [slot] {
-        if (slot)
-            slot->show();
+    QPointer<FlightTopology> shown(topology);
+    views.showDiagram = [shown] {
+        if (shown)
+            shown->show();
     };
     home = std::make_unique<FlightHome>(*diagram, std::move(views), setup.environment);
     home->setOwner(setup.owner);
 
+    // Choosing a card or row in the diagram narrows the feed; clearing it there widens the feed again.
+    diagram->onSelect = [this](const QString& kind, const QString& id, const QString& title) { select(kind, id, title); };
+    diagram->onClear = [this] { clearSelection(); };
     feed->onClearNodeFilter = [this] { clearSelection(); };
-    // The diagram's highlight comes with its drawing; until then hovering a row changes nothing.
-    feed->onHighlightConversation = [](const std::optional<QString>&) {};
+    feed->onHighlightConversation = [this](const std::optional<QString>& id) { diagram->highlight(id); };
 
     auto* check = new FlightPlainButton(QStringLiteral("检查"), 11.5, FlightTheme::text1);
     check->setBox(FlightTheme::bg2, FlightTheme::borderStrong, 6);

@@ -17,7 +17,7 @@ class FlightBanner;
 class FlightHeaderBar;
 class FlightStatusBar;
 class FlightToast;
-class FlightTopologySlot;
+class FlightTopology;
 class QAbstractButton;
 class QSettings;
 class QTimer;
@@ -46,7 +46,11 @@ public:
     FlightTopologyService& topologyService() { return home->topologyService(); }
     // Narrows the feed to a diagram node, titled by the snapshot where it knows the node.
     void select(const QString& kind, const QString& id, const QString& title);
-    void clearSelection() { home->clearSelection(); }
+    void clearSelection()
+    {
+        selection.reset();
+        home->clearSelection();
+    }
     void setAccountLabel(const std::optional<QString>& label) { home->setAccountLabel(label); }
     // The timers' work, also for tests that step them.
     void metricTick();
@@ -57,7 +61,7 @@ public:
     FlightFeedPanel* feed;
     FlightStatusBar* statusBar;
     QWidget* stage;
-    FlightTopologySlot* topology;
+    FlightTopology* topology;
     FlightBanner* banner;
     FlightToast* toast;
     QAbstractButton* checkButton;

@@ -16,6 +16,7 @@
 #include "kit/SheetHost.h"
 #include "kit/SidebarNavigationButton.h"
 #include "kit/core/FlightTheme.h"
+#include "home/FlightHomeController.h"
 #include "shell/ShellSidebar.h"
 #include "support/RecordingAreas.h"
 
@@ -185,6 +186,27 @@ TEST_F(LauncherShell, TopologyPreviewOpensOneDarkWindowAndRunsNoChecks) {
   rig.launcher->applicationDidBecomeActive();
   rig.launcher->windowDidResize();
   EXPECT_EQ(rig.record->calls, std::vector<std::string>{"makeFlightHome"});
+}
+
+TEST_F(LauncherShell, TheFlightHomeReachesTheHistoryAreaOnlyWhereThereIsOne) {
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  FlightHomeController home(*rig.launcher);
+  FlightHistoryController* history = home.historyController();
+  ASSERT_NE(history, nullptr);
+  rig.record->clear();
+  history->updateTopology(FlightTopologySnapshot{});
+  history->clearTopologyContext();
+  history->switchHistory(QStringLiteral("/backups/a/config.json"));
+  EXPECT_EQ(history->historyConfigPath(), QStringLiteral("/backups/a/config.json"));
+  EXPECT_EQ(rig.record->only({"updateTopology", "clearTopologyContext", "switchHistory"}),
+            (std::vector<std::string>{"updateTopology", "clearTopologyContext", "switchHistory"}));
+
+  LaunchFlavour preview;
+  preview.topologyPreview = true;
+  LauncherRig previewRig(preview);
+  previewRig.launcher->applicationDidFinishLaunching();
+  EXPECT_EQ(FlightHomeController(*previewRig.launcher).historyController(), nullptr);
 }
 
 TEST_F(LauncherShell, ActivationStopsTheMonitorThenRechecksAndReadsTheExtensionOnlyWhenPrepared) {

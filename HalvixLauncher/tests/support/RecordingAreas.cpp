@@ -102,6 +102,13 @@ class RecordingHistory : public PlaceholderHistory {
     LocalHistoryArea::setHistoryVisible(visible);
   }
   void selectCurrentTree() override { record->calls.push_back("selectCurrentTree"); }
+  void updateTopology(const FlightTopologySnapshot&) override { record->calls.push_back("updateTopology"); }
+  void clearTopologyContext() override { record->calls.push_back("clearTopologyContext"); }
+  void switchHistory(const std::optional<QString>& configPath) override {
+    record->calls.push_back("switchHistory");
+    record->historyConfigPath = configPath;
+  }
+  std::optional<QString> historyConfigPath() const override { return record->historyConfigPath; }
 
  private:
   Record record;

@@ -23,6 +23,7 @@ struct AreaRecord {
   std::vector<QString> activatedKinds;
   QString previewCode, previewCountdown, previewStatus;
   bool historyVisible = false;
+  std::optional<QString> historyConfigPath;
 
   void clear() { calls.clear(); }
   // The calls whose names are in `names`, in order.

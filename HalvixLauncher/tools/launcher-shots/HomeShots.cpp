@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ShotView.h"
+#include "TopologyScenario.h"
 #include "home/FlightBanner.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
@@ -15,6 +16,8 @@
 #include "home/FlightToast.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightClock.h"
+#include "relay/core/TopologyParser.h"
+#include "topology/FlightTopology.h"
 
 namespace {
 
@@ -238,6 +241,10 @@ Shot pageShot(int width)
                              QStringLiteral("relay.halvix.example"), {}});
     page->feed->setRelay(FlightRelayState::connected);
     fillPhases(page->feed);
+    // The diagram with the fake relay's cards, so the stage shows it filled.
+    const QJsonObject document = scenarioTopology(QStringLiteral("diagram"));
+    if (auto snapshot = parseTopologyDocument(document, document["selfMachineId"].toString(), 0))
+        page->topology->model().setSnapshot(*snapshot);
     return {page, [page] { page->toast->show(QStringLiteral("已切换到自动位置")); }, true};
 }
 

@@ -2,7 +2,6 @@
 // scenario files: empty (idle and searching), live traffic mid-flight, an open card with rows and group cards,
 // reconnecting and offline. The diagram runs on its own stepped clocks with motion, so packets are caught in
 // flight.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,22 +10,11 @@
 #include <QVBoxLayout>
 
 #include "ShotView.h"
+#include "TopologyScenario.h"
 #include "relay/core/TopologyParser.h"
 #include "topology/FlightTopology.h"
 
 namespace {
-
-QJsonObject scenarioTopology(const QString& scenario)
-{
-  QFile file(QStringLiteral(HALVIX_TOPOLOGY_SCENARIOS "/") + scenario + QStringLiteral(".json"));
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  for (const QJsonValue route : QJsonDocument::fromJson(file.readAll()).object().value("routes").toArray()) {
-    if (route["path"] == QStringLiteral("/api/desktop/topology"))
-      return route["answers"][0]["json"].toObject();
-  }
-  return {};
-}
 
 struct TopologyLook {
   bool cards = true;
