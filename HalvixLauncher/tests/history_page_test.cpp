@@ -2,6 +2,7 @@
 // halvix-cli of a temporary bundle through the delegate's `run`: session pages, enrichment, statistics,
 // records and a two-page detail, each checked against the fake's call log and what the page shows.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +22,6 @@
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
 
 namespace {
 

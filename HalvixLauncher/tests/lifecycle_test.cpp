@@ -3,6 +3,7 @@
 // the launcher finds the bundle (and its backend) exactly as the installed application does; dialogs and the
 // update alert are answered by the tests.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,10 +42,6 @@
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-
-// Readable texts in failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
 
 namespace {
 

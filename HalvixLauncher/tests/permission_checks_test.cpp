@@ -1,6 +1,7 @@
 // The permission checks as state machines on a hand-stepped scheduler: coalescing, watchdogs, the Documents
 // messages, the System Settings monitor and the sandbox client.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include "settings/core/PermissionChecks.h"
 #include "support/FakeCheckScheduler.h"
@@ -8,8 +9,6 @@
 #include <QStringList>
 
 using testing_support::FakeCheckScheduler;
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The permission drag guide: where it sits relative to System Settings, what a drop does, its two modes and its
 // outline under reduced motion.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include "KitTestSupport.h"
 #include "settings/PermissionGuides.h"
 #include "settings/core/GuideGeometry.h"
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

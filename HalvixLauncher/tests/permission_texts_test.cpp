@@ -1,11 +1,10 @@
 // What the permission section says for a state: the sixteen hint rows and their precedence, readiness, the rows
 // and switches, and what a capability reply means.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include "settings/core/CapabilitySwitching.h"
 #include "settings/core/PermissionTexts.h"
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

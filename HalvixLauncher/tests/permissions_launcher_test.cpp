@@ -3,6 +3,7 @@
 // program places itself in that bundle's Contents/MacOS first, so the launcher finds both programs exactly as the
 // installed application does.
 #include <gtest/gtest.h>
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -26,9 +27,6 @@
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
 
 namespace {
 

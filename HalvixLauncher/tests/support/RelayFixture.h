@@ -3,6 +3,7 @@
 // in a private work directory (HALVIX_WORK_DIRECTORY points at it while the fixture lives), a clock the
 // test steps, an owner that records every call, and a way to run the event loop until something happened.
 #include "relay/core/FlightClock.h"
+#include "support/QtPrinting.h"
 #include "relay/core/FlightTopologyOwner.h"
 #include "support/ChildProcess.h"
 
@@ -18,9 +19,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace testing_support {
 

@@ -1,0 +1,9 @@
+#pragma once
+// Readable Qt texts in GoogleTest failure messages.
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
