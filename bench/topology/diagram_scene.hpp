@@ -9,6 +9,17 @@
 
 namespace bench_scene {
 
+// A stepped media clock and wall clock the benchmark owns, a fixed random rest and motion allowed.
+inline FlightTopologyModel::Environment diagramEnvironment(const double& media, const FlightTime& wall)
+{
+  FlightTopologyModel::Environment env;
+  env.mediaTime = [&media] { return media; };
+  env.now = [&wall] { return wall; };
+  env.random = [] { return 0.5; };
+  env.motionAllowed = [] { return true; };
+  return env;
+}
+
 inline FlightTopologySnapshot diagramSnapshot(FlightTime wall)
 {
   FlightTopologySnapshot s;

@@ -23,11 +23,7 @@ struct Scene {
 
   Scene()
   {
-    FlightTopologyModel::Environment env;
-    env.mediaTime = [this] { return media; };
-    env.now = [this] { return wall; };
-    env.random = [] { return 0.5; };
-    env.motionAllowed = [] { return true; };
+    FlightTopologyModel::Environment env = bench_scene::diagramEnvironment(media, wall);
     env.animationVisible = [] { return true; };
     model = std::make_unique<FlightTopologyModel>(settings, false, env);
     model->setViewSize(1100, 700);

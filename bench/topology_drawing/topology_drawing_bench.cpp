@@ -25,11 +25,7 @@ struct Scene {
 
   Scene()
   {
-    FlightTopologyModel::Environment env;
-    env.mediaTime = [this] { return media; };
-    env.now = [this] { return wall; };
-    env.random = [] { return 0.5; };
-    env.motionAllowed = [] { return true; };
+    FlightTopologyModel::Environment env = bench_scene::diagramEnvironment(media, wall);
     model = std::make_unique<FlightTopologyModel>(settings, false, env);
     view = std::make_unique<FlightTopology>(*model, settings);
     view->resize(1100, 700);
