@@ -96,14 +96,16 @@ FlightPairingView::FlightPairingView(QWidget* parent)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  for (QWidget* item : {static_cast<QWidget*>(title), static_cast<QWidget*>(subtitle)}) column->addWidget(item, 0, Qt::AlignHCenter);
+  // Every text fills the column's width and centres itself, so that the wrapping ones get their height.
+  column->addWidget(title);
+  column->addWidget(subtitle);
   column->addSpacing(30 - 12);
   column->addWidget(code);
   column->addWidget(countdown);
-  column->addWidget(status, 0, Qt::AlignHCenter);
+  column->addWidget(status);
   column->addSpacing(26 - 12);
   column->addLayout(actions);
-  column->addWidget(notice, 0, Qt::AlignHCenter);
+  column->addWidget(notice);
 
   toast->install(this);
   showNoCode();
@@ -119,13 +121,22 @@ void FlightPairingView::showNoCode() { setCopyOpenRetry(false, true); }
 void FlightPairingView::showCodeShown() { setCopyOpenRetry(true, false); }
 void FlightPairingView::showCancelling() { setCopyOpenRetry(false, false); }
 
+void FlightPairingView::showPreview(const QString& sampleCode, const QString& sampleCountdown, const QString& sampleStatus) {
+  code->setText(sampleCode);
+  countdown->setText(sampleCountdown);
+  status->setText(sampleStatus);
+  showCodeShown();
+  show();
+}
+
 QPointF FlightPairingView::glowCentre() const { return {width() / 2.0, height() / 2.0 - 20}; }
 
 double FlightPairingView::glowRadius() const { return 0.34 * std::min(width(), height()); }
 
 void FlightPairingView::resizeEvent(QResizeEvent*) {
   const int available = std::max(0, width() - 2 * kEdgeInset);
-  const int contentWidth = std::min(available, std::max(kTextMeasure, content->sizeHint().width()));
+  // The texts wrap within 440 pt; the action row is narrower than that.
+  const int contentWidth = std::min(available, std::max(kTextMeasure, content->layout()->minimumSize().width()));
   const int contentHeight = content->layout()->totalHeightForWidth(contentWidth);
   content->setGeometry((width() - contentWidth) / 2, (height() - contentHeight) / 2, contentWidth, contentHeight);
 }

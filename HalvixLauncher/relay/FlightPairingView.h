@@ -44,6 +44,8 @@ class FlightPairingView : public QWidget {
   void showNoCode();
   void showCodeShown();
   void showCancelling();
+  // The sandbox's static preview: a sample code, countdown and status, copy and open enabled; the card shows.
+  void showPreview(const QString& sampleCode, const QString& sampleCountdown, const QString& sampleStatus);
 
   // The glow's centre and radius for the present size (y grows downwards).
   QPointF glowCentre() const;

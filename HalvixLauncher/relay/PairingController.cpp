@@ -55,12 +55,7 @@ QWidget* PairingController::makePairingView(QWidget* parent) {
 }
 
 void PairingController::showPairingPreview(const QString& code, const QString& countdown, const QString& status) {
-  if (!card) return;
-  card->code->setText(code);
-  card->countdown->setText(countdown);
-  card->status->setText(status);
-  card->showCodeShown();
-  card->show();
+  if (card) card->showPreview(code, countdown, status);
 }
 
 void PairingController::adoptCoordinator() { PairingCoordinator::shared().owner = this; }

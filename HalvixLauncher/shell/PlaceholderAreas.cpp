@@ -6,20 +6,14 @@
 #include "relay/PairingController.h"
 #include "settings/MachineSettingsController.h"
 
-#include "kit/ActionButton.h"
-#include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/PermissionRow.h"
-#include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/LifecycleController.h"
 #include "shell/SettingsPage.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent)
@@ -43,12 +37,7 @@ QWidget* PlaceholderPairing::makePairingView(QWidget* parent) {
 }
 
 void PlaceholderPairing::showPairingPreview(const QString& code, const QString& countdown, const QString& status) {
-  if (!pairingCard) return;
-  pairingCard->code->setText(code);
-  pairingCard->countdown->setText(countdown);
-  pairingCard->status->setText(status);
-  pairingCard->showCodeShown();
-  pairingCard->show();
+  if (pairingCard) pairingCard->showPreview(code, countdown, status);
 }
 
 QWidget* PlaceholderFlightHome::makeFlightHome(QWidget* parent) {

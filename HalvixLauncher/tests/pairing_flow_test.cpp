@@ -30,6 +30,7 @@
 #include "shell/FlightSidebarView.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
+#include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
@@ -105,11 +106,7 @@ class CountingLifecycle : public LifecycleArea {
 
 struct Launcher {
   explicit Launcher(const QJsonArray& commands) {
-    bundle().writeScenario(commands);
-    std::error_code ignored;
-    fs::remove(bundle().scratch() / "calls.log", ignored);
-    LauncherEnvironment environment;
-    environment.areas = LauncherAreaFactory::standard();
+    LauncherEnvironment environment = bundleLauncherEnvironment(bundle(), commands);
     environment.areas.pairing = [this](LauncherHost& host) {
       PairingController::Seams seams;
       seams.time.now = [this] { return now; };
@@ -126,9 +123,6 @@ struct Launcher {
     environment.areas.history = [](RunClosure, std::function<void()>, std::function<void()>) {
       return std::make_unique<PlaceholderHistory>();
     };
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
-                                                       QSettings::IniFormat);
     environment.openUrl = [this](const QUrl& url) {
       opened.push_back(url);
       return true;

@@ -4,6 +4,7 @@
 // are written as the pairing controller writes them; no backend runs.
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "kit/core/FlightTheme.h"
 #include "relay/FlightPairingView.h"
 #include "relay/PairingController.h"
+#include "shell/FlightSidebarView.h"
 #include "shell/HalvixLauncher.h"
 
 namespace {
@@ -94,6 +96,10 @@ Shot chooserShot()
     pairing.accountState = QStringLiteral("UNPAIRED");
     pairing.canSwitchAccount = true;
     pairing.pairingView()->status->setText(QStringLiteral("请选择要连接的账号，然后在浏览器中批准。"));
+    if (FlightSidebarView* sidebar = launcher->sidebarView()) {
+        sidebar->paired = false;
+        sidebar->updateAccount();
+    }
     return {launcher->window(), [&pairing] { pairing.createPairingCode(); }, true};
 }
 
@@ -106,7 +112,18 @@ Shot accountMenuShot()
     pairing.showPairingAccountMenu();
     QMenu* menu = pairing.accountMenu();
     menu->hide();
-    return {menu, {}, false};
+    menu->adjustSize();
+    // The menu is a pop-up of its own; it is shown on a canvas as the user sees it below the title bar.
+    auto* canvas = new ShotCanvas;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(caption(QStringLiteral("title-bar account menu of a paired Mac")));
+    auto* picture = new QLabel;
+    picture->setPixmap(menu->grab());
+    column->addWidget(picture);
+    column->addStretch(1);
+    canvas->resize(420, 160);
+    return {canvas, {}, true};
 }
 
 } // namespace
