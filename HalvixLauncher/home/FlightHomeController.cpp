@@ -1,5 +1,6 @@
 #include "home/FlightHomeController.h"
 
+#include "relay/PairingCoordinator.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/core/LaunchFlavour.h"
 
@@ -16,7 +17,26 @@ QWidget* FlightHomeController::makeFlightHome(QWidget* parent)
     setup.ownerUpdating = [this] { return host.isOperating(); };
     setup.sandboxPreview = host.flavour().sandboxClient;
     homePage = new FlightHomePage(std::move(setup), parent);
+    homePage->model().onRequireSignIn = [] {
+        PairingCoordinator::shared().presentPairing(QStringLiteral("云端身份验证失效，请重新配对。"));
+    };
     return homePage;
+}
+
+void FlightHomeController::setAccountLabel(const std::optional<QString>& label)
+{
+    if (homePage)
+        homePage->setAccountLabel(label);
+}
+
+void FlightHomeController::credentialsChanged()
+{
+    if (!homePage)
+        return;
+    FlightHome& home = homePage->model();
+    home.searching = false;
+    home.topologyService().credentialsDidChange();
+    home.updateRelayState();
 }
 
 FlightHistoryController* FlightHomeController::historyController()

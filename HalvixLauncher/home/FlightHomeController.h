@@ -13,6 +13,8 @@ public:
     QWidget* makeFlightHome(QWidget* parent) override;
     FlightHomePage* page() const { return homePage; }
     FlightTopologyService* topologyService() override { return homePage ? &homePage->topologyService() : nullptr; }
+    void setAccountLabel(const std::optional<QString>& label) override;
+    void credentialsChanged() override;
 
     // FlightHomeOwner
     void setRelayState(FlightRelayState state) override { host.setRelayState(state); }
@@ -22,9 +24,9 @@ public:
     FlightHistoryController* historyController() override;
     bool isSandboxClient() const override;
     bool isTopologyPreview() const override;
-    bool pairingAuthRequired() const override { return false; }
-    std::optional<QString> activePairingId() const override { return std::nullopt; }
-    void endPairingAuthRequired() override {}
+    bool pairingAuthRequired() const override { return host.pairing().pairingAuthRequired(); }
+    std::optional<QString> activePairingId() const override { return host.pairing().activeCodeId(); }
+    void endPairingAuthRequired() override { host.pairing().endPairingAuthRequired(); }
 
 private:
     LauncherHost& host;

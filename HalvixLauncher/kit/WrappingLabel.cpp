@@ -30,11 +30,18 @@ void WrappingLabel::setParagraphSpacing(double points)
     updateGeometry();
 }
 
+void WrappingLabel::setAlignment(Qt::Alignment newAlignment)
+{
+    alignment = newAlignment;
+    update();
+}
+
 double WrappingLabel::layOut(double width, QPainter* painter, QList<double>* tops) const
 {
     const QFontMetricsF metrics(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment);
     double y = 0;
     const QStringList paragraphs = content.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {

@@ -10,6 +10,8 @@ public:
 
     void setLineSpacing(double points);
     void setParagraphSpacing(double points);
+    // Horizontal placement of each line (left by default).
+    void setAlignment(Qt::Alignment alignment);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -27,4 +29,5 @@ private:
 
     double lineSpacing = 0;
     double paragraphSpacing = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
 };

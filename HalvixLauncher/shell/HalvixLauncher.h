@@ -95,6 +95,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void showToolPrivacyPage() override;
   void openConsole() override;
   bool openAccountPage(const QUrl& url) override;
+  bool openBrowser(const QUrl& url) override { return environment.openUrl(url); }
   const LaunchFlavour& flavour() const override { return environment.flavour; }
   QSettings& defaults() override { return *settings; }
   PairingArea& pairing() override { return *pairingArea; }

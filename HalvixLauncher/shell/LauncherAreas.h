@@ -39,6 +39,11 @@ class PairingArea {
   virtual std::optional<QUrl> pairingDashboardUrl() const { return std::nullopt; }
   // A pairing code is on screen (`activePairingId` set).
   virtual bool pairingCodeActive() const { return false; }
+  // For the flight home: the relay demanded a new sign-in, the code on screen, and the end of that demand
+  // once the relay stream works again (the card is hidden).
+  virtual bool pairingAuthRequired() const { return false; }
+  virtual std::optional<QString> activeCodeId() const { return std::nullopt; }
+  virtual void endPairingAuthRequired() {}
 };
 
 // The flight home (home/).
@@ -51,6 +56,10 @@ class FlightHomeArea {
   virtual void update(const ReadinessChecks& checks) { (void)checks; }
   // The page's relay client (`FlightHome.topologyService`); none without a page.
   virtual FlightTopologyService* topologyService() { return nullptr; }
+  // The paired account's label on the page (`FlightHome.setAccountLabel`).
+  virtual void setAccountLabel(const std::optional<QString>& label) { (void)label; }
+  // A new pairing wrote the device credential: the page stops searching and its relay client re-reads it.
+  virtual void credentialsChanged() {}
 };
 
 // What the status line and the readiness checks are computed from.

@@ -75,6 +75,8 @@ class LauncherHost {
   virtual void openConsole() = 0;
   // Opens an account-service page in the browser; anything but https on the service's own host is refused.
   virtual bool openAccountPage(const QUrl& url) = 0;
+  // Opens an address the caller has already checked in the user's browser; false when none opened.
+  virtual bool openBrowser(const QUrl& url) = 0;
 
   virtual const LaunchFlavour& flavour() const = 0;
   // The launcher's user defaults.

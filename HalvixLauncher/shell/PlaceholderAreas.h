@@ -1,15 +1,14 @@
 #pragma once
 // Stand-ins for the areas whose issues have not landed: every call does nothing, and every page is an empty
-// page that shows its title. The pairing stand-in also holds the card's texts and buttons, so the sandbox's
-// preview card can be shown.
+// page that shows its title. The pairing stand-in builds the real card, so the sandbox's preview card can be
+// shown.
 #include "shell/LauncherAreas.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class ActionButton;
+#include "relay/FlightPairingView.h"
 class KitLabel;
-class WrappingLabel;
 
 // An empty page with its title at the top.
 class PlaceholderPage : public QWidget {
@@ -24,38 +23,16 @@ class PlaceholderPage : public QWidget {
   KitLabel* titleField;
 };
 
-// The pairing card's parts that the pairing flow writes.
-class PlaceholderPairingCard : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit PlaceholderPairingCard(QWidget* parent = nullptr);
-  KitLabel* code;
-  KitLabel* countdown;
-  WrappingLabel* status;
-  ActionButton* open;
-  ActionButton* copy;
-  ActionButton* retry;
-  ActionButton* cancel;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
-
- private:
-  QWidget* panel;
-};
-
 class PlaceholderPairing : public PairingArea {
  public:
   QWidget* makePairingView(QWidget* parent) override;
   void showPairingPreview(const QString& code, const QString& countdown, const QString& status) override;
   // The account stays unknown until pairing lands, so its controls stay off.
   bool checkingPairingAccount() const override { return true; }
-  PlaceholderPairingCard* card() const { return pairingCard; }
+  FlightPairingView* card() const { return pairingCard; }
 
  private:
-  QPointer<PlaceholderPairingCard> pairingCard;
+  QPointer<FlightPairingView> pairingCard;
 };
 
 class PlaceholderFlightHome : public FlightHomeArea {

@@ -15,6 +15,7 @@
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
 #include "shell/HalvixLauncher.h"
+#include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
@@ -47,14 +48,7 @@ std::vector<QStringList> loggedArguments() {
 
 struct Launcher {
   explicit Launcher(const QJsonArray& commands) {
-    bundle().writeScenario(commands);
-    std::error_code ignored;
-    fs::remove(bundle().scratch() / "calls.log", ignored);
-    LauncherEnvironment environment;
-    environment.areas = LauncherAreaFactory::standard();
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
-                                                       QSettings::IniFormat);
+    LauncherEnvironment environment = bundleLauncherEnvironment(bundle(), commands);
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
     delegate->applicationDidFinishLaunching();
   }

@@ -17,6 +17,7 @@
 #include "kit/SidebarNavigationButton.h"
 #include "kit/core/FlightTheme.h"
 #include "home/FlightHomeController.h"
+#include "relay/FlightPairingView.h"
 #include "shell/ShellSidebar.h"
 #include "support/RecordingAreas.h"
 
@@ -127,7 +128,7 @@ TEST_F(LauncherShell, FlavourDecidesStatusItemPairingCardTitleAndConsoleLink) {
     EXPECT_EQ(launcher.sidebar()->sidebarVersion->text(),
               c.flavour.sandboxClient ? QStringLiteral("v\u2014 · sandbox") : QStringLiteral("v\u2014"))
         << c.what;
-    auto* card = qobject_cast<PlaceholderPairingCard*>(launcher.pairingView());
+    auto* card = qobject_cast<FlightPairingView*>(launcher.pairingView());
     EXPECT_EQ(card && card->isVisible(), c.previewShown) << c.what;
     if (c.previewShown) {
       EXPECT_EQ(card->code->text(), QStringLiteral("000 000"));

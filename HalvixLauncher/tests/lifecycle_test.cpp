@@ -63,23 +63,9 @@ void touch(const fs::path& file) { std::ofstream(file) << "go"; }
 
 const QString kRunning = QStringLiteral(R"({"running":true,"canStart":false})");
 
-// The fake backend's calls, as argument lists.
-std::vector<QStringList> loggedArguments() {
-  std::vector<QStringList> calls;
-  for (const QJsonObject& entry : bundle().logged()) {
-    QStringList arguments;
-    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
-    if (!arguments.isEmpty()) arguments.removeFirst();  // the program itself
-    calls.push_back(arguments);
-  }
-  return calls;
-}
+std::vector<QStringList> loggedArguments() { return bundle().loggedArguments(); }
 
-int callsOf(const QStringList& arguments) {
-  int count = 0;
-  for (const QStringList& call : loggedArguments()) count += call == arguments ? 1 : 0;
-  return count;
-}
+int callsOf(const QStringList& arguments) { return bundle().callsOf(arguments); }
 
 // A settings area whose redaction epoch and busy flags the test sets.
 struct SettingsKnobs {

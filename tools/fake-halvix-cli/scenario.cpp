@@ -2,12 +2,14 @@
 
 #include "call_log.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -59,6 +61,20 @@ void leave_holder(const nlohmann::json& step) {
   if (child > 0) append_to_log({{"kind", "holder"}, {"pid", child}});
 }
 
+void write_file(const nlohmann::json& step) {
+  const std::filesystem::path path = step["write_file"].get<std::string>();
+  if (path.has_parent_path()) {
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
+  }
+  const mode_t mode = static_cast<mode_t>(std::stoul(step.value("mode", "0600"), nullptr, 8));
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) throw std::runtime_error("cannot write " + path.string());
+  write_all(fd, step.value("content", ""));
+  fchmod(fd, mode);
+  close(fd);
+}
+
 }  // namespace
 
 Scenario load_scenario() {
@@ -88,6 +104,7 @@ void play_answer(const nlohmann::json& answer) {
     if (step.contains("sleep_ms")) std::this_thread::sleep_for(std::chrono::milliseconds(step["sleep_ms"].get<long>()));
     if (step.contains("wait_for_file")) wait_for_file(step["wait_for_file"].get<std::string>());
     if (step.contains("holder_ms")) leave_holder(step);
+    if (step.contains("write_file")) write_file(step);
   }
   if (answer.contains("signal")) {
     const int signal_number = answer["signal"].get<int>();

@@ -16,6 +16,9 @@
 //   {"wait_for_file": "/path"}                        pause until the file exists (at most two minutes)
 //   {"holder_ms": 60000, "holder_out": "text"}        leave a child holding standard output and error; it
 //                                                     writes its text after that time, then exits
+//   {"write_file": "/path", "content": "text", "mode": "0600"}
+//                                                     write a file (its folders made 0700) with that octal mode,
+//                                                     as the backend writes its credential files
 #include <nlohmann/json.hpp>
 
 #include <optional>

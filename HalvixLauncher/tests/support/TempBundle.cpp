@@ -108,6 +108,23 @@ std::vector<QJsonObject> TempBundle::loggedCalls(std::size_t count) const {
   return calls;
 }
 
+std::vector<QStringList> TempBundle::loggedArguments() const {
+  std::vector<QStringList> calls;
+  for (const QJsonObject& entry : logged()) {
+    QStringList arguments;
+    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
+    if (!arguments.isEmpty()) arguments.removeFirst();  // the program itself
+    calls.push_back(arguments);
+  }
+  return calls;
+}
+
+int TempBundle::callsOf(const QStringList& arguments) const {
+  int count = 0;
+  for (const QStringList& call : loggedArguments()) count += call == arguments ? 1 : 0;
+  return count;
+}
+
 QJsonObject scripted(const QStringList& argv, const QJsonArray& answers) {
   return {{"argv", QJsonArray::fromStringList(argv)}, {"answers", answers}};
 }
@@ -121,6 +138,10 @@ QJsonObject err(const QString& text) { return {{"err", text}}; }
 QJsonObject fill(qint64 bytes, const QString& text) { return {{"fill", bytes}, {"text", text}}; }
 
 QJsonObject waitForFile(const fs::path& path) { return {{"wait_for_file", QString::fromStdString(path.string())}}; }
+
+QJsonObject writeFile(const fs::path& path, const QString& content, const QString& mode) {
+  return {{"write_file", QString::fromStdString(path.string())}, {"content", content}, {"mode", mode}};
+}
 
 QJsonArray jsonObjectOfSize(qint64 bytes) {
   const QString head = QStringLiteral("{\"p\":\"");

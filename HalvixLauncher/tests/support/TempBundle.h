@@ -50,6 +50,10 @@ class TempBundle {
   std::vector<QJsonObject> logged(const QString& kind = QStringLiteral("call")) const;
   // The logged calls once there are at least `count` of them (a started backend logs a moment later).
   std::vector<QJsonObject> loggedCalls(std::size_t count) const;
+  // The logged calls' arguments after the program itself, in order.
+  std::vector<QStringList> loggedArguments() const;
+  // How many logged calls had exactly these arguments.
+  int callsOf(const QStringList& arguments) const;
 
  private:
   std::filesystem::path macos() const { return scratch_ / "Halvix.app/Contents/MacOS"; }
@@ -68,6 +72,8 @@ QJsonObject out(const QString& text);
 QJsonObject err(const QString& text);
 QJsonObject fill(qint64 bytes, const QString& text = QStringLiteral("x"));
 QJsonObject waitForFile(const std::filesystem::path& path);
+// Writes `content` to `path` with the octal `mode`, as the backend writes its credential files.
+QJsonObject writeFile(const std::filesystem::path& path, const QString& content, const QString& mode = QStringLiteral("0600"));
 // A JSON object text of exactly `bytes` bytes: {"p":"xxx…"}.
 QJsonArray jsonObjectOfSize(qint64 bytes);
 

@@ -14,6 +14,7 @@
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
 #include "shell/HalvixLauncher.h"
+#include "shell/PlaceholderAreas.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ Shot historyShot(HistoryLook look) {
   static QTemporaryDir defaultsDir;
   LauncherEnvironment environment;
   environment.flavour.installedVersion = QStringLiteral("1.4.2");
+  // No backend runs here: the pairing card stays hidden so that the pages show.
+  environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
   environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
   environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("history.ini")), QSettings::IniFormat);
   environment.areas.history = [](RunClosure, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {

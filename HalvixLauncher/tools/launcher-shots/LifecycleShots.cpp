@@ -15,6 +15,7 @@
 #include "kit/KitLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/HalvixLauncher.h"
+#include "shell/PlaceholderAreas.h"
 #include "shell/LifecycleController.h"
 #include "shell/ShellViews.h"
 #include "shell/core/BackgroundStatus.h"
@@ -49,6 +50,8 @@ HalvixLauncher* settingsLauncher()
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    // No backend runs here: the pairing card stays hidden so that the pages show.
+    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("lifecycle.ini")), QSettings::IniFormat);
     auto* launcher = new HalvixLauncher(std::move(environment));

@@ -17,6 +17,7 @@
 #include "settings/MachineSettingsController.h"
 #include "settings/PermissionGuides.h"
 #include "shell/HalvixLauncher.h"
+#include "shell/PlaceholderAreas.h"
 #include "shell/LifecycleController.h"
 
 namespace {
@@ -80,6 +81,8 @@ HalvixLauncher* permissionLauncher()
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    // No backend runs here: the pairing card stays hidden so that the pages show.
+    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("permissions.ini")), QSettings::IniFormat);
     environment.areas.machineSettings = [](LauncherHost& host) {

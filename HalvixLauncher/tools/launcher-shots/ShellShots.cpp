@@ -8,6 +8,7 @@
 
 #include "ShotView.h"
 #include "shell/HalvixLauncher.h"
+#include "shell/PlaceholderAreas.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ Shot shellShot(const ShellLook& look)
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     if (look.pairingPreview)
         environment.flavour.environment.insert(QStringLiteral("HALVIX_PAIRING_PREVIEW"), QStringLiteral("1"));
+    // No backend runs here: the pairing card stays hidden so that the pages show.
+    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("shots.ini")), QSettings::IniFormat);
     auto* launcher = new HalvixLauncher(std::move(environment));
