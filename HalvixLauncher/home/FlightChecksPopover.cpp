@@ -8,6 +8,7 @@
 #include "kit/FlightTextButton.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/ThinScroller.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -138,6 +139,7 @@ FlightChecksPopover::FlightChecksPopover(bool sandbox, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useThinScroller(scroll);
     scroll->setWidget(document);
     scroll->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);

@@ -17,7 +17,6 @@
 #include "home/FlightStatusBar.h"
 #include "home/FlightToast.h"
 #include "kit/KitColor.h"
-#include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightNodeNames.h"
 #include "topology/FlightTopology.h"

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "home/core/FlightSandboxControl.h"
+#include "kit/WrappingLabel.h"
 
 class FlightTopologyService;
 class QComboBox;
-class WrappingLabel;
 
 class FlightSandboxControls : public QObject {
     Q_OBJECT
