@@ -72,7 +72,7 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     drawer->onDisconnect = [this] { diagram->drawerDisconnectPressed(); };
     feed->onHighlightConversation = [this](const std::optional<QString>& id) { diagram->highlight(id); };
 
-    auto* check = new FlightPlainButton(QStringLiteral("检查"), 11.5, FlightTheme::text1);
+    auto* check = new FlightPlainButton(QStringLiteral("检查"), 12, FlightTheme::text2);
     check->setBox(FlightTheme::bg2, FlightTheme::borderStrong, 6);
     checkButton = check;
     header->setAccessory(checkButton);
@@ -197,6 +197,7 @@ void FlightHomePage::layoutPage()
         devPanel->setGeometry(12, std::max(stage->height() - size.height() - 12, 0), size.width(), size.height());
         devPanel->raise();
         diagram->setDevPanelExpanded(devPanel->expanded());
+        topology->update();
     }
     syncDrawer();
 }

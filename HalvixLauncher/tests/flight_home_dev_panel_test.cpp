@@ -3,11 +3,8 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
-#include <QTemporaryDir>
 
-#include "FlightHomeTestSupport.h"
-#include "KitTestSupport.h"
+#include "FlightHomePageRig.h"
 #include "home/FlightDevPanel.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightPlainButton.h"
@@ -66,18 +63,12 @@ TEST(FlightSandboxControl, RepliesChangeTheConfirmedStateOnlyWhenUsable)
 
 namespace {
 
-class FlightDevPanelPage : public ::testing::Test {
+class FlightDevPanelPage : public FlightHomePageRig {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
-
     std::unique_ptr<FlightHomePage> makePage()
     {
         owner.sandbox = true;
-        FlightHomePage::Setup setup;
-        setup.owner = &owner;
-        setup.defaults = &settings;
-        setup.environment.clock = &clock;
-        setup.environment.scheduler = &scheduler;
+        FlightHomePage::Setup setup = pageSetup(&owner);
         setup.sandboxPreview = true;
         return std::make_unique<FlightHomePage>(std::move(setup));
     }
@@ -89,13 +80,6 @@ protected:
             bodies << request.value("method").toString() + " " + request.value("body").toString();
         return bodies;
     }
-
-    SteppedClock clock;
-    ManualScheduler scheduler{clock};
-    RecordingHomeOwner owner;
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath("defaults.ini"), QSettings::IniFormat};
-    CredentialFiles files;
 };
 
 } // namespace

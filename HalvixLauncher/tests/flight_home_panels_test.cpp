@@ -1,10 +1,6 @@
 // The flight home's node drawer and readiness popover: their derived texts and geometry, and the page that
 // opens them from the diagram and the header.
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include "FlightHomeTestSupport.h"
-#include "KitTestSupport.h"
+#include "FlightHomePageRig.h"
 #include "home/FlightChecksPopover.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightNodeDrawer.h"
@@ -141,17 +137,11 @@ TEST(FlightReadinessTexts, CheckButtonAndRowStatuses)
 
 namespace {
 
-class FlightHomePanels : public ::testing::Test {
+class FlightHomePanels : public FlightHomePageRig {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
-
     std::unique_ptr<FlightHomePage> makePage(bool sandbox = false)
     {
-        FlightHomePage::Setup setup;
-        setup.owner = &owner;
-        setup.defaults = &settings;
-        setup.environment.clock = &clock;
-        setup.environment.scheduler = &scheduler;
+        FlightHomePage::Setup setup = pageSetup(&owner);
         setup.sandboxPreview = sandbox;
         setup.readiness = [this] { return inputs; };
         setup.readinessAction = [this](const QString& key) { actions << key; };
@@ -159,12 +149,6 @@ protected:
         return std::make_unique<FlightHomePage>(std::move(setup));
     }
 
-    SteppedClock clock;
-    ManualScheduler scheduler{clock};
-    RecordingHomeOwner owner;
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath("defaults.ini"), QSettings::IniFormat};
-    CredentialFiles files;
     FlightReadinessInputs inputs;
     QStringList actions;
 };
