@@ -18,6 +18,8 @@ QHBoxLayout* chooserRow(const QString& title, QComboBox* chooser)
     auto* label = new KitLabel(title);
     label->setFont(FlightTheme::mono(11, KitWeight::regular));
     label->setTextColor(FlightTheme::text2);
+    // Both choosers start at one edge.
+    label->setFixedWidth(56);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(label, 0, Qt::AlignVCenter);
