@@ -15,6 +15,11 @@ public:
     FlightTopologyService* topologyService() override { return homePage ? &homePage->topologyService() : nullptr; }
     void setAccountLabel(const std::optional<QString>& label) override;
     void credentialsChanged() override;
+    void update(const ReadinessChecks& checks) override;
+    // What the readiness rows mirror, read from the areas and the settings page.
+    FlightReadinessInputs readinessInputs() const;
+    // A readiness row's action, sent to the area that owns it.
+    void performReadinessAction(const QString& key);
 
     // FlightHomeOwner
     void setRelayState(FlightRelayState state) override { host.setRelayState(state); }

@@ -1,5 +1,6 @@
 #include "home/FlightHomePage.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QSettings>
 #include <QTimer>
@@ -7,7 +8,11 @@
 #include <algorithm>
 
 #include "home/FlightBanner.h"
+#include "home/FlightChecksPopover.h"
+#include "home/FlightDevPanel.h"
 #include "home/FlightHeaderBar.h"
+#include "home/FlightSandboxControls.h"
+#include "home/FlightNodeDrawer.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
 #include "home/FlightToast.h"
@@ -39,6 +44,9 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     banner->install(stage);
     toast = new FlightToast(nullptr, setup.environment.scheduler);
     toast->install(stage);
+    drawer = new FlightNodeDrawer(diagram->drawer(), topology);
+    drawer->hide();
+    topology->setDrawerView(drawer);
 
     FlightHomeViews views;
     views.feed = feed;
@@ -57,12 +65,40 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     diagram->onSelect = [this](const QString& kind, const QString& id, const QString& title) { select(kind, id, title); };
     diagram->onClear = [this] { clearSelection(); };
     feed->onClearNodeFilter = [this] { clearSelection(); };
+    diagram->onDisconnectNode = [this](const QString&, const QString&) { toast->show(QStringLiteral("断开操作尚未接入")); };
+    diagram->onDrawerChanged = [this] { syncDrawer(); };
+    drawer->onClose = [this] { diagram->drawerClosePressed(); };
+    drawer->onView = [this] { diagram->drawerViewPressed(); };
+    drawer->onDisconnect = [this] { diagram->drawerDisconnectPressed(); };
     feed->onHighlightConversation = [this](const std::optional<QString>& id) { diagram->highlight(id); };
 
-    auto* check = new FlightPlainButton(QStringLiteral("检查"), 11.5, FlightTheme::text1);
+    auto* check = new FlightPlainButton(QStringLiteral("检查"), 12, FlightTheme::text2);
     check->setBox(FlightTheme::bg2, FlightTheme::borderStrong, 6);
     checkButton = check;
     header->setAccessory(checkButton);
+    checkPopover = new FlightChecksPopover(setup.sandboxPreview, this);
+    checkPopover->hide();
+    checkPopover->onAction = [this](const QString& key) {
+        if (setup.readinessAction)
+            setup.readinessAction(key);
+    };
+    checkPopover->onPrivacyDetails = [this] {
+        if (setup.privacyDetails)
+            setup.privacyDetails();
+    };
+    connect(checkButton, &QAbstractButton::clicked, this, [this] { showChecks(checkButton); });
+
+    if (setup.sandboxPreview) {
+        sandboxControls = new FlightSandboxControls([this]() -> FlightTopologyService& { return home->topologyService(); }, this);
+        sandboxControls->switchHistory = [this] {
+            if (FlightHistoryController* history = setup.owner ? setup.owner->historyController() : nullptr)
+                history->switchHistory(std::nullopt);
+        };
+        devPanel = new FlightDevPanel(sandboxControls->rateControl, sandboxControls->scenarioControl,
+                                      sandboxControls->status, stage);
+        devPanel->onResize = [this] { layoutPage(); };
+    }
+    syncFeedback();
 
     // An unknown stored value shows automatic and stays as it is.
     const QString stored = setup.defaults->value(kPlacementKey).toString();
@@ -81,6 +117,8 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     feedbackTimer->setInterval(1000);
     connect(feedbackTimer, &QTimer::timeout, this, &FlightHomePage::feedbackTick);
     feedbackTimer->start();
+    if (sandboxControls)
+        QTimer::singleShot(0, sandboxControls, &FlightSandboxControls::loadSandboxRate);
 }
 
 FlightHomePage::~FlightHomePage()
@@ -104,6 +142,7 @@ bool FlightHomePage::canBeSeen() const
 
 void FlightHomePage::feedbackTick()
 {
+    syncFeedback();
     if (!setup.owner || !canBeSeen())
         return;
     if (setup.ownerUpdating && setup.ownerUpdating())
@@ -153,6 +192,66 @@ void FlightHomePage::layoutPage()
         place(feed, 0, stage->height() + kHeaderHeight, w, b);
     }
     topology->setGeometry(stage->rect());
+    if (devPanel) {
+        const QSize size = devPanel->expanded() ? FlightDevPanel::kExpanded : FlightDevPanel::kCollapsed;
+        devPanel->setGeometry(12, std::max(stage->height() - size.height() - 12, 0), size.width(), size.height());
+        devPanel->raise();
+        diagram->setDevPanelExpanded(devPanel->expanded());
+        topology->update();
+    }
+    syncDrawer();
+}
+
+FlightReadiness FlightHomePage::readinessNow() const
+{
+    FlightReadinessInputs inputs;
+    if (setup.readiness) {
+        if (auto known = setup.readiness())
+            inputs = std::move(*known);
+    }
+    inputs.checks = lastChecks;
+    return flightReadiness(inputs);
+}
+
+void FlightHomePage::update(const ReadinessChecks& checks)
+{
+    lastChecks = checks;
+    diagram->updateLocal(std::vector<bool>(checks.begin(), checks.end()));
+    const FlightReadiness readiness = readinessNow();
+    checkButton->setText(readiness.checkTitle);
+    checkButton->setAccessibleName(readiness.checkTitle);
+    header->setAccessory(checkButton);
+    checkPopover->apply(readiness);
+}
+
+void FlightHomePage::syncFeedback()
+{
+    if (!setup.owner)
+        return;
+    checkPopover->syncFeedback(readinessNow());
+}
+
+void FlightHomePage::showChecks(QWidget* anchor)
+{
+    const std::optional<FlightReadinessInputs> state = setup.readiness ? setup.readiness() : std::nullopt;
+    if (setup.owner && state && state->backgroundState == QLatin1String("stopped")) {
+        if (setup.confirmRestart)
+            setup.confirmRestart();
+        return;
+    }
+    checkPopover->showBelow(anchor);
+}
+
+void FlightHomePage::syncDrawer()
+{
+    const bool shown = !diagram->drawer().hidden;
+    if (shown) {
+        const KitRect frame = flightDrawerFrame(topology->width(), topology->height());
+        drawer->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
+        drawer->raise();
+    }
+    drawer->setVisible(shown);
+    drawer->refresh();
 }
 
 void FlightHomePage::resizeEvent(QResizeEvent*)

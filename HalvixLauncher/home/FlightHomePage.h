@@ -12,9 +12,14 @@
 
 #include "home/FlightFeedPanel.h"
 #include "home/core/FlightHome.h"
+#include "home/core/FlightReadiness.h"
 
 class FlightBanner;
+class FlightChecksPopover;
+class FlightDevPanel;
+class FlightSandboxControls;
 class FlightHeaderBar;
+class FlightNodeDrawer;
 class FlightStatusBar;
 class FlightToast;
 class FlightTopology;
@@ -33,6 +38,12 @@ public:
         std::function<bool()> ownerUpdating;
         FlightHomeEnvironment environment;
         bool sandboxPreview = false;
+        // The application's state the readiness rows mirror (absent: nothing is known yet).
+        std::function<std::optional<FlightReadinessInputs>()> readiness;
+        // A readiness row's action by key, the redaction row's title, and the restart question.
+        std::function<void(const QString& key)> readinessAction;
+        std::function<void()> privacyDetails;
+        std::function<void()> confirmRestart;
     };
 
     static inline const QString kPlacementKey = QStringLiteral("home.feedPlacement");
@@ -52,6 +63,12 @@ public:
         home->clearSelection();
     }
     void setAccountLabel(const std::optional<QString>& label) { home->setAccountLabel(label); }
+    // The readiness rows, the check button and the local machine of the diagram.
+    void update(const ReadinessChecks& checks);
+    // The update row and the feedback lines (every second and with each update).
+    void syncFeedback();
+    // Asks for a restart while the background is stopped, else opens the readiness popover below `anchor`.
+    void showChecks(QWidget* anchor);
     // The timers' work, also for tests that step them.
     void metricTick();
     void feedbackTick();
@@ -64,7 +81,12 @@ public:
     FlightTopology* topology;
     FlightBanner* banner;
     FlightToast* toast;
+    FlightNodeDrawer* drawer;
     QAbstractButton* checkButton;
+    FlightChecksPopover* checkPopover;
+    // The sandbox client's development panel and its controls (none elsewhere).
+    FlightDevPanel* devPanel = nullptr;
+    FlightSandboxControls* sandboxControls = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -72,11 +94,15 @@ protected:
 
 private:
     void layoutPage();
+    // Shows, places and redraws the node drawer as the diagram model holds it.
+    void syncDrawer();
+    FlightReadiness readinessNow() const;
     bool canBeSeen() const;
 
     Setup setup;
     std::unique_ptr<FlightTopologyModel> diagram;
     std::unique_ptr<FlightHome> home;
+    ReadinessChecks lastChecks{};
     QTimer* metricTimer;
     QTimer* feedbackTimer;
 };

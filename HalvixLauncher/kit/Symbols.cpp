@@ -212,6 +212,31 @@ const std::map<QString, Drawer>& catalog()
              b.polyline({{12, 12}, {21, 12}, {21, 15}});
              b.line({17.5, 12}, {17.5, 14.5});
          }},
+        {"eye",
+         [](SymbolBuilder& b) {
+             QPainterPath lid(QPointF(2.5, 12));
+             lid.quadTo(QPointF(12, 2.5), QPointF(21.5, 12));
+             lid.quadTo(QPointF(12, 21.5), QPointF(2.5, 12));
+             b.stroke(lid);
+             b.circle({12, 12}, 3.4);
+         }},
+        {"link",
+         [](SymbolBuilder& b) {
+             QPainterPath pill;
+             pill.addRoundedRect(QRectF(-6, -3.2, 12, 6.4), 3.2, 3.2);
+             for (const QPointF at : {QPointF(8.6, 15.4), QPointF(15.4, 8.6)}) {
+                 QTransform place;
+                 place.translate(at.x(), at.y());
+                 place.rotate(-45);
+                 b.stroke(place.map(pill));
+             }
+             b.line({10.2, 13.8}, {13.8, 10.2});
+         }},
+        {"power",
+         [](SymbolBuilder& b) {
+             b.stroke(arcPath({12, 13}, 7.5, 125, 290));
+             b.line({12, 3.5}, {12, 12});
+         }},
         {"arrow.clockwise",
          [](SymbolBuilder& b) {
              const QPointF c(12, 13);

@@ -18,6 +18,12 @@ class MachineSettingsController : public PlaceholderMachineSettings {
   void showCommandsCapability() override { permissionSection->showCommandsCapability(); }
   void updatePermissionHint() override { permissionSection->updatePermissionHint(); }
   StatusLineInputs statusLineInputs() const override { return permissionSection->statusLineInputs(); }
+  FlightReadinessSettingsState readinessSettings() const override {
+    FlightReadinessSettingsState state;
+    state.checkingPermissions = permissionSection->permissionChecks().checkingPermissions;
+    state.checkingDocuments = permissionSection->permissionChecks().checkingDocuments;
+    return state;
+  }
 
   void refreshDocuments(bool userInitiated) override { permissionSection->refreshDocuments(userInitiated); }
   void refreshDesktopPermissions() override { permissionSection->refreshDesktopPermissions(); }

@@ -4,6 +4,7 @@
 // in (PlaceholderAreas.h): it answers every call with nothing and its pages only show their titles. Each area
 // replaces its placeholder in LauncherAreaFactory::standard() and nothing else of the shell changes.
 #include "shell/LauncherHost.h"
+#include "home/core/FlightReadiness.h"
 #include "relay/core/FlightTopologySnapshot.h"
 #include "shell/core/BackgroundStatus.h"
 
@@ -96,6 +97,8 @@ class MachineSettingsArea {
   // the redaction values the page set.
   virtual int privacyMutationEpoch() const { return 0; }
   virtual StatusLineInputs statusLineInputs() const { return {}; }
+  // The checks and browser, redaction and extension states the flight home's readiness rows mirror.
+  virtual FlightReadinessSettingsState readinessSettings() const { return {}; }
 
   // Checks, in the launch's order.
   virtual void refreshMobileStatus(bool force) { (void)force; }
@@ -165,6 +168,8 @@ class LifecycleArea {
     std::optional<QString> state;
   };
   virtual BackgroundCheck backgroundCheck() const { return {}; }
+  // The update row's summary of the flight home.
+  virtual QString updateSummaryText() const { return QStringLiteral("待检查"); }
   // A capability switch the backend confirmed ("desktop" or "commands").
   virtual void setCapability(const QString& name, bool enabled) {
     (void)name;

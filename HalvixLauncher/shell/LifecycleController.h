@@ -29,6 +29,7 @@ class LifecycleController : public QObject, public LifecycleArea {
   BackgroundCheck backgroundCheck() const override {
     return {checkingBackground, backgroundCheckTimedOut, backgroundOperationPending, backgroundState};
   }
+  QString updateSummaryText() const override { return updateSummary; }
   void setCapability(const QString& name, bool enabled) override {
     (name == QLatin1String("desktop") ? capabilities.desktopCapability : capabilities.commandsCapability) = enabled;
   }

@@ -14,6 +14,7 @@
 #include "kit/PermissionRow.h"
 #include "kit/PermissionToggleRow.h"
 #include "kit/SettingsGroup.h"
+#include "kit/ThinScroller.h"
 #include "kit/WarningBanner.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -357,13 +358,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // A thin scroller over the page's own background.
-  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
-      "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 28px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  useThinScroller(scroll);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   document->setAutoFillBackground(false);

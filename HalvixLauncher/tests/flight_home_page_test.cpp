@@ -1,10 +1,6 @@
 // The flight home page offscreen with its own relay client against the fake relay on 127.0.0.1: what reaches
 // the relay and when, what the real feed and bars show, layout, the stored feed placement and selection titles.
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include "FlightHomeTestSupport.h"
-#include "KitTestSupport.h"
+#include "FlightHomePageRig.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
 #include "home/FlightHomePage.h"
@@ -19,30 +15,16 @@ namespace {
 const QString kTopology = QStringLiteral("/api/desktop/topology");
 const QString kEvents = QStringLiteral("/api/desktop/events");
 
-struct WithApplication {
-  WithApplication() { ensureApplication(); }
-};
-
-class FlightHomePageTest : public ::testing::Test, WithApplication {
+class FlightHomePageTest : public FlightHomePageRig {
  protected:
   std::unique_ptr<FlightHomePage> makePage(FlightHomeOwner* withOwner) {
-    FlightHomePage::Setup setup;
-    setup.owner = withOwner;
-    setup.defaults = &settings;
+    FlightHomePage::Setup setup = pageSetup(withOwner);
     setup.ownerUpdating = [this] { return updating; };
-    setup.environment.clock = &clock;
-    setup.environment.scheduler = &scheduler;
     setup.environment.bundleVersion = [] { return std::optional<QString>(QStringLiteral("42")); };
     setup.environment.bundleIdentifier = [] { return std::optional<QString>(QStringLiteral("com.halvix.cli")); };
     return std::make_unique<FlightHomePage>(std::move(setup));
   }
 
-  SteppedClock clock;
-  ManualScheduler scheduler{clock};
-  RecordingHomeOwner owner;
-  QTemporaryDir folder;
-  QSettings settings{folder.filePath("defaults.ini"), QSettings::IniFormat};
-  CredentialFiles files;
   bool updating = false;
 };
 

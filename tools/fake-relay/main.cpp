@@ -1,6 +1,7 @@
 // fake-relay: plays the cloud relay for tests and demos.
 //   fake-relay SCENARIO [--log FILE]
-// Prints its port on the first line of standard output, then serves until it is killed.
+// Prints its port on the first line of standard output, then serves until it is killed. Each request is logged
+// as one JSON line: method, path, query, headers, body and "at" (wall-clock milliseconds on arrival).
 // Scenario format: scenario.hpp.
 #include "relay_server.hpp"
 

@@ -118,7 +118,8 @@ void RelayServer::log(const Request& request) {
                           {"path", QString::fromUtf8(request.path)},
                           {"query", QString::fromUtf8(request.query)},
                           {"headers", headers},
-                          {"body", QString::fromUtf8(request.body)}};
+                          {"body", QString::fromUtf8(request.body)},
+                          {"at", QDateTime::currentMSecsSinceEpoch()}};
   QFile file(logPath_);
   // Written before the answer, so a client that saw the answer finds the line.
   if (file.open(QIODevice::Append)) file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');

@@ -87,17 +87,6 @@ FlightFeedPanel* feedPanel(QWidget* parent, int width, int height)
     return panel;
 }
 
-QWidget* labelled(const QString& text, QWidget* view)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(caption(text));
-    layout->addWidget(view);
-    return box;
-}
-
 Shot feedShot()
 {
     auto* canvas = new ShotCanvas;
@@ -226,7 +215,7 @@ Shot bannerToastShot()
     return {canvas};
 }
 
-Shot pageShot(int width)
+Shot pageShot(int width, bool withDrawer = false)
 {
     static QTemporaryDir defaultsDir;
     static QSettings defaults(defaultsDir.filePath(QStringLiteral("home.ini")), QSettings::IniFormat);
@@ -245,6 +234,17 @@ Shot pageShot(int width)
     const QJsonObject document = scenarioTopology(QStringLiteral("diagram"));
     if (auto snapshot = parseTopologyDocument(document, document["selfMachineId"].toString(), 0))
         page->topology->model().setSnapshot(*snapshot);
+    if (withDrawer) {
+        // The first machine's details, opened as its card menu does.
+        return {page, [page] {
+                    for (const StarNode& node : page->topology->model().nodes()) {
+                        if (!node.left && !node.isGroup) {
+                            page->topology->performMenuItem({QString(), QStringLiteral("details"), node.id, QStringLiteral("right")});
+                            break;
+                        }
+                    }
+                }, true};
+    }
     return {page, [page] { page->toast->show(QStringLiteral("已切换到自动位置")); }, true};
 }
 
@@ -257,6 +257,7 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-bars"), QStringLiteral("the flight home's header at three widths and its status bar"), barsShot},
         {QStringLiteral("home-page"), QStringLiteral("the flight home page 1,100 pt wide: the feed on the right"), [] { return pageShot(1100); }},
         {QStringLiteral("home-page-900"), QStringLiteral("the flight home page 900 pt wide: the feed at the bottom"), [] { return pageShot(900); }},
+        {QStringLiteral("home-drawer-page"), QStringLiteral("the flight home page with a machine's node drawer open over the diagram"), [] { return pageShot(1100, true); }},
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
     };
 }

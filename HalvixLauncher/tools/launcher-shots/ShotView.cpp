@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -44,4 +45,15 @@ void pressDown(QWidget* view)
     QMouseEvent press(QEvent::MouseButtonPress, centre, view->mapTo(view->window(), centre), view->mapToGlobal(centre),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &press);
+}
+
+QWidget* labelled(const QString& text, QWidget* view)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(caption(text));
+    layout->addWidget(view);
+    return box;
 }

@@ -32,6 +32,9 @@ protected:
 // A small monospaced caption naming a state in a gallery.
 QWidget* caption(const QString& text);
 
+// A view under its caption.
+QWidget* labelled(const QString& text, QWidget* view);
+
 // Real pointer events, as a person would cause them.
 void hoverOver(QWidget* view);
 void pressDown(QWidget* view);
@@ -44,3 +47,4 @@ QList<ShotView> permissionViews();
 QList<ShotView> historyViews();
 QList<ShotView> homeViews();
 QList<ShotView> pairingViews();
+QList<ShotView> homePanelViews();

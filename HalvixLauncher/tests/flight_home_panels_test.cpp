@@ -1,0 +1,242 @@
+// The flight home's node drawer and readiness popover: their derived texts and geometry, and the page that
+// opens them from the diagram and the header.
+#include "FlightHomePageRig.h"
+#include "home/FlightChecksPopover.h"
+#include "home/FlightHomePage.h"
+#include "home/FlightNodeDrawer.h"
+#include "home/FlightPlainButton.h"
+#include "home/FlightReadinessRow.h"
+#include "home/FlightToast.h"
+#include "home/core/FlightNodeDrawerFacts.h"
+#include "kit/FlightTextButton.h"
+#include "kit/KitLabel.h"
+#include "topology/FlightTopology.h"
+
+using namespace flight_home_testing;
+using namespace testing_support;
+
+namespace {
+
+FlightNodeDrawerContent machine(const QString& subtitle, int children)
+{
+    FlightNodeDrawerContent content;
+    content.kind = QStringLiteral("机器");
+    content.id = QStringLiteral("m-1");
+    content.name = QStringLiteral("Build Mac");
+    content.subtitle = subtitle;
+    content.status = QStringLiteral("在线");
+    content.onlineSeconds = 75;
+    content.observedCalls = 3;
+    content.inflight = 1;
+    for (int i = 0; i < children; ++i)
+        content.children << QStringLiteral("project-%1").arg(i);
+    return content;
+}
+
+} // namespace
+
+TEST(FlightNodeDrawerFacts, OnlineTextsAndWhichSubtitleCounts)
+{
+    for (const auto& [seconds, text] : std::vector<std::pair<double, QString>>{
+             {59.9, "59s"}, {60, "1m 0s"}, {3599, "59m 59s"}, {3600, "1h 0m"}, {-5, "0s"}})
+        EXPECT_EQ(flightOnlineText(seconds), text) << seconds;
+
+    // A machine's subtitle that only repeats its state is left out; a client's is its account.
+    auto facts = flightDrawerFacts(machine(QStringLiteral("  在线 \n"), 0));
+    ASSERT_EQ(facts.size(), 3u);
+    EXPECT_EQ(facts[0], FlightDrawerFact("在线 · 本次观察", "1m 15s"));
+    EXPECT_EQ(facts[1], FlightDrawerFact("调用 · 本次观察", "3"));
+    EXPECT_EQ(facts[2], FlightDrawerFact("在途", "1"));
+    FlightNodeDrawerContent client = machine(QStringLiteral("在线"), 0);
+    client.kind = QStringLiteral("AI 客户端");
+    client.onlineSeconds.reset();
+    facts = flightDrawerFacts(client);
+    ASSERT_EQ(facts.size(), 3u);
+    EXPECT_EQ(facts[0], FlightDrawerFact("账户", "在线"));
+    EXPECT_TRUE(flightDrawerFacts(std::nullopt).empty());
+}
+
+TEST(FlightNodeDrawerFacts, ListAndButtonGeometry)
+{
+    // Four facts and ten children in 400 pt: three children show and the list scrolls 173 pt.
+    const FlightDrawerGeometry tight(4, 10, 400);
+    EXPECT_EQ(tight.listTop, 253);
+    EXPECT_EQ(tight.buttonsTop, 356);
+    EXPECT_EQ(tight.visibleHeight, 87);
+    EXPECT_EQ(tight.maxScroll, 173);
+    EXPECT_EQ(tight.scrolled(100, 500), 173);
+    EXPECT_EQ(tight.scrolled(100, -500), 0);
+    // Few children in a tall drawer: the buttons sit 16 pt under the last child; never above the list.
+    EXPECT_EQ(FlightDrawerGeometry(3, 2, 900).buttonsTop, 229 + 52 + 16);
+    EXPECT_EQ(FlightDrawerGeometry(3, 0, 100).buttonsTop, 229);
+    EXPECT_EQ(FlightDrawerGeometry(3, 2, 900).maxScroll, 0);
+}
+
+TEST(FlightReadinessTexts, CheckButtonAndRowStatuses)
+{
+    EXPECT_EQ(flightCheckTitle("running", {true, false, true, false, true}), "检查 2 项");
+    EXPECT_EQ(flightCheckTitle(std::nullopt, {true, true, true, true, true}), "检查");
+    EXPECT_EQ(flightCheckTitle("stopped", {true, true, true, true, true}), "启动本机后台");
+
+    FlightReadinessInputs in;
+    in.backgroundState = "running";
+    in.permissions.applicationPermissions = {{"accessibility", true}, {"screenCapture", true}};
+    in.permissions.desktopPermissions = {{"screenCapture", false}};  // no accessibility key: unknown
+    in.permissions.documentsGranted = true;
+    in.permissions.desktopCapability = true;
+    in.permissions.desktopConsentStatus = "awaiting_user";
+    in.permissions.commandsCapability = true;
+    in.settings.toolPrivacyEnabled = true;
+    in.toolPrivacyActive = true;
+    in.settings.toolPrivacyCategories = QMap<QString, bool>{{"paths", true}, {"secrets", true}};
+    in.toolPrivacyActiveCategories = QMap<QString, bool>{{"paths", true}, {"secrets", false}};
+    in.settings.browserConnectionStatus = QJsonObject{{"edge", "configured"}};
+    in.settings.chromeExtensionConnected = true;
+    in.pairingAccountState = "UNPAIRED";
+    in.updateSummary = "已是最新";
+    in.updating = true;
+    in.privacyFeedback = {QStringLiteral("已保存"), true};  // hidden at its source
+    in.operationFeedback = {QStringLiteral("正在重启"), false};
+
+    FlightReadiness out = flightReadiness(in);
+    const FlightRowStatus unknown{"待确认", false, false};
+    EXPECT_EQ(out.rows["accessibility"], unknown);
+    EXPECT_EQ(out.rows["screenCapture"], (FlightRowStatus{"未开启", false, false}));
+    EXPECT_EQ(out.rows["documents"], (FlightRowStatus{"✓  已授权", true, false}));
+    EXPECT_EQ(out.rows["desktop"], unknown) << "consent still awaited";
+    EXPECT_EQ(out.rows["commands"], (FlightRowStatus{"✓  已开启", true, false}));
+    EXPECT_EQ(out.rows["privacy"], unknown) << "the category maps differ";
+    EXPECT_EQ(out.rows["edge"], unknown) << "\"edge\" is no object";
+    EXPECT_EQ(out.rows["chrome"], (FlightRowStatus{"✓  已连接", true, false}));
+    EXPECT_EQ(out.rows["xcode"].text, "待确认");
+    EXPECT_EQ(out.rows["iosView"].text, "已暂停");
+    EXPECT_EQ(out.rows["pairing"].text, "未配对");
+    EXPECT_EQ(out.rows["restart"].text, "运行中");
+    EXPECT_EQ(out.restartTitle, "重启");
+    EXPECT_EQ(out.rows["update"].text, "已是最新");
+    EXPECT_FALSE(out.updateEnabled);
+    EXPECT_FALSE(out.privacyFeedback.visible);
+    EXPECT_EQ(out.privacyFeedback.text, "已保存");
+    EXPECT_TRUE(out.operationFeedback.visible);
+    EXPECT_FALSE(out.browserFeedback.visible);
+
+    // While a check runs the unknown rows say so (and pulse); equal maps confirm redaction.
+    in.settings.checkingPermissions = true;
+    in.toolPrivacyActiveCategories = in.settings.toolPrivacyCategories;
+    in.settings.browserConnectionStatus = QJsonObject{{"edge", QJsonObject{{"configured", true}}}};
+    in.backgroundState = "stopped";
+    out = flightReadiness(in);
+    EXPECT_EQ(out.rows["accessibility"], (FlightRowStatus{"检查中…", false, true}));
+    EXPECT_EQ(out.rows["privacy"], unknown) << "only a running background confirms redaction";
+    EXPECT_EQ(out.rows["edge"].text, "✓  已配置");
+    EXPECT_EQ(out.rows["restart"].text, "已停止");
+    EXPECT_EQ(out.restartTitle, "启动");
+    in.backgroundState = "running";
+    EXPECT_EQ(flightReadiness(in).rows["privacy"].text, "✓  已生效");
+}
+
+namespace {
+
+class FlightHomePanels : public FlightHomePageRig {
+protected:
+    std::unique_ptr<FlightHomePage> makePage(bool sandbox = false)
+    {
+        FlightHomePage::Setup setup = pageSetup(&owner);
+        setup.sandboxPreview = sandbox;
+        setup.readiness = [this] { return inputs; };
+        setup.readinessAction = [this](const QString& key) { actions << key; };
+        setup.confirmRestart = [this] { actions << QStringLiteral("confirmLifecycle(restart)"); };
+        return std::make_unique<FlightHomePage>(std::move(setup));
+    }
+
+    FlightReadinessInputs inputs;
+    QStringList actions;
+};
+
+} // namespace
+
+TEST_F(FlightHomePanels, TheDiagramOpensPlacesAndClosesTheDrawer)
+{
+    auto page = makePage();
+    page->resize(1100, 700);
+    page->show();
+    FlightTopologyModel& diagram = page->topology->model();
+    EXPECT_FALSE(page->drawer->isVisible());
+    page->update({true, true, true, true, true});  // this Mac as a placeholder card
+
+    // "Details" from a card's menu selects the node and shows its drawer 10 pt in from the top right.
+    const std::vector<StarNode> nodes = diagram.nodes();
+    ASSERT_FALSE(nodes.empty());
+    const StarNode& local = nodes.back();
+    page->topology->performMenuItem(StarMenuItem{QString(), QStringLiteral("details"), local.id, local.left ? QStringLiteral("left") : QStringLiteral("right")});
+    ASSERT_TRUE(page->drawer->isVisible());
+    const QSize stage = page->topology->size();
+    EXPECT_EQ(page->drawer->geometry(), QRect(stage.width() - 272, 10, 262, stage.height() - 20));
+    EXPECT_EQ(page->drawer->viewButton->text(), "查看项目");
+    EXPECT_TRUE(page->drawer->accessibleName().startsWith("机器，"));
+
+    // View narrows the feed to the node; disconnect is not wired to anything yet and says so.
+    page->drawer->viewButton->click();
+    EXPECT_TRUE(page->feed->notice->text().startsWith("筛选："));
+    page->drawer->disconnectButton->click();
+    EXPECT_EQ(page->toast->textField->text(), "断开操作尚未接入");
+    page->drawer->closeButton->click();
+    EXPECT_FALSE(page->drawer->isVisible());
+
+    // A drawer whose list scrolls keeps the offset within its range.
+    page->topology->performMenuItem(StarMenuItem{QString(), QStringLiteral("details"), local.id, local.left ? QStringLiteral("left") : QStringLiteral("right")});
+    diagram.drawer().content = machine(QStringLiteral("macOS"), 10);
+    page->drawer->resize(262, 400);
+    page->drawer->refresh();
+    QWheelEvent down(QPointF(100, 280), QPointF(), QPoint(0, -2000), QPoint(0, -2000), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page->drawer, &down);
+    EXPECT_EQ(diagram.drawer().childScroll, 173);
+    EXPECT_EQ(page->drawer->viewButton->geometry().top(), 356);
+}
+
+TEST_F(FlightHomePanels, CheckButtonCountsAndOpensTheChecksOrAsksToRestart)
+{
+    auto page = makePage();
+    page->resize(1100, 700);
+    page->show();
+    inputs.backgroundState = "running";
+    inputs.updateSummary = "待检查";
+    page->update({true, false, true, false, true});
+    EXPECT_EQ(page->checkButton->text(), "检查 2 项");
+    EXPECT_EQ(page->topology->model().checks(), (std::vector<bool>{true, false, true, false, true}));
+    page->showChecks(page->checkButton);
+    EXPECT_TRUE(page->checkPopover->isVisible());
+    EXPECT_EQ(page->checkPopover->size(), QSize(560, 600));
+    EXPECT_EQ(page->checkPopover->row("restart")->status->text(), "运行中");
+    EXPECT_EQ(page->checkPopover->row("update")->status->text(), "待检查");
+    EXPECT_TRUE(page->checkPopover->row("help")->status->text().isEmpty());
+    page->checkPopover->row("documents")->actionButton->click();
+    EXPECT_EQ(actions, QStringList{"documents"});
+    page->checkPopover->hide();
+
+    // A stopped background turns the button into the restart question.
+    inputs.backgroundState = "stopped";
+    page->update({true, true, true, true, true});
+    EXPECT_EQ(page->checkButton->text(), "启动本机后台");
+    EXPECT_EQ(page->checkPopover->row("restart")->actionButton->text(), "启动");
+    actions.clear();
+    page->checkButton->click();
+    EXPECT_EQ(actions, QStringList{"confirmLifecycle(restart)"});
+    EXPECT_FALSE(page->checkPopover->isVisible());
+}
+
+TEST_F(FlightHomePanels, SandboxRowsStayDisabledExceptTheUpdateRow)
+{
+    auto page = makePage(true);
+    for (const QString key : {"accessibility", "privacy", "restart", "logout"}) {
+        EXPECT_FALSE(page->checkPopover->row(key)->actionButton->isEnabled()) << key.toStdString();
+        EXPECT_EQ(page->checkPopover->row(key)->actionButton->toolTip(), FlightChecksPopover::kSandboxTooltip);
+    }
+    inputs.updating = true;
+    page->syncFeedback();
+    EXPECT_FALSE(page->checkPopover->row("update")->actionButton->isEnabled());
+    inputs.updating = false;
+    page->syncFeedback();
+    EXPECT_TRUE(page->checkPopover->row("update")->actionButton->isEnabled());
+}
