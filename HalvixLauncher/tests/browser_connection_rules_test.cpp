@@ -182,6 +182,7 @@ TEST(InstalledApplication, FirstFolderWithAnExecutableWins) {
   const auto install = [](const QString& folder, bool executable) {
     const QString binary = folder + "/Microsoft Edge.app/Contents/MacOS/Microsoft Edge";
     QDir().mkpath(QFileInfo(binary).path());
+    QFile::remove(binary);
     QFile file(binary);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
@@ -201,7 +202,9 @@ TEST(PreparedExtensionDirectory, OnlyAnExistingRealAbsoluteFolder) {
   QTemporaryDir root;
   const QString folder = QFileInfo(root.path()).canonicalFilePath() + "/extension";
   QDir().mkpath(folder);
-  QFile(folder + "/file").open(QIODevice::WriteOnly);
+  QFile plainFile(folder + "/file");
+  ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+  plainFile.close();
   QFile::link(folder, folder + "-link");
   const auto directory = [](const QJsonValue& value) { return preparedExtensionDirectory(QJsonObject{{"directory", value}}); };
   EXPECT_EQ(directory(folder), folder);

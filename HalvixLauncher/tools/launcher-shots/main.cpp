@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     QStringList wanted;
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
-    const QList<ShotView> views = kitViews() + shellViews() + lifecycleViews() + topologyViews() + permissionViews() +
+    const QList<ShotView> views = kitViews() + shellViews() + lifecycleViews() + topologyViews() + permissionViews() + browserViews() +
                                   historyViews() + homeViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
