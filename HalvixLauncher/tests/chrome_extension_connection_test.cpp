@@ -103,7 +103,9 @@ TEST_F(Connection, ARegistrationDuringAQueryDiscardsItsReplyAndRerunsOnlyAfterSu
     answer(kRegister, registrationSucceeds ? 0 : 1);
     EXPECT_EQ(count(kStatus), registrationSucceeds ? 2 : 1);
     EXPECT_EQ(connection->chromeExtensionPrepared, registrationSucceeds);
-    if (!registrationSucceeds) EXPECT_EQ(chromeRowStatus(connection->view()), "通道待处理");
+    if (!registrationSucceeds) {
+      EXPECT_EQ(chromeRowStatus(connection->view()), "通道待处理");
+    }
   }
 }
 
