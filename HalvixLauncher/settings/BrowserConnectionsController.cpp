@@ -19,6 +19,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kAuthorizationAccessoryHeight = 78;
+}  // namespace
+
 BrowserSeams BrowserSeams::standard() {
   BrowserSeams seams;
   seams.scheduler = CheckScheduler::standard();
@@ -208,7 +212,8 @@ void BrowserConnectionsController::showBrowserAuthorization(const QString& brows
                      "连接可访问浏览器允许调试的窗口及登录状态。配置和授权完成后，仍需通过实际任务验证连接。");
 
   auto* accessory = new QWidget;
-  accessory->setFixedSize(420, 60);
+  // Tall enough for the buttons and two lines of feedback (the feedback wraps at this width).
+  accessory->setFixedSize(420, kAuthorizationAccessoryHeight);
   auto* column = new QVBoxLayout(accessory);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);

@@ -148,11 +148,14 @@ ChromeExtensionInstallGuide::ChromeExtensionInstallGuide(const QString& director
   links->addStretch(1);
   links->addWidget(close);
 
+  // The column keeps its own height, centred in the panel.
   auto* column = new QVBoxLayout;
   column->setSpacing(6);
+  column->addStretch(1);
   column->addWidget(title);
   column->addWidget(detailLabel);
   column->addLayout(links);
+  column->addStretch(1);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(14);
