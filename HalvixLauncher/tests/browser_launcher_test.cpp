@@ -23,6 +23,7 @@
 #include "support/TempBundle.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -197,6 +198,28 @@ TEST_F(Browsers, EdgeChangesCarryTheRevisionAndAStaleOneRereads) {
   launcher.browsers().performBrowserChange("chrome", "enable", std::nullopt, "r1");
   EXPECT_EQ(launcher.hint(), browser_texts::unsupported);
   EXPECT_EQ(callsOf({"browser-connection", "--action", "enable", "--browser", "chrome", "--expected-revision", "r1"}), 0);
+}
+
+TEST_F(Browsers, WatchdogsOnlyMarkCommandsAsOverdue) {
+  const fs::path release = bundle().tmp() / "release-change";
+  fs::remove(release);
+  const QStringList change{"browser-connection", "--action", "enable", "--browser", "edge", "--expected-revision", "r3",
+                           "--mode", "isolated"};
+  Launcher launcher(QJsonArray{
+      scripted(kBrowserStatus, replyOnly(R"({"edge":{"installed":true,"runtimeAvailable":true,"revision":"r3"}})")),
+      scripted(change, {answer({waitForFile(release), out("{}")})})});
+  ASSERT_TRUE(launcher.settled());
+  launcher.browsers().performBrowserChange("edge", "enable", QStringLiteral("isolated"), "r3");
+  EXPECT_EQ(launcher.edgeRowText(), "正在准备…");
+  EXPECT_EQ(launcher.hint(), "正在准备 Edge 连接组件，首次需要网络。");
+  launcher.scheduler->advance(12);
+  EXPECT_EQ(launcher.edgeRowText(), "准备未结束");
+  EXPECT_EQ(launcher.hint(), "浏览器连接操作尚未结束，请等待原操作完成。");
+  EXPECT_EQ(launcher.browsers().preparingBrowser, QString("edge")) << "the command still runs";
+  std::ofstream(release.string()) << "go";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher.browsers().preparingBrowser; }, 30000));
+  EXPECT_FALSE(launcher.browsers().browserPreparationTimedOut);
+  EXPECT_EQ(launcher.browsers().browserFeedback, browserChangeMessage("edge", "enable", "isolated", std::nullopt));
 }
 
 TEST_F(Browsers, AnExistingEnableOpensTheAuthorisationAlertAnIsolatedOneOnlyTheMessage) {
