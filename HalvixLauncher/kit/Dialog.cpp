@@ -18,14 +18,12 @@ namespace {
 constexpr int sheetWidth = 460;
 }
 
-void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
-                   const QString& message, const QString& primary, ActionButtonKind primaryKind,
-                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int)> completion)
 {
     auto* sheet = new TechBackdrop;
     sheet->setObjectName(QStringLiteral("dialogSheet"));
-    sheet->setWindowTitle(title);
-    sheet->setAccessibleName(title);
+    sheet->setWindowTitle(spec.title);
+    sheet->setAccessibleName(spec.title);
     // The backdrop is dark in both appearances, so its texts and buttons are drawn dark too.
     setViewAppearance(sheet, Appearance::darkAqua);
     // Lives as long as the sheet; holds it weakly so a late click does nothing.
@@ -34,49 +32,70 @@ void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, con
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new SymbolTile(symbol, tint, false, 36), 0, Qt::AlignVCenter);
-    auto* titleLabel = new WrappingLabel(title);
+    header->addWidget(new SymbolTile(spec.symbol, spec.tint, false, 36), 0, Qt::AlignVCenter);
+    auto* titleLabel = new WrappingLabel(spec.title);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setFont(kitFont(14, KitWeight::semibold));
     titleLabel->setTextColor(SystemColors::label);
     header->addWidget(titleLabel, 1, Qt::AlignVCenter);
 
-    auto* messageLabel = new WrappingLabel(QString::fromStdString(collapseParagraphBreaks(message.toStdString())));
+    auto* messageLabel =
+        new WrappingLabel(QString::fromStdString(collapseParagraphBreaks(spec.message.toStdString())));
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->setFont(kitFont(12, KitWeight::regular));
     messageLabel->setTextColor(SystemColors::secondaryLabel);
     messageLabel->setLineSpacing(3);
     messageLabel->setParagraphSpacing(8);
 
-    auto* primaryButton = new ActionButton(primary, primaryKind);
-    primaryButton->setObjectName(QStringLiteral("primaryButton"));
-    primaryButton->setKeyEquivalent(QKeySequence(Qt::Key_Return));
-    QObject::connect(primaryButton, &QAbstractButton::clicked, actions, &DialogActions::choosePrimary);
+    // Named as the two-button dialog always named them: the first is the primary, the second the secondary.
+    static const char* const names[] = {"primaryButton", "secondaryButton"};
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    if (secondary) {
-        auto* secondaryButton = new ActionButton(*secondary, ActionButtonKind::secondary);
-        secondaryButton->setObjectName(QStringLiteral("secondaryButton"));
-        secondaryButton->setKeyEquivalent(QKeySequence(Qt::Key_Escape));
-        QObject::connect(secondaryButton, &QAbstractButton::clicked, actions, &DialogActions::chooseSecondary);
-        buttons->addWidget(secondaryButton);
+    for (int index = static_cast<int>(spec.buttons.size()) - 1; index >= 0; --index) {
+        const AlertButton& button = spec.buttons[static_cast<std::size_t>(index)];
+        auto* view = new ActionButton(button.title, button.kind);
+        view->setObjectName(index < 2 ? QString::fromLatin1(names[index]) : QStringLiteral("button%1").arg(index));
+        if (!button.key.isEmpty())
+            view->setKeyEquivalent(button.key);
+        QObject::connect(view, &QAbstractButton::clicked, actions, [actions, index] { actions->choose(index); });
+        buttons->addWidget(view);
     }
-    buttons->addWidget(primaryButton);
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addLayout(header);
     column->addWidget(messageLabel);
+    int width = sheetWidth;
+    if (spec.accessory) {
+        column->addWidget(spec.accessory, 0, Qt::AlignLeft);
+        width = std::max(width, spec.accessory->width() + 48);
+    }
     column->addSpacing(16 - 12);
     column->addLayout(buttons);
 
-    sheet->setFixedWidth(sheetWidth);
-    sheet->setFixedHeight(column->totalHeightForWidth(sheetWidth));
+    sheet->setFixedWidth(width);
+    sheet->setFixedHeight(column->totalHeightForWidth(width));
 
     SheetHost::of(on)->beginSheet(sheet, [completion = std::move(completion)](int response) {
+        if (!completion)
+            return;
+        const int index = response - DialogActions::firstButtonResponse;
+        completion(index >= 0 ? index : -1);
+    });
+    return sheet;
+}
+
+void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
+                   const QString& message, const QString& primary, ActionButtonKind primaryKind,
+                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+{
+    AlertSpec spec{symbol, tint, title, message, {{primary, primaryKind, QKeySequence(Qt::Key_Return)}}, nullptr};
+    if (secondary)
+        spec.buttons.push_back({*secondary, ActionButtonKind::secondary, QKeySequence(Qt::Key_Escape)});
+    presentAlert(on, spec, [completion = std::move(completion)](int button) {
         if (completion)
-            completion(response == DialogActions::firstButtonResponse);
+            completion(button == 0);
     });
 }

@@ -11,3 +11,8 @@ void DialogActions::chooseSecondary()
 {
     SheetHost::endSheet(sheet, secondButtonResponse);
 }
+
+void DialogActions::choose(int button)
+{
+    SheetHost::endSheet(sheet, firstButtonResponse + button);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The target of a dialog's two buttons: each ends the sheet with its response.
+// The target of a dialog's buttons: each ends the sheet with its response (the n-th button's is first + n).
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -16,4 +16,5 @@ public:
 public slots:
     void choosePrimary();
     void chooseSecondary();
+    void choose(int button);
 };

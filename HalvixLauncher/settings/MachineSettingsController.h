@@ -2,6 +2,8 @@
 // The machine settings area: the permission and capability section now, the redaction, mobile and browser pages
 // as they land (their placeholders answer until then). Each page's controller lives beside this one; this class
 // only routes the area's calls to them.
+#include "settings/BrowserConnectionsController.h"
+#include "settings/ChromeExtensionController.h"
 #include "settings/PermissionsController.h"
 #include "shell/PlaceholderAreas.h"
 
@@ -9,9 +11,13 @@
 
 class MachineSettingsController : public PlaceholderMachineSettings {
  public:
-  MachineSettingsController(LauncherHost& host, PermissionControllerSeams seams);
+  MachineSettingsController(LauncherHost& host, PermissionControllerSeams seams,
+                            BrowserSeams browserSeams = BrowserSeams::standard());
+  ~MachineSettingsController() override;
 
   PermissionsController& permissions() { return *permissionSection; }
+  BrowserConnectionsController& browsers() { return *browserSection; }
+  ChromeExtensionController& chromeExtension() { return *chromeSection; }
 
   void showPermissions(const std::optional<QJsonObject>& document, bool pending) override;
   void showDesktopCapability() override { permissionSection->showDesktopCapability(); }
@@ -38,6 +44,28 @@ class MachineSettingsController : public PlaceholderMachineSettings {
   void togglePermission(int tag) override { permissionSection->togglePermission(tag); }
   void showPermissionActivationHelp() override { permissionSection->showPermissionActivationHelp(); }
 
+  // Browsers.
+  void showBrowserStatus() override { browserSection->showBrowserStatus(); }
+  void showChromeExtensionStatus() override { chromeSection->showChromeExtensionStatus(); }
+  void refreshBrowserStatus() override { browserSection->refreshBrowserStatus(); }
+  std::optional<QString> preparingBrowser() const override { return browserSection->preparingBrowser; }
+  void prepareChromeExtensionHost() override { chromeSection->connection().prepareChromeExtensionHost(); }
+  void startChromeExtensionStatusMonitoring() override {
+    chromeSection->connection().startChromeExtensionStatusMonitoring();
+  }
+  void refreshChromeExtensionStatus() override { chromeSection->connection().refreshChromeExtensionStatus(); }
+  std::optional<bool> chromeExtensionPrepared() const override {
+    return chromeSection->connection().chromeExtensionPrepared;
+  }
+  void waitForChromeExtensionConnection() override { chromeSection->connection().waitForChromeExtensionConnection(); }
+  void showChromeExtensionHelp() override { chromeSection->showChromeExtensionHelp(); }
+  void configureEdgeConnection() override { browserSection->configureBrowserConnection(QStringLiteral("edge")); }
+  void showChromeAuthorization() override { browserSection->showBrowserAuthorization(QStringLiteral("chrome")); }
+  void showEdgeAuthorization() override { browserSection->showBrowserAuthorization(QStringLiteral("edge")); }
+
  private:
   std::unique_ptr<PermissionsController> permissionSection;
+  BrowserSeams browserSeams;
+  std::unique_ptr<BrowserConnectionsController> browserSection;
+  std::unique_ptr<ChromeExtensionController> chromeSection;
 };

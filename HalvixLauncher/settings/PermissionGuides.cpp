@@ -32,10 +32,7 @@ constexpr int kPanelWidth = 462;
 constexpr int kPanelHeight = 112;
 const char kSystemSettings[] = "com.apple.systempreferences";
 
-double primaryTop() {
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  return primary ? primary->geometry().bottom() + 1 : 0;
-}
+double primaryTop() { return primaryScreenTop(); }
 
 // A window-system rectangle (top left, y down) in the guide's bottom-left coordinates.
 GuideRect fromWindowSystem(const QRect& rect) {
@@ -48,10 +45,29 @@ QString applicationName() {
 
 // System Settings' windows from the platform's window list, front to back.
 std::optional<GuideRect> platformSettingsFrame() {
-  auto& platform = plat::current();
-  const auto list = platform.window_server().copy_window_list(plat::WindowListOption::on_screen_only);
-  if (!list) return std::nullopt;
+  const auto windows = onScreenWindowList();
+  if (!windows) return std::nullopt;
   std::optional<int> settingsPid;
+  for (const ListedWindow& window : *windows) {
+    if (plat::current().workspace().bundle_identifier(window.ownerPid) == std::string(kSystemSettings)) {
+      settingsPid = window.ownerPid;
+      break;
+    }
+  }
+  if (!settingsPid) return std::nullopt;
+  return settingsWindowFrame(*windows, *settingsPid, guideScreens());
+}
+
+}  // namespace
+
+double primaryScreenTop() {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  return primary ? primary->geometry().bottom() + 1 : 0;
+}
+
+std::optional<std::vector<ListedWindow>> onScreenWindowList() {
+  const auto list = plat::current().window_server().copy_window_list(plat::WindowListOption::on_screen_only);
+  if (!list) return std::nullopt;
   std::vector<ListedWindow> windows;
   for (const plat::CfValue& entry : *list) {
     const auto* pid = entry.find(plat::window_key::kOwnerPid);
@@ -62,18 +78,21 @@ std::optional<GuideRect> platformSettingsFrame() {
       const auto* value = bounds->find(key);
       return value && value->number() ? *value->number() : 0.0;
     };
-    const int owner = static_cast<int>(*pid->number());
-    if (!settingsPid && platform.workspace().bundle_identifier(owner) == std::string(kSystemSettings)) {
-      settingsPid = owner;
-    }
-    windows.push_back({owner, static_cast<int>(*layer->number()),
+    windows.push_back({static_cast<int>(*pid->number()), static_cast<int>(*layer->number()),
                        {number("X"), number("Y"), number("Width"), number("Height")}});
   }
-  if (!settingsPid) return std::nullopt;
-  return settingsWindowFrame(windows, *settingsPid, guideScreens());
+  return windows;
 }
 
-}  // namespace
+void paintGuideSurface(QPainter& painter, const QWidget* view, const QRectF& bounds, double radius,
+                       const DynColor& fill) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath surface;
+  surface.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  painter.fillPath(surface, resolved(view, fill));
+  painter.setPen(QPen(resolved(view, Palette::signalLine), 1));
+  painter.drawPath(surface);
+}
 
 std::vector<GuideScreen> guideScreens() {
   std::vector<GuideScreen> screens;
@@ -123,13 +142,8 @@ void PermissionAppDragView::setAttention(bool on) {
 
 void PermissionAppDragView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = rect();
-  QPainterPath surface;
-  surface.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  painter.fillPath(surface, resolved(this, Palette::signalWash));
-  painter.setPen(QPen(resolved(this, Palette::signalLine), 1));
-  painter.drawPath(surface);
+  paintGuideSurface(painter, this, bounds, 10, Palette::signalWash);
 
   // The application's icon (the bundle's Finder icon stands here as the signal tile with its initial).
   const QRectF icon(10, bounds.height() - 8 - 44, 44, 44);
@@ -240,12 +254,7 @@ QString PermissionDragGuide::message() const { return messageLabel->text(); }
 
 void PermissionDragGuide::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath panel;
-  panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-  painter.fillPath(panel, resolved(this, Palette::base));
-  painter.setPen(QPen(resolved(this, Palette::signalLine), 1));
-  painter.drawPath(panel);
+  paintGuideSurface(painter, this, rect(), 16, Palette::base);
 }
 
 void PermissionDragGuide::show() {

@@ -12,6 +12,8 @@
 #include <optional>
 
 class KitLabel;
+class QPainter;
+struct DynColor;
 class WrappingLabel;
 
 enum class PermissionGuideMode { drag, hint };
@@ -90,3 +92,10 @@ class PermissionDragGuide : public QWidget {
 
 // The screens as the guide sees them (bottom-left coordinates, visible frames without panels and docks).
 std::vector<GuideScreen> guideScreens();
+// The primary screen's top edge in window-system coordinates (the flip between the two origins).
+double primaryScreenTop();
+// The window server's on-screen windows, front to back (top-left coordinates); none without a list.
+std::optional<std::vector<ListedWindow>> onScreenWindowList();
+// The floating guides' rounded surface: filled, with a one-point signal line.
+void paintGuideSurface(QPainter& painter, const QWidget* view, const QRectF& bounds, double radius,
+                       const DynColor& fill);

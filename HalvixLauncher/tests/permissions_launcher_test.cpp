@@ -210,11 +210,10 @@ TEST_F(Permissions, AlreadyOnDialogRechecksWithoutACommandAndFlipsDuringACheckAr
   launcher.answerSheet(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return callsOf(kStatus) > statusCalls; }, 30000));
   ASSERT_TRUE(launcher.waitSettled());
-  // Only status checks ran (the launch's history preload and account check aside): the already-on answer sends
-  // no command.
+  // Only status checks of the background ran (the launch's other checks aside): the already-on answer sends no
+  // command.
   for (const QStringList& call : loggedArguments()) {
-    if (call.value(0) != QLatin1String("app-history") && call.value(0) != QLatin1String("pairing-account"))
-      EXPECT_EQ(call, kStatus);
+    if (call.value(0) == QLatin1String("app-control")) EXPECT_EQ(call, kStatus);
   }
 
   // The user flips the desktop switch off while the background is being checked: it reads on again and nothing runs.

@@ -32,6 +32,8 @@ class FakeCheckScheduler final : public CheckScheduler {
     while (!queued.empty()) finishOne();
   }
   std::size_t activeTimers() const { return timers.size(); }
+  // Seconds since the scheduler was made, as far as the test advanced it.
+  double time() const { return now; }
   // Moves the clock on and fires what falls due, in order.
   void advance(double seconds) {
     const double until = now + seconds;

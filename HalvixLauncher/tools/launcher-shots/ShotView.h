@@ -44,6 +44,7 @@ QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
 QList<ShotView> topologyViews();
 QList<ShotView> permissionViews();
+QList<ShotView> browserViews();
 QList<ShotView> historyViews();
 QList<ShotView> homeViews();
 QList<ShotView> pairingViews();

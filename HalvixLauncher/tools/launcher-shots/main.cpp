@@ -56,8 +56,16 @@ int main(int argc, char** argv)
     QStringList wanted;
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
-    const QList<ShotView> views = kitViews() + shellViews() + lifecycleViews() + topologyViews() + permissionViews() +
-                                  historyViews() + homeViews() + homePanelViews() + pairingViews();
+    const QList<ShotView> views = kitViews()                                //
+                                  + shellViews()                            //
+                                  + lifecycleViews()                        //
+                                  + topologyViews()                         //
+                                  + permissionViews()                       //
+                                  + browserViews()                          //
+                                  + historyViews()                          //
+                                  + homeViews()                             //
+                                  + homePanelViews()                        //
+                                  + pairingViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -31,6 +32,22 @@ class Workspace {
   // Opens a URL with its default handler (System Settings deep links included); false when it failed.
   virtual bool open_url(const std::string& url) {
     (void)url;
+    return false;
+  }
+  // The running applications with this bundle identifier, oldest first.
+  virtual std::vector<std::int32_t> running_applications(const std::string& bundle_identifier) {
+    (void)bundle_identifier;
+    return {};
+  }
+  // The application's bundle folder (the ".app" its executable lies in); nullopt when unknown.
+  virtual std::optional<std::string> bundle_path(std::int32_t pid) {
+    (void)pid;
+    return std::nullopt;
+  }
+  // Opens a URL with the application bundle at `application_path`; false when it failed.
+  virtual bool open_url_with_application(const std::string& url, const std::string& application_path) {
+    (void)url;
+    (void)application_path;
     return false;
   }
   // Shows the file in the file viewer, selected; false when it failed.

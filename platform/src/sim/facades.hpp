@@ -59,6 +59,9 @@ class SimWorkspace final : public Workspace {
   std::optional<std::string> localized_name(std::int32_t pid) override;
   bool open_url(const std::string& url) override;
   bool reveal_file(const std::string& path) override;
+  std::vector<std::int32_t> running_applications(const std::string& bundle_identifier) override;
+  std::optional<std::string> bundle_path(std::int32_t pid) override;
+  bool open_url_with_application(const std::string& url, const std::string& application_path) override;
 
  private:
   Desktop::Impl& d_;

@@ -94,6 +94,33 @@ bool SimWorkspace::open_url(const std::string& url) {
   return opened;
 }
 
+std::vector<std::int32_t> SimWorkspace::running_applications(const std::string& bundle_identifier) {
+  auto lock = d_.enter();
+  // Pids stand in for launch order.
+  std::vector<std::int32_t> pids;
+  for (const auto& [pid, process] : d_.state.processes) {
+    const AppState* app = running_app(d_.state, pid);
+    if (app && !bundle_identifier.empty() && app->bundle_id == bundle_identifier) pids.push_back(pid);
+  }
+  return pids;
+}
+
+std::optional<std::string> SimWorkspace::bundle_path(std::int32_t pid) {
+  auto lock = d_.enter();
+  if (!running_app(d_.state, pid)) return std::nullopt;
+  const std::string& executable = d_.state.processes.at(pid).executable;
+  const auto end = executable.find(".app/");
+  if (end == std::string::npos) return std::nullopt;
+  return executable.substr(0, end + 4);
+}
+
+bool SimWorkspace::open_url_with_application(const std::string& url, const std::string& application_path) {
+  auto lock = d_.enter();
+  const bool opened = !d_.state.open_url_fails;
+  d_.log("openURL", {{"url", url}, {"application", application_path}, {"opened", opened}});
+  return opened;
+}
+
 bool SimWorkspace::reveal_file(const std::string& path) {
   auto lock = d_.enter();
   const bool revealed = !d_.state.reveal_file_fails;
