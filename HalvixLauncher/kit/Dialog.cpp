@@ -20,7 +20,7 @@ constexpr int sheetWidth = 460;
 
 void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
                    const QString& message, const QString& primary, ActionButtonKind primaryKind,
-                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+                   const std::optional<QString>& secondary, std::function<void(bool)> completion, QWidget* accessory)
 {
     auto* sheet = new TechBackdrop;
     sheet->setObjectName(QStringLiteral("dialogSheet"));
@@ -69,6 +69,8 @@ void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, con
     column->setSpacing(12);
     column->addLayout(header);
     column->addWidget(messageLabel);
+    if (accessory)
+        column->addWidget(accessory, 0, Qt::AlignLeft);
     column->addSpacing(16 - 12);
     column->addLayout(buttons);
 
