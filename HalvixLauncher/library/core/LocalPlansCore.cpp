@@ -284,7 +284,7 @@ void LocalPlansCore::readDetail(const QString& record, std::int64_t generation) 
            core.outputDirectory_ = outputPath;
            core.page_.openTaskShown = core.page_.openOutputShown = true;
            const auto session = reply::text(*reply, QStringLiteral("taskSessionId"));
-           if (reply::textOr(*reply, QStringLiteral("taskStatus")) == QLatin1String("进行中") && session) {
+           if (reply::textOr(*reply, QStringLiteral("taskStatus")) == QStringLiteral("进行中") && session) {
              core.taskSessionId_ = session;
              core.page_.copyResumeShown = true;
            } else {
