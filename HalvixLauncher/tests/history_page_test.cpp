@@ -116,6 +116,8 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
       kSessionPage.split(u' '),
       QStringList{"app-history", "--action", "list", "--scope", "s1", "--limit", "50", "--after", "0"},
       QStringList{"app-history", "--action", "list", "--scope", "s2", "--limit", "50", "--after", "0"},
+      // The session's plans, embedded in the page.
+      QStringList{"app-history", "--action", "plans", "--limit", "50", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "statistics", "--limit", "30", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "list", "--limit", "50", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "0"},
