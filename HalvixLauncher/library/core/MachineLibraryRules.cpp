@@ -130,7 +130,8 @@ Groups groupEntries(const QString& kind, const Entries& registered, const Entrie
     } else {
       source = QStringLiteral("path:") + reply::textOr(entry, QStringLiteral("path"), QStringLiteral("未提供路径"));
     }
-    entry.insert(QStringLiteral("source"), source);
+    // Most entries already carry the source they are listed under; writing it again would copy the entry.
+    if (entry.value(QStringLiteral("source")) != QJsonValue(source)) entry.insert(QStringLiteral("source"), source);
     groups[platformOf(source)][source].push_back(std::move(entry));
   };
   for (const QJsonObject& entry : registered) {
