@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -80,6 +81,23 @@ QScrollArea* plainScroll(QWidget* content) {
   // setWidget() makes the content paint the palette's window colour; the page's canvas shows through instead.
   content->setAutoFillBackground(false);
   return scroll;
+}
+
+QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin) {
+  auto* details = new QPlainTextEdit(text);
+  details->setReadOnly(true);
+  details->setFrameShape(QFrame::NoFrame);
+  details->setFont(font);
+  details->setAccessibleName(accessibleName);
+  details->document()->setDocumentMargin(margin);
+  details->setContentsMargins(2, 0, 2, 0);
+  QPalette palette = details->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  palette.setColor(QPalette::Text, resolved(details, FlightTheme::text1));
+  details->setPalette(palette);
+  details->viewport()->setAutoFillBackground(false);
+  details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  return details;
 }
 
 RoundedFrame::RoundedFrame(QWidget* content) {

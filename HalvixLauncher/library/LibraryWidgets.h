@@ -16,6 +16,7 @@
 
 class ActionButton;
 class QPainter;
+class QPlainTextEdit;
 class QScrollArea;
 class WrappingLabel;
 
@@ -31,6 +32,10 @@ QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int
 QScrollArea* plainScroll(QWidget* content);
 // The thin scroller's style sheet.
 const QString& thinScrollerStyle();
+
+// A read-only text of the lists' kind: no frame, transparent over the rounded frame, the page's text colour, the
+// thin scroller; `margin` around the text.
+QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin);
 
 // The 1-point rounded border (radius 10) around a list or a text, on the lists' background.
 class RoundedFrame : public QWidget {

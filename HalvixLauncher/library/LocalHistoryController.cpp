@@ -22,8 +22,6 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,22 +162,10 @@ void LocalHistoryController::buildView(RunClosure run) {
   detailMeta = pageLabel({}, KitWeight::regular, SystemColors::secondaryLabel);
   detailContext = new SettingsGroup({paddedColumn({detailProject, detailPath, detailMeta}, QMargins(14, 12, 14, 12), 5)}, 60);
 
-  details = new QPlainTextEdit(QStringLiteral("选择一条记录查看实际参数和回执。"));
-  details->setReadOnly(true);
-  details->setFrameShape(QFrame::NoFrame);
   QFont detailFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   detailFont.setPointSizeF(qtPointSize(12));
-  details->setFont(detailFont);
-  details->setAccessibleName(QStringLiteral("调用记录详情"));
   // 12 points beside the text, 10 above and below it.
-  details->document()->setDocumentMargin(10);
-  details->setContentsMargins(2, 0, 2, 0);
-  QPalette detailPalette = details->palette();
-  detailPalette.setColor(QPalette::Base, Qt::transparent);
-  detailPalette.setColor(QPalette::Text, resolved(page, FlightTheme::text1));
-  details->setPalette(detailPalette);
-  details->viewport()->setAutoFillBackground(false);
-  details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  details = detailTextView(QStringLiteral("选择一条记录查看实际参数和回执。"), detailFont, QStringLiteral("调用记录详情"), 10);
   detailScroll = new RoundedFrame(details);
 
   auto* document = new FlippedView;

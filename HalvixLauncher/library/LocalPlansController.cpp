@@ -138,19 +138,8 @@ void LocalPlansController::build() {
   auto* spacer = new QWidget;
   QWidget* taskRow = pageRow({copyResume, openTask, openOutput, spacer}, 8, 3);
 
-  details = new QPlainTextEdit(QStringLiteral("选择一份快照查看目标、步骤与进度。"));
-  details->setReadOnly(true);
-  details->setFrameShape(QFrame::NoFrame);
-  details->setFont(kitFont(12, KitWeight::regular));
-  details->setAccessibleName(QStringLiteral("任务记录与计划内容"));
-  details->document()->setDocumentMargin(12);
-  details->setContentsMargins(2, 0, 2, 0);
-  QPalette detailPalette = details->palette();
-  detailPalette.setColor(QPalette::Base, Qt::transparent);
-  detailPalette.setColor(QPalette::Text, resolved(page, FlightTheme::text1));
-  details->setPalette(detailPalette);
-  details->viewport()->setAutoFillBackground(false);
-  details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  details = detailTextView(QStringLiteral("选择一份快照查看目标、步骤与进度。"), kitFont(12, KitWeight::regular),
+                           QStringLiteral("任务记录与计划内容"), 12);
   detailScroll = new RoundedFrame(details);
 
   auto* document = new FlippedView;

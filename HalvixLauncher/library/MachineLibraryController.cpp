@@ -55,25 +55,24 @@ MachineLibraryController::~MachineLibraryController() {
 
 bool MachineLibraryController::inWindow() const { return page && page->window() && page->window() != page; }
 
-void MachineLibraryController::scanFolder() {
+void MachineLibraryController::withPicked(const std::function<std::optional<QString>(QWidget*)>& chooser,
+                                          const std::function<void(const QString&)>& use) {
   if (!inWindow()) return;
   QPointer<MachineLibraryController> self(this);
-  const auto path = chooseScanFolder(page->window());
-  if (self && path) core->scanFolderChosen(*path);
+  const auto path = chooser(page->window());
+  if (self && path) use(*path);
+}
+
+void MachineLibraryController::scanFolder() {
+  withPicked(chooseScanFolder, [this](const QString& path) { core->scanFolderChosen(path); });
 }
 
 void MachineLibraryController::addSkill() {
-  if (!inWindow()) return;
-  QPointer<MachineLibraryController> self(this);
-  const auto path = chooseSkillFolder(page->window());
-  if (self && path) core->addSkillChosen(*path);
+  withPicked(chooseSkillFolder, [this](const QString& path) { core->addSkillChosen(path); });
 }
 
 void MachineLibraryController::addMcp() {
-  if (!inWindow()) return;
-  QPointer<MachineLibraryController> self(this);
-  const auto path = chooseMcpFile(page->window());
-  if (self && path) core->inspectMcp(*path);
+  withPicked(chooseMcpFile, [this](const QString& path) { core->inspectMcp(path); });
 }
 
 void MachineLibraryController::build() {

@@ -48,6 +48,9 @@ class MachineLibraryController : public QObject, public MachineLibraryArea, priv
  private:
   void build();
   bool inWindow() const;
+  // Runs the chooser on the page's window (nothing without one) and passes on what it chose.
+  void withPicked(const std::function<std::optional<QString>(QWidget*)>& chooser,
+                  const std::function<void(const QString&)>& use);
   void pageChanged(const MachineLibraryPageState& state) override;
   void rowsReloaded(bool clearSelection) override;
   void pickServer(const QStringList& titles, std::function<void(std::optional<int>)> chosen) override;

@@ -18,6 +18,7 @@
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -111,13 +112,16 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
   ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().detailText.startsWith(QStringLiteral("文件变更片段")); }, 30000));
   EXPECT_TRUE(history.rules().page().detailText.contains(QStringLiteral("变更前：\n（空）\n\n变更后：\ndone")));
 
-  const std::vector<QStringList> calls = loggedArguments();
+  std::vector<QStringList> calls = loggedArguments();
+  // The session's plans, embedded in the page, are read beside its statistics, in either order.
+  const auto plans = std::find(calls.begin(), calls.end(),
+                               QStringList{"app-history", "--action", "plans", "--limit", "50", "--after", "0", "--scope", "s1"});
+  ASSERT_NE(plans, calls.end());
+  calls.erase(plans);
   const std::vector<QStringList> expected{
       kSessionPage.split(u' '),
       QStringList{"app-history", "--action", "list", "--scope", "s1", "--limit", "50", "--after", "0"},
       QStringList{"app-history", "--action", "list", "--scope", "s2", "--limit", "50", "--after", "0"},
-      // The session's plans, embedded in the page.
-      QStringList{"app-history", "--action", "plans", "--limit", "50", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "statistics", "--limit", "30", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "list", "--limit", "50", "--after", "0", "--scope", "s1"},
       QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "0"},
