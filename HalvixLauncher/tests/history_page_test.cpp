@@ -14,6 +14,7 @@
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
+#include "library/LocalPlansController.h"
 #include "shell/HalvixLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
@@ -100,6 +101,14 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
 
   history.outline()->click(s1);
   EXPECT_EQ(history.outline()->selectedNode(), s1);
+  // The session's plans show embedded: no heading or source bar of their own, the session's header.
+  LocalPlansController& plans = history.sessionPlans();
+  EXPECT_TRUE(plans.view()->isVisibleTo(history.view()));
+  EXPECT_FALSE(plans.headingView()->isVisibleTo(plans.view()));
+  EXPECT_FALSE(plans.sourceBar()->isVisibleTo(plans.view()));
+  EXPECT_EQ(plans.listHeaderTitle(), QStringLiteral("当前会话的任务计划"));
+  EXPECT_EQ(plans.rules().page().sourceLabel, QStringLiteral("当前会话的任务计划"));
+  EXPECT_EQ(plans.view()->height(), 430);
   ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().statisticsText.startsWith(QStringLiteral("共 4")); }, 30000));
   EXPECT_EQ(history.rules().page().statisticsText, QStringLiteral("共 4 条已保存记录\nact × 3   ·   observe × 1"));
   history.rules().toggleRecords();
@@ -114,10 +123,10 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
 
   std::vector<QStringList> calls = loggedArguments();
   // The session's plans, embedded in the page, are read beside its statistics, in either order.
-  const auto plans = std::find(calls.begin(), calls.end(),
+  const auto plansCall = std::find(calls.begin(), calls.end(),
                                QStringList{"app-history", "--action", "plans", "--limit", "50", "--after", "0", "--scope", "s1"});
-  ASSERT_NE(plans, calls.end());
-  calls.erase(plans);
+  ASSERT_NE(plansCall, calls.end());
+  calls.erase(plansCall);
   const std::vector<QStringList> expected{
       kSessionPage.split(u' '),
       QStringList{"app-history", "--action", "list", "--scope", "s1", "--limit", "50", "--after", "0"},
