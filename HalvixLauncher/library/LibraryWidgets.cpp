@@ -1,6 +1,7 @@
 #include "library/LibraryWidgets.h"
 
 #include "kit/ActionButton.h"
+#include "kit/Dialog.h"
 #include "kit/KitColor.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -98,6 +99,12 @@ QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QSt
   details->viewport()->setAutoFillBackground(false);
   details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
   return details;
+}
+
+void refuseBackupFile(QWidget* window) {
+  presentDialog(window, QStringLiteral("exclamationmark.triangle"), Palette::amber, QStringLiteral("请选择 agent.sqlite"),
+                QStringLiteral("请在 Halvix 备份目录中选择 agent.sqlite 记录库。"), QStringLiteral("好"),
+                ActionButton::Kind::primary, std::nullopt, [](bool) {});
 }
 
 RoundedFrame::RoundedFrame(QWidget* content) {

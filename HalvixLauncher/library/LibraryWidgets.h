@@ -37,6 +37,9 @@ const QString& thinScrollerStyle();
 // thin scroller; `margin` around the text.
 QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin);
 
+// The alert for a chosen backup file that is not an "agent.sqlite".
+void refuseBackupFile(QWidget* window);
+
 // The 1-point rounded border (radius 10) around a list or a text, on the lists' background.
 class RoundedFrame : public QWidget {
  public:

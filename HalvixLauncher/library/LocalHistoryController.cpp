@@ -67,9 +67,7 @@ void LocalHistoryController::chooseHistoryBackup() {
   const auto path = chooseBackupFile(window);
   if (!self || !path) return;
   if (!core->chooseBackupFile(*path)) {
-    presentDialog(window, QStringLiteral("exclamationmark.triangle"), Palette::amber, QStringLiteral("请选择 agent.sqlite"),
-                  QStringLiteral("请在 Halvix 备份目录中选择 agent.sqlite 记录库。"), QStringLiteral("好"),
-                  ActionButton::Kind::primary, std::nullopt, [](bool) {});
+    refuseBackupFile(window);
   }
 }
 
