@@ -133,7 +133,12 @@ void MachineLibraryController::pageChanged(const MachineLibraryPageState& s) {
 }
 
 void MachineLibraryController::rowsReloaded(bool clearSelection) {
-  for (LibraryRow* row : rowViews) delete row;
+  // A click on a row may be what reloads the rows: the old ones go once that click has been handled.
+  for (LibraryRow* row : rowViews) {
+    listLayout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+  }
   rowViews.clear();
   const auto& entries = core->entries();
   const std::optional<int> selected = clearSelection ? std::nullopt : core->selectedRow();

@@ -16,6 +16,7 @@
 #include "KitTestSupport.h"
 #include "kit/ActionButton.h"
 #include "kit/SheetHost.h"
+#include "library/LibraryRows.h"
 #include "library/LocalPlansController.h"
 #include "library/MachineLibraryController.h"
 #include "library/PlansTable.h"
@@ -136,8 +137,11 @@ TEST_F(LibraryPages, ListScanAndEveryChangeThroughTheBackend) {
   sheet->findChild<ActionButton*>("primaryButton")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !library.rules().busy() && logged("machine-library").size() >= 19; }, 60000));
 
-  library.rules().toggleGroup(0);  // Claude, holding the registered "reg"
-  library.rules().selectRow(1);
+  // Clicks as a user makes them: open the Claude heading (the click rebuilds the rows), choose "reg".
+  QTest::mouseClick(library.rows()[0]->titleButton(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_GE(library.rows().size(), 2u);
+  QTest::mouseClick(library.rows()[1], Qt::LeftButton, {}, QPoint(200, 20));
+  EXPECT_EQ(library.rules().selectedRow(), 1);
   EXPECT_TRUE(library.removeButton()->isEnabled());
   library.removeButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !library.rules().busy(); }, 60000));
