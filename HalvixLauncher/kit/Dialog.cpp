@@ -89,9 +89,9 @@ QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int
 
 void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
                    const QString& message, const QString& primary, ActionButtonKind primaryKind,
-                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+                   const std::optional<QString>& secondary, std::function<void(bool)> completion, QWidget* accessory)
 {
-    AlertSpec spec{symbol, tint, title, message, {{primary, primaryKind, QKeySequence(Qt::Key_Return)}}, nullptr};
+    AlertSpec spec{symbol, tint, title, message, {{primary, primaryKind, QKeySequence(Qt::Key_Return)}}, accessory};
     if (secondary)
         spec.buttons.push_back({*secondary, ActionButtonKind::secondary, QKeySequence(Qt::Key_Escape)});
     presentAlert(on, spec, [completion = std::move(completion)](int button) {

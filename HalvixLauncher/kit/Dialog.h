@@ -16,7 +16,7 @@ class QWidget;
 
 void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
                    const QString& message, const QString& primary, ActionButtonKind primaryKind,
-                   const std::optional<QString>& secondary, std::function<void(bool primaryChosen)> completion);
+                   const std::optional<QString>& secondary, std::function<void(bool primaryChosen)> completion, QWidget* accessory = nullptr);
 
 struct AlertButton {
     QString title;

@@ -5,6 +5,7 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
+#include "library/LibraryWidgets.h"
 #include "library/core/HistoryRules.h"
 #include "settings/core/ReplyFields.h"
 
@@ -13,10 +14,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
-#include <cmath>
 
 namespace {
 
@@ -65,15 +64,6 @@ void HistoryRecordsTable::selectRow(std::optional<int> row) {
   if (onSelect) onSelect(row);
 }
 
-std::optional<QRectF> HistoryRecordsTable::separatorRect(double width, double height, double ratio) {
-  const auto round = [](double value) { return std::round(value); };  // half away from zero
-  const double x0 = round(14 * ratio);
-  const double x1 = round((width - 14) * ratio);
-  const double y = round(height * ratio) - 1;
-  if (!(x0 < x1)) return std::nullopt;
-  return QRectF(x0 / ratio, y / ratio, (x1 - x0) / ratio, 1 / ratio);
-}
-
 void HistoryRecordsTable::mousePressEvent(QMouseEvent* event) {
   const int row = int(event->position().y()) / rowHeight;
   selectRow(event->position().y() >= 0 && size_t(row) < rows.size() ? std::optional<int>(row) : std::nullopt);
@@ -103,19 +93,9 @@ void HistoryRecordsTable::paintEvent(QPaintEvent*) {
   const QFont folderFont = kitFont(12, KitWeight::regular);
   QFont timeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   timeFont.setPointSizeF(qtPointSize(12));
-  const double ratio = devicePixelRatioF();
   for (size_t i = 0; i < rows.size(); ++i) {
     const QRectF row(0, double(i) * rowHeight, width(), rowHeight);
-    const bool isSelected = selected && size_t(*selected) == i;
-    if (isSelected) {
-      QPainterPath path;
-      path.addRoundedRect(row.adjusted(4, 4, -4, -4), 6, 6);
-      painter.fillPath(path, resolved(this, Palette::signalWash));
-      painter.setPen(QPen(resolved(this, Palette::signalLine), 1));
-      painter.drawPath(path);
-    } else if (auto line = separatorRect(row.width(), row.height(), ratio)) {
-      painter.fillRect(line->translated(0, row.top()), resolved(this, Palette::groupLine));
-    }
+    paintListRowBackground(painter, this, row, selected && size_t(*selected) == i);
     const RecordCell cell = cellOf(rows[i], zone);
     const double top = row.top() + 10;
     const int statusWidth = QFontMetrics(statusFont).horizontalAdvance(cell.status);

@@ -17,8 +17,6 @@ class HistoryRecordsTable : public QWidget {
   void setRows(const std::vector<QJsonObject>& rows);
   void selectRow(std::optional<int> row);
   std::optional<int> selectedRow() const { return selected; }
-  // The separator's rectangle in view coordinates for a row of this width at this device pixel ratio.
-  static std::optional<QRectF> separatorRect(double width, double height, double devicePixelRatio);
 
   std::function<void(std::optional<int>)> onSelect;
   QSize sizeHint() const override { return {200, int(rows.size()) * rowHeight}; }

@@ -13,6 +13,7 @@ class ActionButton;
 class HistoryOutline;
 class HistoryRecordsTable;
 class KitLabel;
+class LocalPlansController;
 class QPlainTextEdit;
 class QScrollArea;
 class WrappingLabel;
@@ -43,14 +44,12 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   LocalHistoryCore& rules() { return *core; }
   HistoryOutline* outline() const { return outlineView; }
   HistoryRecordsTable* table() const { return recordsTable; }
-  // The place of the session's plans until the plans page embeds itself there.
-  QWidget* sessionPlansView() const { return plansView; }
-  // The session the plans stand-in was last switched to.
-  QString plansSession() const { return plansSessionScope; }
+  // The chosen session's plans, embedded in the page.
+  LocalPlansController& sessionPlans() { return *plans; }
 
  private:
   void buildSidebarTree();
-  void buildView();
+  void buildView(RunClosure run);
   void pageChanged(const HistoryPageState& state) override;
   void treeReplaced(const HistoryTreeNodes& roots, const QSet<QString>& expand) override;
   QSet<QString> expandedGroupKeys() const override;
@@ -71,8 +70,8 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   ActionButton* toggleRecordsButton = nullptr;
   QWidget* statisticsHeading = nullptr;
   ActionButton* statisticsMoreButton = nullptr;
+  std::unique_ptr<LocalPlansController> plans;
   QWidget* plansView = nullptr;
-  QString plansSessionScope;
   QWidget *recordsSection = nullptr, *statusRow = nullptr;
   WrappingLabel* status = nullptr;
   ActionButton* moreButton = nullptr;

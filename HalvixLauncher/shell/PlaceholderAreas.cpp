@@ -4,6 +4,8 @@
 #include "library/LocalHistoryController.h"
 #include "relay/FlightPairingView.h"
 #include "relay/PairingController.h"
+#include "library/LocalPlansController.h"
+#include "library/MachineLibraryController.h"
 #include "settings/MachineSettingsController.h"
 
 #include "kit/KitFont.h"
@@ -112,7 +114,9 @@ LauncherAreaFactory LauncherAreaFactory::standard() {
     return std::make_unique<LocalHistoryController>(std::move(run), std::move(onTreeSelection),
                                                     std::move(onProjectSelection));
   };
-  factory.plans = [](RunClosure, bool) { return std::make_unique<PlaceholderPlans>(); };
-  factory.machineLibrary = [](RunClosure) { return std::make_unique<PlaceholderMachineLibrary>(); };
+  factory.plans = [](RunClosure run, bool embedded) {
+    return std::make_unique<LocalPlansController>(std::move(run), embedded);
+  };
+  factory.machineLibrary = [](RunClosure run) { return std::make_unique<MachineLibraryController>(std::move(run)); };
   return factory;
 }

@@ -14,11 +14,13 @@
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
+#include "library/LocalPlansController.h"
 #include "shell/HalvixLauncher.h"
 #include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,14 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
 
   history.outline()->click(s1);
   EXPECT_EQ(history.outline()->selectedNode(), s1);
+  // The session's plans show embedded: no heading or source bar of their own, the session's header.
+  LocalPlansController& plans = history.sessionPlans();
+  EXPECT_TRUE(plans.view()->isVisibleTo(history.view()));
+  EXPECT_FALSE(plans.headingView()->isVisibleTo(plans.view()));
+  EXPECT_FALSE(plans.sourceBar()->isVisibleTo(plans.view()));
+  EXPECT_EQ(plans.listHeaderTitle(), QStringLiteral("当前会话的任务计划"));
+  EXPECT_EQ(plans.rules().page().sourceLabel, QStringLiteral("当前会话的任务计划"));
+  EXPECT_EQ(plans.view()->height(), 430);
   ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().statisticsText.startsWith(QStringLiteral("共 4")); }, 30000));
   EXPECT_EQ(history.rules().page().statisticsText, QStringLiteral("共 4 条已保存记录\nact × 3   ·   observe × 1"));
   history.rules().toggleRecords();
@@ -105,7 +115,12 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
   ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().page().detailText.startsWith(QStringLiteral("文件变更片段")); }, 30000));
   EXPECT_TRUE(history.rules().page().detailText.contains(QStringLiteral("变更前：\n（空）\n\n变更后：\ndone")));
 
-  const std::vector<QStringList> calls = loggedArguments();
+  std::vector<QStringList> calls = loggedArguments();
+  // The session's plans, embedded in the page, are read beside its statistics, in either order.
+  const auto plansCall = std::find(calls.begin(), calls.end(),
+                               QStringList{"app-history", "--action", "plans", "--limit", "50", "--after", "0", "--scope", "s1"});
+  ASSERT_NE(plansCall, calls.end());
+  calls.erase(plansCall);
   const std::vector<QStringList> expected{
       kSessionPage.split(u' '),
       QStringList{"app-history", "--action", "list", "--scope", "s1", "--limit", "50", "--after", "0"},

@@ -2,6 +2,7 @@
 // The history page's state and rules without widgets. It reaches the backend only through `run`, talks to its
 // widgets only through `HistoryView` (a fake records what it is told), and reads time from an injected clock
 // and zone. Four generation counters keep late replies away from newer state.
+#include "library/core/BackendRun.h"
 #include "library/core/HistoryTree.h"
 #include "relay/core/FlightTopologySnapshot.h"
 
@@ -16,9 +17,8 @@
 #include <memory>
 #include <optional>
 
-using HistoryCompletion =
-    std::function<void(std::int32_t status, const std::optional<QJsonObject>& reply, const QString& code)>;
-using HistoryRun = std::function<void(const QStringList& arguments, HistoryCompletion completion)>;
+using HistoryCompletion = BackendCompletion;
+using HistoryRun = BackendRun;
 
 // Everything the page shows apart from the tree and the records table.
 struct HistoryPageState {

@@ -49,3 +49,4 @@ QList<ShotView> historyViews();
 QList<ShotView> homeViews();
 QList<ShotView> pairingViews();
 QList<ShotView> homePanelViews();
+QList<ShotView> libraryViews();

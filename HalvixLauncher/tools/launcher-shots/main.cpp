@@ -65,7 +65,8 @@ int main(int argc, char** argv)
                                   + historyViews()                          //
                                   + homeViews()                             //
                                   + homePanelViews()                        //
-                                  + pairingViews();
+                                  + pairingViews()                          //
+                                  + libraryViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

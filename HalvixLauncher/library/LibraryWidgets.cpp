@@ -1,0 +1,145 @@
+#include "library/LibraryWidgets.h"
+
+#include "kit/ActionButton.h"
+#include "kit/Dialog.h"
+#include "kit/KitColor.h"
+#include "kit/WrappingLabel.h"
+#include "kit/core/FlightTheme.h"
+#include "kit/core/Palette.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {
+  auto* label = new WrappingLabel(text);
+  if (monospaced) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(qtPointSize(12));
+    label->setFont(font);
+  } else {
+    label->setFont(kitFont(12, weight));
+  }
+  label->setTextColor(colour);
+  return label;
+}
+
+ActionButton* pageButton(const QString& title, QObject* context, std::function<void()> action) {
+  auto* control = new ActionButton(title, ActionButton::Kind::secondary);
+  control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  QObject::connect(control, &QAbstractButton::clicked, context, [action] { action(); });
+  return control;
+}
+
+QWidget* pageRow(const QList<QWidget*>& items, int spacing, int stretchAfter) {
+  auto* container = new QWidget;
+  auto* layout = new QHBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (int i = 0; i < items.size(); ++i) {
+    layout->addWidget(items[i], i == stretchAfter ? 1 : 0, Qt::AlignVCenter);
+    if (i == stretchAfter && i + 1 < items.size()) layout->addStretch(0);
+  }
+  return container;
+}
+
+QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int spacing) {
+  auto* container = new QWidget;
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(margins);
+  layout->setSpacing(spacing);
+  for (QWidget* item : items) layout->addWidget(item);
+  return container;
+}
+
+const QString& thinScrollerStyle() {
+  static const QString style = QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
+      "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 28px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+  return style;
+}
+
+QScrollArea* plainScroll(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The same thin scroller as the settings page, over the page's own background.
+  scroll->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  // setWidget() makes the content paint the palette's window colour; the page's canvas shows through instead.
+  content->setAutoFillBackground(false);
+  return scroll;
+}
+
+QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin) {
+  auto* details = new QPlainTextEdit(text);
+  details->setReadOnly(true);
+  details->setFrameShape(QFrame::NoFrame);
+  details->setFont(font);
+  details->setAccessibleName(accessibleName);
+  details->document()->setDocumentMargin(margin);
+  details->setContentsMargins(2, 0, 2, 0);
+  QPalette palette = details->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  palette.setColor(QPalette::Text, resolved(details, FlightTheme::text1));
+  details->setPalette(palette);
+  details->viewport()->setAutoFillBackground(false);
+  details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  return details;
+}
+
+void refuseBackupFile(QWidget* window) {
+  presentDialog(window, QStringLiteral("exclamationmark.triangle"), Palette::amber, QStringLiteral("请选择 agent.sqlite"),
+                QStringLiteral("请在 Halvix 备份目录中选择 agent.sqlite 记录库。"), QStringLiteral("好"),
+                ActionButton::Kind::primary, std::nullopt, [](bool) {});
+}
+
+RoundedFrame::RoundedFrame(QWidget* content) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->addWidget(content);
+}
+
+void RoundedFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  painter.fillPath(path, resolved(this, FlightTheme::bg1));
+  painter.setPen(QPen(resolved(this, FlightTheme::border), 1));
+  painter.drawPath(path);
+}
+
+std::optional<QRectF> rowSeparatorRect(double width, double height, double ratio) {
+  const auto round = [](double value) { return std::round(value); };  // half away from zero
+  const double x0 = round(14 * ratio);
+  const double x1 = round((width - 14) * ratio);
+  const double y = round(height * ratio) - 1;
+  if (!(x0 < x1)) return std::nullopt;
+  return QRectF(x0 / ratio, y / ratio, (x1 - x0) / ratio, 1 / ratio);
+}
+
+void paintListRowBackground(QPainter& painter, const QWidget* on, const QRectF& row, bool selected) {
+  if (selected) {
+    QPainterPath path;
+    path.addRoundedRect(row.adjusted(4, 4, -4, -4), 6, 6);
+    painter.fillPath(path, resolved(on, Palette::signalWash));
+    painter.setPen(QPen(resolved(on, Palette::signalLine), 1));
+    painter.drawPath(path);
+  } else if (auto line = rowSeparatorRect(row.width(), row.height(), on->devicePixelRatioF())) {
+    painter.fillRect(line->translated(row.left(), row.top()), resolved(on, Palette::groupLine));
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Building blocks the history, plans and library pages share: labels, buttons and rows as the pages use them,
+// the scroll areas over the page canvas, the rounded frame around lists and texts, and the background of a
+// list row (a rounded wash on the chosen row, a hairline under the others).
+#include "kit/KitFont.h"
+#include "kit/core/DynamicColor.h"
+
+#include <QList>
+#include <QMargins>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ActionButton;
+class QPainter;
+class QPlainTextEdit;
+class QScrollArea;
+class WrappingLabel;
+
+// A wrapping label in the system font of size 12 (monospaced when asked).
+WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced = false);
+// A secondary button of height 34 that keeps its width.
+ActionButton* pageButton(const QString& title, QObject* context, std::function<void()> action);
+// A horizontal row; the item at `stretchAfter` takes the free width.
+QWidget* pageRow(const QList<QWidget*>& items, int spacing, int stretchAfter);
+// A vertical stack with margins.
+QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int spacing);
+// A borderless vertical scroll area with a thin overlay-like scroller; the page canvas shows through.
+QScrollArea* plainScroll(QWidget* content);
+// The thin scroller's style sheet.
+const QString& thinScrollerStyle();
+
+// A read-only text of the lists' kind: no frame, transparent over the rounded frame, the page's text colour, the
+// thin scroller; `margin` around the text.
+QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin);
+
+// The alert for a chosen backup file that is not an "agent.sqlite".
+void refuseBackupFile(QWidget* window);
+
+// The 1-point rounded border (radius 10) around a list or a text, on the lists' background.
+class RoundedFrame : public QWidget {
+ public:
+  explicit RoundedFrame(QWidget* content);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// The hairline under a list row of this width at this device pixel ratio, or none when the row is too narrow.
+std::optional<QRectF> rowSeparatorRect(double width, double height, double devicePixelRatio);
+// Paints a list row's background: the chosen row's wash, or the hairline under any other row.
+void paintListRowBackground(QPainter& painter, const QWidget* on, const QRectF& row, bool selected);

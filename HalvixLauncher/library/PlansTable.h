@@ -1,0 +1,38 @@
+#pragma once
+// The plans list: one 58-point row per entry (title over time and details), drawn like the history timeline's
+// rows. A click reports the row; choosing a row from the program does not.
+#include <QJsonObject>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PlansTable : public QWidget {
+ public:
+  explicit PlansTable(QTimeZone zone, QWidget* parent = nullptr);
+
+  static constexpr int rowHeight = 58;
+  void setRows(const std::vector<QJsonObject>& rows, std::optional<int> selected, bool projectSource);
+  std::optional<int> selectedRow() const { return selected; }
+  // A click on a row, as the user makes it.
+  void click(int row);
+  // The two texts of a row, as drawn.
+  QString title(int row) const;
+  QString subtitle(int row) const;
+
+  std::function<void(int)> onSelect;
+  QSize sizeHint() const override { return {200, int(rows.size()) * rowHeight}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  bool event(QEvent*) override;
+
+ private:
+  std::vector<QJsonObject> rows;
+  std::optional<int> selected;
+  bool project = false;
+  QTimeZone zone;
+};
