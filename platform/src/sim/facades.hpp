@@ -27,6 +27,8 @@ class SimDisplays final : public Displays {
   Rect bounds(DisplayId display) override;
   bool is_active(DisplayId display) override;
   bool is_online(DisplayId display) override;
+  std::vector<DisplayId> screens() override;
+  Rect visible_frame(DisplayId display) override;
 
  private:
   Desktop::Impl& d_;
@@ -59,6 +61,8 @@ class SimWorkspace final : public Workspace {
   std::optional<std::string> localized_name(std::int32_t pid) override;
   bool open_url(const std::string& url) override;
   bool reveal_file(const std::string& path) override;
+  std::uint64_t add_observer(WorkspaceObserver observer) override;
+  void remove_observer(std::uint64_t token) override;
 
  private:
   Desktop::Impl& d_;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sim/desktop.hpp"
+
+namespace plat::sim {
+
+// The workspace's activation and termination notices. Once someone observes them, a thread of the desktop's own
+// delivers them outside the desktop's lock and also applies timed changes when they fall due, so an application
+// the description starts or quits later is announced without any call coming in.
+class WorkspaceNotices {
+ public:
+  explicit WorkspaceNotices(Desktop::Impl& desktop) : d_(desktop) {}
+  ~WorkspaceNotices();
+  WorkspaceNotices(const WorkspaceNotices&) = delete;
+  WorkspaceNotices& operator=(const WorkspaceNotices&) = delete;
+
+  // Queues a notice for the observers (none: dropped). Call with the desktop's lock held.
+  void post(WorkspaceNotice notice);
+  // The schedule changed: the thread works out its next wake-up again. Call with the desktop's lock held.
+  void schedule_changed() { wake_.notify_all(); }
+
+  // Call without the desktop's lock.
+  std::uint64_t add(WorkspaceObserver observer);
+  void remove(std::uint64_t token);
+
+ private:
+  void run();
+
+  Desktop::Impl& d_;
+  std::condition_variable wake_;  // waits with the desktop's mutex
+  std::vector<WorkspaceNotice> queued_;
+  std::map<std::uint64_t, WorkspaceObserver> observers_;
+  std::uint64_t last_token_ = 0;
+  bool stopping_ = false;
+  // Held while observers are called, so a removal waits for a call in progress.
+  std::mutex delivering_;
+  std::thread thread_;
+};
+
+}  // namespace plat::sim
