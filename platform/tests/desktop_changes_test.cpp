@@ -72,19 +72,20 @@ TEST(Displays, ScreensListTheMainDisplayFirstWithVisibleFramesWithoutMenuBarAndD
       {"id": 2, "bounds": [1440, 0, 1920, 1080]},
       {"id": 3, "bounds": [-800, 0, 800, 600], "online": false},
       {"id": 1, "bounds": [0, 0, 1440, 900], "main": true, "visibleInsets": {"top": 25, "bottom": 70, "left": 5}}]})");
-  auto& displays = sim.desktop->displays();
-  EXPECT_EQ(displays.screens(), (std::vector<plat::DisplayId>{1, 2})) << "main first, offline left out";
-  EXPECT_EQ(displays.visible_frame(1), (plat::Rect{5, 25, 1435, 805}));
-  EXPECT_EQ(displays.visible_frame(2), (plat::Rect{1440, 25, 1920, 1055})) << "a menu bar by default";
-  EXPECT_EQ(displays.visible_frame(9), plat::Rect{});
+  using plat::Rect;
+  using plat::Screen;
+  EXPECT_EQ(sim.desktop->screens(),
+            (std::vector<Screen>{{1, Rect{0, 0, 1440, 900}, Rect{5, 25, 1435, 805}},
+                                 {2, Rect{1440, 0, 1920, 1080}, Rect{1440, 25, 1920, 1055}}}))
+      << "main first with its insets, a menu bar by default, offline left out";
 
   // A new resolution keeps the insets; the Dock hiding takes its inset away.
   sim.desktop->apply(R"({"display": {"id": 1, "bounds": [0, 0, 1280, 800]}})");
-  EXPECT_EQ(displays.visible_frame(1), (plat::Rect{5, 25, 1275, 705}));
+  EXPECT_EQ(sim.desktop->screens().front().visible_frame, (Rect{5, 25, 1275, 705}));
   sim.desktop->apply(R"({"display": {"id": 1, "visibleInsets": {"top": 25}}})");
-  EXPECT_EQ(displays.visible_frame(1), (plat::Rect{0, 25, 1280, 775}));
+  EXPECT_EQ(sim.desktop->screens().front().visible_frame, (Rect{0, 25, 1280, 775}));
   sim.desktop->apply(R"({"display": {"id": 2, "online": false}})");
-  EXPECT_EQ(displays.screens(), (std::vector<plat::DisplayId>{1}));
+  EXPECT_EQ(sim.desktop->screens().size(), 1u);
 }
 
 TEST(Workspace, ActivationFollowsTheApplicationsBehaviour) {

@@ -57,7 +57,7 @@ TEST(WorkspaceNotices, ScheduledLaunchAndQuitAreAnnouncedWithoutAnyCall) {
       {"atMs": 500, "do": [{"launch": {"process": )") + kSettingsProcess + R"(, "takesFront": true}}]},
       {"atMs": 1000, "do": [{"quit": 4194700}]}]})");
   Recorder recorder;
-  desktop->workspace().add_observer(recorder.observer());
+  desktop->workspace_notices().add_observer(recorder.observer());
   EXPECT_EQ(recorder.wait_for(2), (std::vector<std::string>{"activated 4194700 com.apple.systempreferences System Settings",
                                                             "terminated 4194700 com.apple.systempreferences System Settings"}));
 }
@@ -69,8 +69,9 @@ TEST(WorkspaceNotices, ActivationAndQuitRequestsAnnounceOnlyRealChanges) {
                                                     "termination": {"quitAfterMs": 0}}},
       {"pid": 4194703, "executable": "/c"}]})");
   auto& workspace = desktop->workspace();
+  auto& notices = desktop->workspace_notices();
   Recorder recorder;
-  const auto token = workspace.add_observer(recorder.observer());
+  const auto token = notices.add_observer(recorder.observer());
   ASSERT_NE(token, 0u);
   workspace.activate(4194701, 0);  // already in front: no notice
   desktop->apply(R"({"frontmost": 4194703})");  // a process without an application: no notice
@@ -81,9 +82,9 @@ TEST(WorkspaceNotices, ActivationAndQuitRequestsAnnounceOnlyRealChanges) {
             (std::vector<std::string>{"activated 4194702 com.example.editor Editor", "terminated 4194702 com.example.editor Editor"}));
 
   // Removed: nothing more arrives.
-  workspace.remove_observer(token);
+  notices.remove_observer(token);
   Recorder later;
-  workspace.add_observer(later.observer());
+  notices.add_observer(later.observer());
   workspace.activate(4194701, 0);
   EXPECT_EQ(later.wait_for(1), (std::vector<std::string>{"activated 4194701 - Front"}));
   EXPECT_EQ(recorder.lines().size(), 2u) << "the same delivery reached the remaining observer only";

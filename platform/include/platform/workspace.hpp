@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,16 +11,6 @@ namespace activation_option {
 inline constexpr std::uint32_t kAllWindows = 1;
 inline constexpr std::uint32_t kIgnoringOtherApps = 2;
 }  // namespace activation_option
-
-// What the workspace tells its observers: an application came to the front, or quit.
-struct WorkspaceNotice {
-  enum class Kind { activated, terminated };
-  Kind kind = Kind::activated;
-  std::int32_t pid = 0;
-  std::optional<std::string> bundle_identifier;
-  std::optional<std::string> localized_name;
-};
-using WorkspaceObserver = std::function<void(const WorkspaceNotice&)>;
 
 // Running applications and the frontmost one. Calls on a pid without a running application behave like
 // messages to nothing: false or nullopt, and no effect.
@@ -49,16 +38,6 @@ class Workspace {
     (void)path;
     return false;
   }
-  // Registers an observer of applications coming to the front and quitting; it is called on a thread of the
-  // workspace's own, one notice at a time, in the order the changes happened. Returns a token for removal
-  // (0: this workspace sends no notices).
-  virtual std::uint64_t add_observer(WorkspaceObserver observer) {
-    (void)observer;
-    return 0;
-  }
-  // Once this returns the observer is not called again (a removal from inside the observer itself takes effect
-  // after that call).
-  virtual void remove_observer(std::uint64_t token) { (void)token; }
 };
 
 }  // namespace plat

@@ -11,7 +11,7 @@
 #include "event_log.hpp"
 #include "facades.hpp"
 #include "state.hpp"
-#include "workspace_notices.hpp"
+#include "notice_delivery.hpp"
 
 namespace plat::sim {
 
@@ -49,7 +49,7 @@ struct Desktop::Impl {
   SimAppObject app{*this};
   SimNotifier notifier{*this};
   // Last, so that its thread ends before anything it uses goes.
-  WorkspaceNotices notices{*this};
+  NoticeDelivery notices{*this};
 };
 
 }  // namespace plat::sim

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/screens.hpp"
 #include "platform/sim/desktop.hpp"
 
 // The Platform interfaces as views onto one simulated desktop (Desktop::Impl holds the state).
@@ -27,8 +28,8 @@ class SimDisplays final : public Displays {
   Rect bounds(DisplayId display) override;
   bool is_active(DisplayId display) override;
   bool is_online(DisplayId display) override;
-  std::vector<DisplayId> screens() override;
-  Rect visible_frame(DisplayId display) override;
+  // Online displays, the main one first, with their visible frames.
+  std::vector<Screen> screens();
 
  private:
   Desktop::Impl& d_;
@@ -61,8 +62,6 @@ class SimWorkspace final : public Workspace {
   std::optional<std::string> localized_name(std::int32_t pid) override;
   bool open_url(const std::string& url) override;
   bool reveal_file(const std::string& path) override;
-  std::uint64_t add_observer(WorkspaceObserver observer) override;
-  void remove_observer(std::uint64_t token) override;
 
  private:
   Desktop::Impl& d_;

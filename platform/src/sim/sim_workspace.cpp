@@ -101,8 +101,4 @@ bool SimWorkspace::reveal_file(const std::string& path) {
   return revealed;
 }
 
-std::uint64_t SimWorkspace::add_observer(WorkspaceObserver observer) { return d_.notices.add(std::move(observer)); }
-
-void SimWorkspace::remove_observer(std::uint64_t token) { d_.notices.remove(token); }
-
 }  // namespace plat::sim

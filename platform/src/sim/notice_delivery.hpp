@@ -8,18 +8,19 @@
 #include <vector>
 
 #include "platform/sim/desktop.hpp"
+#include "platform/workspace_notices.hpp"
 
 namespace plat::sim {
 
 // The workspace's activation and termination notices. Once someone observes them, a thread of the desktop's own
 // delivers them outside the desktop's lock and also applies timed changes when they fall due, so an application
 // the description starts or quits later is announced without any call coming in.
-class WorkspaceNotices {
+class NoticeDelivery final : public WorkspaceNotices {
  public:
-  explicit WorkspaceNotices(Desktop::Impl& desktop) : d_(desktop) {}
-  ~WorkspaceNotices();
-  WorkspaceNotices(const WorkspaceNotices&) = delete;
-  WorkspaceNotices& operator=(const WorkspaceNotices&) = delete;
+  explicit NoticeDelivery(Desktop::Impl& desktop) : d_(desktop) {}
+  ~NoticeDelivery() override;
+  NoticeDelivery(const NoticeDelivery&) = delete;
+  NoticeDelivery& operator=(const NoticeDelivery&) = delete;
 
   // Queues a notice for the observers (none: dropped). Call with the desktop's lock held.
   void post(WorkspaceNotice notice);
@@ -27,8 +28,8 @@ class WorkspaceNotices {
   void schedule_changed() { wake_.notify_all(); }
 
   // Call without the desktop's lock.
-  std::uint64_t add(WorkspaceObserver observer);
-  void remove(std::uint64_t token);
+  std::uint64_t add_observer(WorkspaceObserver observer) override;
+  void remove_observer(std::uint64_t token) override;
 
  private:
   void run();

@@ -1,4 +1,4 @@
-#include "workspace_notices.hpp"
+#include "notice_delivery.hpp"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr auto kLongestSleep = std::chrono::milliseconds(500);
 
 }  // namespace
 
-WorkspaceNotices::~WorkspaceNotices() {
+NoticeDelivery::~NoticeDelivery() {
   {
     std::lock_guard lock(d_.mutex);
     stopping_ = true;
@@ -22,13 +22,13 @@ WorkspaceNotices::~WorkspaceNotices() {
   if (thread_.joinable()) thread_.join();
 }
 
-void WorkspaceNotices::post(WorkspaceNotice notice) {
+void NoticeDelivery::post(WorkspaceNotice notice) {
   if (observers_.empty()) return;
   queued_.push_back(std::move(notice));
   wake_.notify_all();
 }
 
-std::uint64_t WorkspaceNotices::add(WorkspaceObserver observer) {
+std::uint64_t NoticeDelivery::add_observer(WorkspaceObserver observer) {
   std::lock_guard lock(d_.mutex);
   const std::uint64_t token = ++last_token_;
   observers_.emplace(token, std::move(observer));
@@ -36,7 +36,7 @@ std::uint64_t WorkspaceNotices::add(WorkspaceObserver observer) {
   return token;
 }
 
-void WorkspaceNotices::remove(std::uint64_t token) {
+void NoticeDelivery::remove_observer(std::uint64_t token) {
   // From inside an observer the delivery lock is already held by this thread.
   bool from_observer = false;
   {
@@ -49,7 +49,7 @@ void WorkspaceNotices::remove(std::uint64_t token) {
   observers_.erase(token);
 }
 
-void WorkspaceNotices::run() {
+void NoticeDelivery::run() {
   auto lock = d_.enter();
   while (!stopping_) {
     apply_due_changes(d_);
@@ -81,4 +81,25 @@ void WorkspaceNotices::run() {
   }
 }
 
+WorkspaceNotices& Desktop::workspace_notices() { return impl_->notices; }
+
 }  // namespace plat::sim
+
+namespace plat {
+namespace {
+
+class NoNotices final : public WorkspaceNotices {
+ public:
+  std::uint64_t add_observer(WorkspaceObserver) override { return 0; }
+  void remove_observer(std::uint64_t) override {}
+};
+
+}  // namespace
+
+WorkspaceNotices& workspace_notices() {
+  if (auto* desktop = dynamic_cast<sim::Desktop*>(&current())) return desktop->workspace_notices();
+  static NoNotices none;
+  return none;
+}
+
+}  // namespace plat
