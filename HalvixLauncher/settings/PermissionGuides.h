@@ -88,5 +88,6 @@ class PermissionDragGuide : public QWidget {
   QTimer positionTimer;
 };
 
-// The screens as the guide sees them (bottom-left coordinates, visible frames without panels and docks).
+// The desktop's screens as the guide sees them (bottom-left coordinates; visible frames without the menu bar and
+// the Dock), the main display first.
 std::vector<GuideScreen> guideScreens();
