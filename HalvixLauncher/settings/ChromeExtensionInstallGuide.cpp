@@ -12,16 +12,15 @@
 #include "settings/core/BrowserConnectionRules.h"
 
 #include "platform/platform.hpp"
+#include "platform/screens.hpp"
 
 #include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -169,9 +168,11 @@ void ChromeExtensionInstallGuide::paintEvent(QPaintEvent*) {
 }
 
 void ChromeExtensionInstallGuide::show() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect visible = screen->availableGeometry();
-    move(visible.x() + (visible.width() - kWidth) / 2, visible.y() + visible.height() - 18 - kHeight);
+  // Centred 18 points above the bottom of the main screen's visible frame (above the Dock).
+  const std::vector<plat::Screen> screens = plat::screens();
+  if (!screens.empty()) {
+    const plat::Rect& visible = screens.front().visible_frame;
+    move(qRound(visible.x + (visible.width - kWidth) / 2), qRound(visible.y + visible.height - 18 - kHeight));
   }
   QWidget::show();
   raise();

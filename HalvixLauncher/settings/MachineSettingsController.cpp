@@ -29,8 +29,3 @@ void MachineSettingsController::showPermissions(const std::optional<QJsonObject>
   permissionSection->showCommandsCapability();
 }
 
-void MachineSettingsController::stopPermissionMonitor() {
-  // Closing the main window also closes the drag guide.
-  permissionSection->closePermissionGuide();
-  permissionSection->stopPermissionMonitor();
-}

@@ -33,7 +33,14 @@ class MachineSettingsController : public PlaceholderMachineSettings {
 
   void refreshDocuments(bool userInitiated) override { permissionSection->refreshDocuments(userInitiated); }
   void refreshDesktopPermissions() override { permissionSection->refreshDesktopPermissions(); }
-  void stopPermissionMonitor() override;
+  void stopPermissionMonitor() override { permissionSection->stopPermissionMonitor(); }
+  void closePermissionGuide() override { permissionSection->closePermissionGuide(); }
+  void workspaceAppActivated(const QString& bundleIdentifier) override {
+    permissionSection->workspaceAppActivated(bundleIdentifier);
+  }
+  void workspaceAppTerminated(const QString& bundleIdentifier) override {
+    permissionSection->workspaceAppTerminated(bundleIdentifier);
+  }
 
   void recheckPermissions() override { permissionSection->recheckPermissions(); }
   void openAccessibilitySettings() override { permissionSection->openAccessibilitySettings(); }

@@ -11,16 +11,15 @@
 #include "shell/core/AppBundle.h"
 
 #include "platform/platform.hpp"
+#include "platform/screens.hpp"
 
 #include <QApplication>
 #include <QDrag>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,11 +31,21 @@ constexpr int kPanelWidth = 462;
 constexpr int kPanelHeight = 112;
 const char kSystemSettings[] = "com.apple.systempreferences";
 
-double primaryTop() { return primaryScreenTop(); }
+// Global coordinates are the desktop's: y runs down from the main display's top in the window system and up from
+// its bottom in the guide's geometry.
+double primaryTop() {
+  auto& displays = plat::current().displays();
+  const plat::Rect main = displays.bounds(displays.main_display_id());
+  return main.y + main.height;
+}
 
 // A window-system rectangle (top left, y down) in the guide's bottom-left coordinates.
+GuideRect fromWindowSystem(const plat::Rect& rect) {
+  return {rect.x, primaryTop() - (rect.y + rect.height), rect.width, rect.height};
+}
+
 GuideRect fromWindowSystem(const QRect& rect) {
-  return {double(rect.x()), primaryTop() - (rect.y() + rect.height()), double(rect.width()), double(rect.height())};
+  return fromWindowSystem(plat::Rect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())});
 }
 
 QString applicationName() {
@@ -60,10 +69,7 @@ std::optional<GuideRect> platformSettingsFrame() {
 
 }  // namespace
 
-double primaryScreenTop() {
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  return primary ? primary->geometry().bottom() + 1 : 0;
-}
+double primaryScreenTop() { return primaryTop(); }
 
 std::optional<std::vector<ListedWindow>> onScreenWindowList() {
   const auto list = plat::current().window_server().copy_window_list(plat::WindowListOption::on_screen_only);
@@ -95,15 +101,10 @@ void paintGuideSurface(QPainter& painter, const QWidget* view, const QRectF& bou
 }
 
 std::vector<GuideScreen> guideScreens() {
+  // The main display comes first, as the window list's coordinates are relative to it.
   std::vector<GuideScreen> screens;
-  const QList<QScreen*> all = QGuiApplication::screens();
-  // The primary screen first, as the window list's coordinates are relative to it.
-  QList<QScreen*> ordered{QGuiApplication::primaryScreen()};
-  for (QScreen* screen : all) {
-    if (screen != ordered.front()) ordered << screen;
-  }
-  for (QScreen* screen : ordered) {
-    if (screen) screens.push_back({fromWindowSystem(screen->geometry()), fromWindowSystem(screen->availableGeometry())});
+  for (const plat::Screen& screen : plat::screens()) {
+    screens.push_back({fromWindowSystem(screen.frame), fromWindowSystem(screen.visible_frame)});
   }
   return screens;
 }
@@ -284,14 +285,17 @@ GuideOrigin PermissionDragGuide::origin() const {
 }
 
 void PermissionDragGuide::placeBelowSettings() {
-  // The main screen is the one holding the launcher's active window, else the primary one.
+  // The main screen is the one holding the middle of the launcher's active window, else the first one.
   const std::vector<GuideScreen> screens = guideScreens();
   std::optional<int> mainScreen;
   if (!screens.empty()) mainScreen = 0;
-  if (const QWidget* active = QApplication::activeWindow(); active && active->screen()) {
-    const GuideRect activeFrame = fromWindowSystem(active->screen()->geometry());
+  if (const QWidget* active = QApplication::activeWindow()) {
+    const GuideRect activeFrame = fromWindowSystem(active->frameGeometry());
     for (std::size_t index = 0; index < screens.size(); ++index) {
-      if (screens[index].frame == activeFrame) mainScreen = static_cast<int>(index);
+      if (screens[index].frame.contains(activeFrame.midX(), activeFrame.y + activeFrame.height / 2)) {
+        mainScreen = static_cast<int>(index);
+        break;
+      }
     }
   }
   const auto wanted = ::placeBelowSettings(settingsWindowFrame(), screens, mainScreen, width(), height());

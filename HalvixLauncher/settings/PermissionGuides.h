@@ -90,7 +90,8 @@ class PermissionDragGuide : public QWidget {
   QTimer positionTimer;
 };
 
-// The screens as the guide sees them (bottom-left coordinates, visible frames without panels and docks).
+// The desktop's screens as the guide sees them (bottom-left coordinates; visible frames without the menu bar and
+// the Dock), the main display first.
 std::vector<GuideScreen> guideScreens();
 // The primary screen's top edge in window-system coordinates (the flip between the two origins).
 double primaryScreenTop();

@@ -21,6 +21,9 @@
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LauncherBuild.h"
 #include "shell/core/SandboxCommand.h"
+#include "shell/core/WorkspaceObservers.h"
+
+#include "platform/workspace_notices.hpp"
 #include "relay/core/FlightTopologyService.h"
 #include "shell/core/ShellGeometry.h"
 
@@ -87,10 +90,13 @@ void HalvixLauncher::applicationDidFinishLaunching() {
     return;
   }
   if (flavour.forcesLightAppearance()) setDrawingAppearance(Appearance::aqua);
-  // This desktop sends no notifications of other applications starting or ending, so there are no workspace
-  // observers to register.
 
   const QPointer<HalvixLauncher> self(this);
+  workspaceObservers = std::make_unique<WorkspaceObservers>(
+      plat::workspace_notices(),
+      WorkspaceObservers::Handlers{
+          [self](const QString& identifier) { if (self) self->machineSettingsArea->workspaceAppActivated(identifier); },
+          [self](const QString& identifier) { if (self) self->machineSettingsArea->workspaceAppTerminated(identifier); }});
   history = environment.areas.history(
       makeRunClosure(), [self] { if (self) self->openHistory(); }, [self] { if (self) self->openPlans(); });
   plans = environment.areas.plans(makeRunClosure(), false);

@@ -27,6 +27,7 @@
 class QSettings;
 
 class InstanceChannel;
+class WorkspaceObservers;
 class KitLabel;
 
 class SidebarNavigationButton;
@@ -174,6 +175,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   SettingsPageControls controls;
   ShellStatusViews detachedStatus;
   std::unique_ptr<InstanceChannel> reopenChannel;
+  std::unique_ptr<WorkspaceObservers> workspaceObservers;
   QString reopenSocketPath;
   bool launched = false;
 };

@@ -113,6 +113,10 @@ class MachineSettingsArea {
   virtual void waitForChromeExtensionConnection() {}
   // Invalidates the System Settings monitor.
   virtual void stopPermissionMonitor() {}
+  virtual void closePermissionGuide() {}
+  // Another application came to the front or quit (System Settings starts and ends the permission monitor).
+  virtual void workspaceAppActivated(const QString& bundleIdentifier) { (void)bundleIdentifier; }
+  virtual void workspaceAppTerminated(const QString& bundleIdentifier) { (void)bundleIdentifier; }
 
   // Actions of the settings page's rows and links; `tag` is the toggle's index.
   virtual void recheckPermissions() {}

@@ -416,6 +416,7 @@ bool LifecycleController::windowShouldClose() {
     return true;
   }
   // The window only hides; the permission guide and its monitor stop with it.
+  host.machineSettings().closePermissionGuide();
   host.machineSettings().stopPermissionMonitor();
   return true;
 }

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 #include "support/QtPrinting.h"
 
+#include "KitTestSupport.h"
 #include "settings/core/PermissionChecks.h"
 #include "support/FakeCheckScheduler.h"
 
+#include "platform/platform.hpp"
+#include "platform/sim/desktop.hpp"
+
 #include <QStringList>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <future>
 
 using testing_support::FakeCheckScheduler;
 
@@ -198,4 +207,45 @@ TEST(PermissionChecks, NothingLandsOnceTheChecksAreGone) {
   h.scheduler.advance(10);
   h.scheduler.finishAll();
   SUCCEED();
+}
+
+// The launcher's own scheduler: real threads and Qt timers running on the desktop's clock. At a thousand times
+// the speed the 8-second watchdog and 2-second ticks come within milliseconds; at real speed none of the waits
+// below (5 s) would see them.
+TEST(PermissionChecksOnTheStandardScheduler, WatchdogAndMonitorRunOnTheDesktopsTime) {
+  ensureApplication();
+  plat::install(plat::sim::Desktop::from_json(R"({"clock": {"scale": 1000}})"));
+  const std::unique_ptr<CheckScheduler> scheduler = CheckScheduler::standard();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> hostRuns = 0;
+  std::atomic<bool> hostOnMainThread = false;
+  QThread* const mainThread = QThread::currentThread();
+  PermissionCheckSeams seams;
+  seams.applicationProbe = [] { return PermissionMap{{"accessibility", true}, {"screenCapture", true}}; };
+  seams.hostRun = [&] {
+    if (QThread::currentThread() == mainThread) hostOnMainThread = true;
+    // The first run answers only when the test says so; later ones at once.
+    if (hostRuns++ == 0) released.wait();
+    return std::optional<QJsonObject>(kHostDeniesScreen);
+  };
+  seams.documentsProbe = [] { return TriState(true); };
+  PermissionChecks checks(*scheduler, seams, PermissionCheckView{}, false);
+
+  checks.refreshHelperPermissions();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return checks.permissionCheckTimedOut; }, 5000));
+  EXPECT_TRUE(checks.checkingPermissions);
+  release.set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !checks.checkingPermissions; }, 5000));
+  EXPECT_FALSE(checks.permissionCheckTimedOut);
+  EXPECT_EQ(checks.desktopPermissions, (PermissionMap{{"accessibility", true}, {"screenCapture", false}}));
+
+  checks.startPermissionMonitoring();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hostRuns >= 5; }, 5000)) << "monitor ticks every 2 s of desktop time";
+  checks.stopPermissionMonitor();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !checks.checkingPermissions; }, 5000));
+  const int stopped = hostRuns;
+  QTest::qWait(100);  // a hundred seconds of desktop time
+  EXPECT_EQ(hostRuns, stopped);
+  EXPECT_FALSE(hostOnMainThread);
 }

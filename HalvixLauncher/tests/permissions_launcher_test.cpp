@@ -19,11 +19,19 @@
 #include "shell/LifecycleController.h"
 #include "shell/ShellStatusViews.h"
 #include "shell/core/LifecycleTexts.h"
+#include "shell/core/MainQueue.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
+#include "platform/platform.hpp"
+#include "platform/sim/desktop.hpp"
+
+#include <signal.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -57,15 +65,18 @@ QJsonArray replyOnly(const QString& json, int exitStatus = 0) { return {answer({
 // One launcher of this bundle. The launcher's own grants and Documents are set by the test; the desktop host is
 // the real one, reading the description the test wrote.
 struct Launcher {
-  explicit Launcher(const QJsonArray& commands, PermissionMap launcherGrants = {{"accessibility", true}, {"screenCapture", true}}) {
+  // `bundlePath`: where the launcher believes it runs from (empty: this bundle).
+  explicit Launcher(const QJsonArray& commands, PermissionMap launcherGrants = {{"accessibility", true}, {"screenCapture", true}},
+                    const QString& bundlePath = {}) {
     bundle().writeScenario(commands);
     std::error_code ignored;
     fs::remove(bundle().scratch() / "calls.log", ignored);
     LauncherEnvironment environment;
     environment.areas = LauncherAreaFactory::standard();
     environment.areas.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host, [] {}); };
-    environment.areas.machineSettings = [this, launcherGrants](LauncherHost& host) {
+    environment.areas.machineSettings = [this, launcherGrants, bundlePath](LauncherHost& host) {
       PermissionControllerSeams seams = PermissionControllerSeams::standard();
+      if (!bundlePath.isEmpty()) seams.bundlePath = bundlePath;
       seams.checks.applicationProbe = [this, launcherGrants] {
         ++probes;
         return launcherGrants;
@@ -258,6 +269,220 @@ TEST_F(Permissions, SwitchesResynchroniseAndAFailedSettingsOpenStartsNothing) {
   EXPECT_FALSE(launcher.permissions().permissionDragGuideKey.has_value());
   launcher.delegate->machineSettings().stopPermissionMonitor();
   EXPECT_FALSE(launcher.checks().monitoring());
+}
+
+// ---- The desktop around the launcher ------------------------------------------------------------------------------
+
+namespace {
+
+const char kSettingsProcess[] =
+    R"({"pid": 4194700, "executable": "/System/Applications/System Settings.app/Contents/MacOS/System Settings",
+        "app": {"name": "System Settings", "bundleId": "com.apple.systempreferences"}})";
+
+std::string launchSettings() {
+  return std::string(R"({"launch": {"takesFront": true, "process": )") + kSettingsProcess + "}}";
+}
+
+// The launcher's in-process desktop. A change returns once the launcher has been told of it: the test's own
+// observer, registered after the launcher's, has seen it, and what the launcher queued on the main queue has run.
+class DesktopDriver {
+ public:
+  explicit DesktopDriver(const std::string& description) : desktop(plat::sim::Desktop::from_json(description)) {
+    plat::install(desktop);
+    token = desktop->workspace_notices().add_observer([this](const plat::WorkspaceNotice&) { ++notices; });
+  }
+  ~DesktopDriver() { desktop->workspace_notices().remove_observer(token); }
+
+  void apply(const std::string& change) {
+    const int before = notices;
+    desktop->apply(change);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices > before; }, 30000)) << change;
+    bool handled = false;
+    postToMainQueue([&handled] { handled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 30000));
+  }
+
+  std::shared_ptr<plat::sim::Desktop> desktop;
+
+ private:
+  std::atomic<int> notices = 0;
+  std::uint64_t token = 0;
+};
+
+}  // namespace
+
+TEST_F(Permissions, SystemSettingsInFrontStartsTheMonitorAndItsQuitRunsTheFourChecks) {
+  DesktopDriver desktop("{}");
+  Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(kAllOn))});
+  ASSERT_TRUE(launcher.waitSettled());
+
+  desktop.apply(R"({"launch": {"takesFront": true, "process": {"pid": 4194701, "executable": "/Applications/Editor.app/Contents/MacOS/Editor",
+                                                              "app": {"name": "Editor", "bundleId": "com.example.editor"}}}})");
+  EXPECT_FALSE(launcher.checks().monitoring()) << "another application";
+  desktop.apply(launchSettings());
+  EXPECT_TRUE(launcher.checks().monitoring());
+  const int statusCalls = callsOf(kStatus);
+  desktop.apply(R"({"quit": 4194700})");
+  EXPECT_FALSE(launcher.checks().monitoring());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return callsOf(kStatus) == statusCalls + 1; }, 30000)) << "the background re-read";
+  ASSERT_TRUE(launcher.waitSettled());
+
+  // With the main window hidden System Settings starts no monitor, and its quit then changes nothing.
+  launcher.delegate->window()->hide();
+  desktop.apply(launchSettings());
+  EXPECT_FALSE(launcher.checks().monitoring());
+  desktop.apply(R"({"quit": 4194700})");
+  EXPECT_FALSE(launcher.lifecycle().checkingBackground);
+  EXPECT_FALSE(launcher.checks().checkingPermissions);
+  EXPECT_EQ(callsOf(kStatus), statusCalls + 1);
+}
+
+TEST_F(Permissions, TheGuideFollowsSystemSettingsOnTheDesktopsScreenAndItsDropStartsTheMonitor) {
+  // One screen with a menu bar and a 70-point Dock; System Settings' window in window-system coordinates.
+  DesktopDriver desktop(std::string(R"({"displays": [{"id": 1, "bounds": [0, 0, 1440, 900], "visibleInsets": {"top": 25, "bottom": 70}}],
+      "processes": [)") + kSettingsProcess + R"(],
+      "windows": [{"id": 500, "pid": 4194700, "bounds": [200, 100, 800, 600], "title": "隐私与安全性"}]})");
+  Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(kAllOn))}, {{"accessibility", false}, {"screenCapture", true}});
+  ASSERT_TRUE(launcher.waitSettled());
+  launcher.permissions().openAccessibilitySettings();
+  const QPointer<PermissionDragGuide> guide = launcher.permissions().permissionDragGuide();
+  ASSERT_NE(guide, nullptr);
+  // Centred 8 points below the window (its bottom is 200 points above the screen's bottom).
+  EXPECT_EQ(guide->origin(), (GuideOrigin{600 - 231, 200 - 112 - 8}));
+
+  // System Settings moves down: the guide follows, but stays 8 points above the Dock.
+  desktop.desktop->apply(R"({"window": {"id": 500, "bounds": [300, 150, 800, 600]}})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guide->origin() == GuideOrigin{700 - 231, 70 + 8}; }, 30000))
+      << guide->origin().x << ", " << guide->origin().y;
+
+  // The user comes back to the launcher: the monitor stops, the guide stays.
+  launcher.delegate->applicationDidBecomeActive();
+  EXPECT_FALSE(launcher.checks().monitoring());
+  ASSERT_TRUE(launcher.waitSettled());
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(guide->isVisible());
+  // A drag of the tile onto the menu bar leaves it open...
+  guide->dragView()->onDragEnd(true, 100, 890);
+  EXPECT_TRUE(guide->isVisible());
+  EXPECT_FALSE(launcher.checks().monitoring());
+  // ...onto System Settings it closes, starts the monitor and checks at once.
+  const int probes = launcher.probes;
+  guide->dragView()->onDragEnd(true, 700, 300);
+  EXPECT_EQ(launcher.permissions().permissionDragGuide(), nullptr);
+  EXPECT_TRUE(launcher.checks().monitoring());
+  EXPECT_TRUE(launcher.checks().checkingPermissions);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.probes > probes; }, 30000));
+  ASSERT_TRUE(launcher.waitSettled());
+
+  // Closing the main window closes a guide and stops the monitor.
+  launcher.permissions().openAccessibilitySettings();
+  ASSERT_NE(launcher.permissions().permissionDragGuide(), nullptr);
+  launcher.delegate->window()->close();
+  EXPECT_EQ(launcher.permissions().permissionDragGuide(), nullptr);
+  EXPECT_FALSE(launcher.checks().monitoring());
+  ASSERT_TRUE(launcher.waitSettled());
+}
+
+TEST_F(Permissions, NoGuideOutsideAnApplicationBundle) {
+  Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(kAllOn))}, {{"accessibility", false}, {"screenCapture", false}},
+                    "/opt/halvix");
+  ASSERT_TRUE(launcher.waitSettled());
+  launcher.permissions().openAccessibilitySettings();
+  launcher.permissions().openScreenCaptureSettings();
+  EXPECT_TRUE(launcher.checks().monitoring());
+  EXPECT_EQ(launcher.permissions().permissionDragGuide(), nullptr);
+  launcher.delegate->machineSettings().stopPermissionMonitor();
+  ASSERT_TRUE(launcher.waitSettled());
+}
+
+// ---- The real launcher ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// A bundle of its own for the real launcher, whose desktop host is a small script (it may run the real host, kept
+// beside it as halvix-desktop-real). Every host start appends its pid to host-runs.
+struct ScriptedHostBundle {
+  explicit ScriptedHostBundle(const std::string& hostBody) {
+    const fs::path macos = made.launcher().parent_path();
+    fs::copy_file(fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/halvix-desktop", macos / "halvix-desktop-real");
+    std::ofstream(macos / "halvix-desktop") << "#!/bin/sh\necho $$ >> '" << runsFile().string() << "'\n" << hostBody << "\n";
+    fs::permissions(macos / "halvix-desktop", fs::perms::owner_all);
+    made.writeScenario(QJsonArray{scripted(kStatus, replyOnly(kAllOn)),
+                                  scripted({"app-control", "--action", "quit"}, replyOnly("{}"))});
+  }
+
+  fs::path runsFile() const { return made.scratch() / "host-runs"; }
+  std::vector<pid_t> hostRuns() const {
+    std::vector<pid_t> pids;
+    std::ifstream runs(runsFile());
+    for (pid_t pid = 0; runs >> pid;) pids.push_back(pid);
+    return pids;
+  }
+  int statusCalls() const {
+    int count = 0;
+    for (const QJsonObject& entry : made.logged()) {
+      count += entry.value("argv").toArray().at(1).toString() == u"app-control" &&
+               entry.value("argv").toArray().at(3).toString() == u"status";
+    }
+    return count;
+  }
+
+  TempBundle made;
+};
+
+// Entries of one kind that one process's simulated desktop logged (the hosts it starts share the log).
+std::vector<QJsonObject> desktopLog(const fs::path& log, const QString& kind, pid_t process) {
+  std::vector<QJsonObject> entries;
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const QJsonObject entry = parseJsonLine(line);
+    if (entry.value("kind").toString() == kind && entry.value("host").toInteger() == process) entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechecksWhenItQuits) {
+  ScriptedHostBundle own(R"(exec "$(dirname "$0")/halvix-desktop-real")");
+  // At ten times the speed: System Settings comes to the front 4 s after the launcher starts and quits 12 s later.
+  const fs::path description = own.made.scratch() / "desktop.json";
+  const fs::path log = own.made.scratch() / "desktop.log";
+  std::ofstream(description) << R"({"schedule": [{"atMs": 40000, "do": [)" << launchSettings()
+                             << R"(]}, {"atMs": 160000, "do": [{"quit": 4194700}]}]})";
+  ChildProcess launcher({own.made.launcher().string()},
+                        own.made.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SIM_DESKTOP", description.string()},
+                                      {"HALVIX_SIM_LOG", log.string()}, {"HALVIX_SIM_CLOCK_SCALE", "10"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log, "launch", launcher.pid()).empty(); }, 60000));
+  // The monitor polls the host every 2 s of desktop time while System Settings is in front.
+  const std::size_t atActivation = own.hostRuns().size();
+  const int statusCalls = own.statusCalls();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return own.hostRuns().size() >= atActivation + 3; }, 60000));
+  ASSERT_TRUE(desktopLog(log, "quit", launcher.pid()).empty()) << "the test machine is too slow for this schedule";
+  // Its quit stops the polling and re-reads the background once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() == statusCalls + 1; }, 60000));
+  EXPECT_EQ(desktopLog(log, "quit", launcher.pid()).size(), 1u);
+  const std::size_t afterQuit = own.hostRuns().size();
+  QTest::qWait(1000);  // five monitor periods
+  EXPECT_LE(own.hostRuns().size(), afterQuit + 1) << "only the recheck's own host run";
+  kill(launcher.pid(), SIGTERM);
+  EXPECT_TRUE(launcher.finish(std::chrono::seconds(60)).exited);
+}
+
+TEST_F(Permissions, AHostStillRunningWhenTheLauncherQuitsIsEnded) {
+  // A host that never answers (exec keeps its pid).
+  ScriptedHostBundle own("exec sleep 600");
+  ChildProcess launcher({own.made.launcher().string()}, own.made.env({{"QT_QPA_PLATFORM", "offscreen"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !own.hostRuns().empty(); }, 60000));
+  const pid_t host = own.hostRuns().front();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() >= 1; }, 60000));
+  EXPECT_TRUE(processAlive(host));
+  kill(launcher.pid(), SIGTERM);
+  const ProcessResult result = launcher.finish(std::chrono::seconds(60));
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(host); }, 10000));
+  if (processAlive(host)) kill(host, SIGKILL);
 }
 
 // Runs the tests from inside a bundle of their own holding the fake backend and the real desktop host.

@@ -67,6 +67,27 @@ TEST(Schedule, TimedChangesApplyLazilyInTimeOrder) {
   EXPECT_EQ(changes[0]["t"], 250.0) << "logged at the virtual time of the call that applied it";
 }
 
+TEST(Displays, ScreensListTheMainDisplayFirstWithVisibleFramesWithoutMenuBarAndDock) {
+  ManualDesktop sim(R"({"displays": [
+      {"id": 2, "bounds": [1440, 0, 1920, 1080]},
+      {"id": 3, "bounds": [-800, 0, 800, 600], "online": false},
+      {"id": 1, "bounds": [0, 0, 1440, 900], "main": true, "visibleInsets": {"top": 25, "bottom": 70, "left": 5}}]})");
+  using plat::Rect;
+  using plat::Screen;
+  EXPECT_EQ(sim.desktop->screens(),
+            (std::vector<Screen>{{1, Rect{0, 0, 1440, 900}, Rect{5, 25, 1435, 805}},
+                                 {2, Rect{1440, 0, 1920, 1080}, Rect{1440, 25, 1920, 1055}}}))
+      << "main first with its insets, a menu bar by default, offline left out";
+
+  // A new resolution keeps the insets; the Dock hiding takes its inset away.
+  sim.desktop->apply(R"({"display": {"id": 1, "bounds": [0, 0, 1280, 800]}})");
+  EXPECT_EQ(sim.desktop->screens().front().visible_frame, (Rect{5, 25, 1275, 705}));
+  sim.desktop->apply(R"({"display": {"id": 1, "visibleInsets": {"top": 25}}})");
+  EXPECT_EQ(sim.desktop->screens().front().visible_frame, (Rect{0, 25, 1280, 775}));
+  sim.desktop->apply(R"({"display": {"id": 2, "online": false}})");
+  EXPECT_EQ(sim.desktop->screens().size(), 1u);
+}
+
 TEST(Workspace, ActivationFollowsTheApplicationsBehaviour) {
   ManualDesktop sim(R"({"processes": [
       {"pid": 4194600, "executable": "/a", "app": {"name": "Front", "active": true}},

@@ -2,6 +2,8 @@
 
 #include "shell/core/MainQueue.h"
 
+#include "platform/platform.hpp"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +15,7 @@ namespace {
 
 class StandardScheduler final : public CheckScheduler {
  public:
+  explicit StandardScheduler(plat::Clock& clock) : clock(clock) {}
   ~StandardScheduler() override {
     for (QTimer* timer : timers) delete timer;
   }
@@ -36,7 +39,9 @@ class StandardScheduler final : public CheckScheduler {
     const TimerId id = ++lastId;
     auto* timer = new QTimer;
     timer->setSingleShot(!repeating);
-    timer->setInterval(static_cast<int>(seconds * 1000.0));
+    // Desktop time: a sped-up simulated clock shortens the real wait alike.
+    const auto real = clock.to_real(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
+    timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(real));
     QObject::connect(timer, &QTimer::timeout, [this, id, repeating, fire = std::move(fire)] {
       if (!repeating) cancel(id);
       fire();
@@ -46,10 +51,13 @@ class StandardScheduler final : public CheckScheduler {
     return id;
   }
 
+  plat::Clock& clock;
   QHash<TimerId, QTimer*> timers;
   TimerId lastId = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<CheckScheduler> CheckScheduler::standard() { return std::make_unique<StandardScheduler>(); }
+std::unique_ptr<CheckScheduler> CheckScheduler::standard() {
+  return std::make_unique<StandardScheduler>(plat::current().clock());
+}

@@ -19,6 +19,6 @@ class CheckScheduler {
   virtual TimerId every(double seconds, std::function<void()> fire) = 0;
   virtual void cancel(TimerId id) = 0;
 
-  // Background threads and Qt timers, for the running launcher.
+  // Background threads and Qt timers running on the platform clock's time, for the running launcher.
   static std::unique_ptr<CheckScheduler> standard();
 };

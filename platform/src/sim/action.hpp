@@ -25,9 +25,19 @@ struct SetPermission {
   bool granted = true;
 };
 
+// What the menu bar and the Dock take from a display's edges, in points.
+struct EdgeInsets {
+  double top = 25;  // the menu bar
+  double left = 0;
+  double bottom = 0;
+  double right = 0;
+  bool operator==(const EdgeInsets&) const = default;
+};
+
 struct ChangeDisplay {
   DisplayId id = 0;
   std::optional<Rect> bounds;
+  std::optional<EdgeInsets> visible_insets;
   std::optional<bool> active;
   std::optional<bool> online;
 };

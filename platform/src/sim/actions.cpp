@@ -5,6 +5,7 @@
 #include "ax_model.hpp"
 #include "desktop_impl.hpp"
 #include "keyboard_delivery.hpp"
+#include "running_app.hpp"
 #include "spec_parsers.hpp"
 
 namespace plat::sim {
@@ -35,10 +36,11 @@ Action parse_action(const DescriptionNode& node, std::optional<std::int32_t> con
     return SetPermission{body.word({"accessibility", "screenCapture"}) == "screenCapture", name == "grant"};
   }
   if (name == "display") {
-    body.allow_only({"id", "bounds", "active", "online"});
+    body.allow_only({"id", "bounds", "visibleInsets", "active", "online"});
     ChangeDisplay change;
     change.id = static_cast<DisplayId>(body.required("id").integer(1, 4294967295));
     if (auto bounds = body.member("bounds")) change.bounds = bounds->rect();
+    if (auto insets = body.member("visibleInsets")) change.visible_insets = parse_edge_insets(*insets);
     if (auto active = body.member("active")) change.active = active->boolean();
     if (auto online = body.member("online")) change.online = online->boolean();
     return change;
@@ -120,6 +122,12 @@ namespace {
 
 nlohmann::json rect_json(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
+WorkspaceNotice notice(WorkspaceNotice::Kind kind, std::int32_t pid, const AppState& app) {
+  WorkspaceNotice notice{kind, pid, std::nullopt, app.name};
+  if (!app.bundle_id.empty()) notice.bundle_identifier = app.bundle_id;
+  return notice;
+}
+
 struct ActionRunner {
   Desktop::Impl& d;
 
@@ -134,6 +142,7 @@ struct ActionRunner {
     for (auto& display : d.state.displays) {
       if (display.id != change.id) continue;
       if (change.bounds) display.bounds = *change.bounds;
+      if (change.visible_insets) display.visible_insets = *change.visible_insets;
       if (change.active) display.active = *change.active;
       if (change.online) display.online = *change.online;
       d.log("display", {{"id", display.id},
@@ -144,8 +153,13 @@ struct ActionRunner {
   }
 
   void operator()(const SetFrontmost& change) {
+    const auto before = d.state.frontmost;
     d.state.frontmost = change.own_process ? std::optional<std::int32_t>(d.own_pid) : change.pid;
     d.log("frontmost", {{"pid", d.state.frontmost ? nlohmann::json(*d.state.frontmost) : nlohmann::json(nullptr)}});
+    if (d.state.frontmost == before || !d.state.frontmost) return;
+    if (const AppState* app = running_app(d.state, *d.state.frontmost)) {
+      d.notices.post(notice(WorkspaceNotice::Kind::activated, *d.state.frontmost, *app));
+    }
   }
 
   void operator()(const QuitProcess& quit) {
@@ -153,6 +167,7 @@ struct ActionRunner {
     if (it == d.state.processes.end() || it->second.life != Life::alive) return;
     auto& process = it->second;
     if (d.state.frontmost == quit.pid) d.state.frontmost.reset();
+    if (process.app) d.notices.post(notice(WorkspaceNotice::Kind::terminated, quit.pid, *process.app));
     const char* outcome = "exit";
     switch (quit.outcome) {
       case QuitOutcome::exit:
@@ -281,6 +296,7 @@ void schedule_after(Desktop::Impl& desktop, double delay_ms, std::vector<Action>
   auto at = std::upper_bound(schedule.begin(), schedule.end(), change.at_ms,
                              [](double t, const TimedChange& c) { return t < c.at_ms; });
   schedule.insert(at, std::move(change));
+  desktop.notices.schedule_changed();
 }
 
 void apply_due_changes(Desktop::Impl& desktop) {

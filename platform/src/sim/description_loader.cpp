@@ -37,12 +37,13 @@ std::vector<DisplayState> load_displays(const std::optional<DescriptionNode>& no
   std::set<DisplayId> ids;
   bool have_main = false;
   for (const auto& entry : node->elements()) {
-    entry.allow_only({"id", "bounds", "main", "active", "online", "background"});
+    entry.allow_only({"id", "bounds", "visibleInsets", "main", "active", "online", "background"});
     DisplayState display;
     auto id_node = entry.required("id");
     display.id = static_cast<DisplayId>(id_node.integer(1, 4294967295));
     if (!ids.insert(display.id).second) id_node.fail("display id used twice");
     display.bounds = entry.required("bounds").rect();
+    if (auto insets = entry.member("visibleInsets")) display.visible_insets = parse_edge_insets(*insets);
     display.main = entry.boolean_or("main", false);
     if (display.main && have_main) entry.required("main").fail("only one display can be the main display");
     have_main = have_main || display.main;

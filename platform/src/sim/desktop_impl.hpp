@@ -11,6 +11,7 @@
 #include "event_log.hpp"
 #include "facades.hpp"
 #include "state.hpp"
+#include "notice_delivery.hpp"
 
 namespace plat::sim {
 
@@ -47,6 +48,8 @@ struct Desktop::Impl {
   SimWindowStreams window_streams{*this};
   SimAppObject app{*this};
   SimNotifier notifier{*this};
+  // Last, so that its thread ends before anything it uses goes.
+  NoticeDelivery notices{*this};
 };
 
 }  // namespace plat::sim

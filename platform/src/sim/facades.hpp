@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/screens.hpp"
 #include "platform/sim/desktop.hpp"
 
 // The Platform interfaces as views onto one simulated desktop (Desktop::Impl holds the state).
@@ -27,6 +28,8 @@ class SimDisplays final : public Displays {
   Rect bounds(DisplayId display) override;
   bool is_active(DisplayId display) override;
   bool is_online(DisplayId display) override;
+  // Online displays, the main one first, with their visible frames.
+  std::vector<Screen> screens();
 
  private:
   Desktop::Impl& d_;

@@ -131,6 +131,11 @@ nlohmann::json describe_screen(const State& state) {
   for (const auto& display : state.displays) {
     displays.push_back({{"id", display.id},
                         {"bounds", rect_json(display.bounds)},
+                        {"visibleInsets",
+                         {{"top", display.visible_insets.top},
+                          {"left", display.visible_insets.left},
+                          {"bottom", display.visible_insets.bottom},
+                          {"right", display.visible_insets.right}}},
                         {"main", display.main},
                         {"active", display.active},
                         {"online", display.online},

@@ -130,6 +130,13 @@ void NodeReferences::check(const AxApp& app) const {
   }
 }
 
+EdgeInsets parse_edge_insets(const DescriptionNode& node) {
+  node.allow_only({"top", "left", "bottom", "right"});
+  constexpr double kLargest = 100000;
+  return EdgeInsets{node.number_or("top", 0, kLargest, 0), node.number_or("left", 0, kLargest, 0),
+                    node.number_or("bottom", 0, kLargest, 0), node.number_or("right", 0, kLargest, 0)};
+}
+
 Colour parse_colour(const DescriptionNode& node) {
   auto text = node.string();
   auto bad = [&]() { node.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + text + "\""); };

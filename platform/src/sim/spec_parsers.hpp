@@ -22,6 +22,8 @@ struct NodeReferences {
 // The start of a process that began `ms_ago` milliseconds before `wall_now`.
 ProcessStart start_before(std::chrono::nanoseconds wall_now, std::int64_t ms_ago);
 Colour parse_colour(const DescriptionNode& node);
+// {"top", "left", "bottom", "right"}: points taken by the menu bar and the Dock; members left out are 0.
+EdgeInsets parse_edge_insets(const DescriptionNode& node);
 CfValue parse_cf_value(const DescriptionNode& node);
 // `wall_now` nullopt: a process without a start time starts when it is launched (start left at zero).
 ProcessState parse_process(const DescriptionNode& node, std::optional<std::chrono::nanoseconds> wall_now);

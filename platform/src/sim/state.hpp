@@ -31,6 +31,7 @@ struct PermissionState {
 struct DisplayState {
   DisplayId id = 0;
   Rect bounds;
+  EdgeInsets visible_insets;  // the visible frame is the bounds less these
   bool main = false;
   bool active = true;
   bool online = true;

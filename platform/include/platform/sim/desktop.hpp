@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/screens.hpp"
 #include "platform/window_stream.hpp"
+#include "platform/workspace_notices.hpp"
 
 namespace plat::sim {
 
@@ -53,6 +55,10 @@ class Desktop final : public Platform {
   bool class_available(std::string_view class_name) override;
   // Window streams of the simulated capture framework (see platform/window_stream.hpp).
   WindowStreams& window_streams();
+  // Activation and termination notices (see platform/workspace_notices.hpp).
+  WorkspaceNotices& workspace_notices();
+  // Online displays, the main one first, with their visible frames (see platform/screens.hpp).
+  std::vector<Screen> screens();
 
   // Test hooks.
   // Every logged entry so far, as compact JSON objects (the same lines the log file receives).
