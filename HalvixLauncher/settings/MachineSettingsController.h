@@ -4,6 +4,7 @@
 // only routes the area's calls to them.
 #include "settings/BrowserConnectionsController.h"
 #include "settings/ChromeExtensionController.h"
+#include "settings/core/ChromeExtensionConnection.h"
 #include "settings/PermissionsController.h"
 #include "shell/PlaceholderAreas.h"
 
@@ -28,6 +29,11 @@ class MachineSettingsController : public PlaceholderMachineSettings {
     FlightReadinessSettingsState state;
     state.checkingPermissions = permissionSection->permissionChecks().checkingPermissions;
     state.checkingDocuments = permissionSection->permissionChecks().checkingDocuments;
+    const ChromeExtensionConnection& chrome = chromeSection->connection();
+    state.chromeExtensionConnected = chrome.chromeExtensionConnected;
+    state.checkingChromeExtension = chrome.checkingChromeExtension;
+    state.browserConnectionStatus = browserSection->browserConnectionStatus;
+    state.checkingBrowserStatus = browserSection->checkingBrowserStatus;
     return state;
   }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "home/core/FlightReadiness.h"
 #include "kit/ActionButton.h"
 #include "kit/Badge.h"
 #include "kit/SheetHost.h"
@@ -268,6 +269,19 @@ TEST_F(Browsers, ClickingAConnectedRowOnlyShowsTheDetails) {
   EXPECT_EQ(launcher.sheetButtons(), (QStringList{"完成", "重新检查"}));
   EXPECT_EQ(callsOf(kPrepare), 0);
   EXPECT_TRUE(launcher.opened.isEmpty());
+}
+
+TEST_F(Browsers, TheReadinessChecksMirrorTheBrowserRows) {
+  Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(R"({"connected":true,"enabled":true})")),
+                               scripted(kBrowserStatus, replyOnly(R"({"edge":{"configured":true}})"))});
+  const auto readiness = [&] {
+    FlightReadinessInputs inputs;
+    inputs.settings = launcher.settings().readinessSettings();
+    return flightReadiness(inputs);
+  };
+  ASSERT_TRUE(launcher.settled());
+  EXPECT_EQ(readiness().rows.value("chrome"), (FlightRowStatus{"✓  已连接", true, false}));
+  EXPECT_EQ(readiness().rows.value("edge"), (FlightRowStatus{"✓  已配置", true, false}));
 }
 
 TEST_F(Browsers, TwoClicksWhilePreparingRunOneCommandAndOpenChromeOnce) {
