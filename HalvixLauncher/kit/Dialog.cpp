@@ -18,9 +18,9 @@ namespace {
 constexpr int sheetWidth = 460;
 }
 
-void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
-                   const QString& message, const QString& primary, ActionButtonKind primaryKind,
-                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+void presentChoiceDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
+                         const QString& message, const QList<DialogButton>& buttons, QWidget* accessory,
+                         std::function<void(int)> completion)
 {
     auto* sheet = new TechBackdrop;
     sheet->setObjectName(QStringLiteral("dialogSheet"));
@@ -48,35 +48,54 @@ void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, con
     messageLabel->setLineSpacing(3);
     messageLabel->setParagraphSpacing(8);
 
-    auto* primaryButton = new ActionButton(primary, primaryKind);
-    primaryButton->setObjectName(QStringLiteral("primaryButton"));
-    primaryButton->setKeyEquivalent(QKeySequence(Qt::Key_Return));
-    QObject::connect(primaryButton, &QAbstractButton::clicked, actions, &DialogActions::choosePrimary);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    if (secondary) {
-        auto* secondaryButton = new ActionButton(*secondary, ActionButtonKind::secondary);
-        secondaryButton->setObjectName(QStringLiteral("secondaryButton"));
-        secondaryButton->setKeyEquivalent(QKeySequence(Qt::Key_Escape));
-        QObject::connect(secondaryButton, &QAbstractButton::clicked, actions, &DialogActions::chooseSecondary);
-        buttons->addWidget(secondaryButton);
+    // Each button ends the sheet with its own response.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (int index = int(buttons.size()) - 1; index >= 0; --index) {
+        auto* button = new ActionButton(buttons[index].title, buttons[index].kind);
+        button->setObjectName(index == 0 ? QStringLiteral("primaryButton")
+                                         : index == 1 ? QStringLiteral("secondaryButton")
+                                                      : QStringLiteral("dialogButton%1").arg(index));
+        if (index == 0)
+            button->setKeyEquivalent(QKeySequence(Qt::Key_Return));
+        else if (index == buttons.size() - 1)
+            button->setKeyEquivalent(QKeySequence(Qt::Key_Escape));
+        QObject::connect(button, &QAbstractButton::clicked, actions, [actions, index] {
+            SheetHost::endSheet(actions->sheet, DialogActions::firstButtonResponse + index);
+        });
+        row->addWidget(button);
     }
-    buttons->addWidget(primaryButton);
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addLayout(header);
     column->addWidget(messageLabel);
+    if (accessory)
+        column->addWidget(accessory, 0, Qt::AlignLeft);
     column->addSpacing(16 - 12);
-    column->addLayout(buttons);
+    column->addLayout(row);
 
     sheet->setFixedWidth(sheetWidth);
     sheet->setFixedHeight(column->totalHeightForWidth(sheetWidth));
 
     SheetHost::of(on)->beginSheet(sheet, [completion = std::move(completion)](int response) {
         if (completion)
-            completion(response == DialogActions::firstButtonResponse);
+            completion(response - DialogActions::firstButtonResponse);
     });
+}
+
+void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,
+                   const QString& message, const QString& primary, ActionButtonKind primaryKind,
+                   const std::optional<QString>& secondary, std::function<void(bool)> completion)
+{
+    QList<DialogButton> buttons{{primary, primaryKind}};
+    if (secondary)
+        buttons.append({*secondary, ActionButtonKind::secondary});
+    presentChoiceDialog(on, symbol, tint, title, message, buttons, nullptr,
+                        [completion = std::move(completion)](int index) {
+                            if (completion)
+                                completion(index == 0);
+                        });
 }

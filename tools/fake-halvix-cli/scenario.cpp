@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -75,6 +76,12 @@ Scenario load_scenario() {
 
 std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
   for (const nlohmann::json& command : scenario.commands) {
+    if (command.contains("argv_prefix")) {
+      const auto prefix = command["argv_prefix"].get<std::vector<std::string>>();
+      if (prefix.size() <= arguments.size() && std::equal(prefix.begin(), prefix.end(), arguments.begin()))
+        return command.at("answers");
+      continue;
+    }
     if (command.at("argv").get<std::vector<std::string>>() == arguments) return command.at("answers");
   }
   return std::nullopt;

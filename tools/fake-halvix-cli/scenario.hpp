@@ -6,6 +6,9 @@
 //   "commands": [
 //     {"argv": ["app-control", "--action", "status"],  arguments after argv[0], matched exactly
 //      "answers": [ <answer>, ... ]}                 the n-th call gets the n-th answer; the last one repeats
+//     {"argv_prefix": ["mobile-xcode", "--action"], "answers": [...]}
+//                                                    matches every vector that begins so (arguments that
+//                                                    change per call, such as a fresh folder name)
 //   ]
 // }
 //

@@ -43,3 +43,4 @@ QList<ShotView> topologyViews();
 QList<ShotView> permissionViews();
 QList<ShotView> historyViews();
 QList<ShotView> homeViews();
+QList<ShotView> machineRowViews();

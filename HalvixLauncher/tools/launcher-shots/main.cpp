@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     const QList<ShotView> views = kitViews() + shellViews() + lifecycleViews() + topologyViews() + permissionViews() +
-                                  historyViews() + homeViews();
+                                  historyViews() + homeViews() + machineRowViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

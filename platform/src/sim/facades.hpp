@@ -59,6 +59,8 @@ class SimWorkspace final : public Workspace {
   std::optional<std::string> localized_name(std::int32_t pid) override;
   bool open_url(const std::string& url) override;
   bool reveal_file(const std::string& path) override;
+  bool open_application(const std::string& path) override;
+  std::optional<std::string> application_path(const std::string& bundle_identifier) override;
 
  private:
   Desktop::Impl& d_;
