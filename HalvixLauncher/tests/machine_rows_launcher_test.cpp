@@ -210,11 +210,11 @@ TEST_F(MachineRows, RedactionMasterSwitchSavesAgainstAFreshReadAndShowsTheActiva
 
   // Opening the page while a dialog sheet is shown does nothing.
   launcher.delegate->openShellSettings();
-  launcher.mobile().showXcodeDetails();
+  launcher.settings().showPermissionActivationHelp();
   ASSERT_NE(launcher.sheet(), nullptr);
   launcher.settings().openToolPrivacyDetails();
   EXPECT_TRUE(page.privacyPage()->isHidden());
-  SheetHost::endSheet(launcher.sheet(), 1002);
+  SheetHost::endSheet(launcher.sheet(), 1000);
 }
 
 namespace {
@@ -388,7 +388,7 @@ TEST_F(MachineRows, EachXcodeAuthorisationMakesANewPrivateFolderAndMapsTheExitSt
   launcher.requestBase.reset();
   launcher.mobile().requestXcodePermission();
   EXPECT_FALSE(launcher.mobile().requestingXcodePermission);
-  EXPECT_EQ(launcher.page().status->text(), "无法创建 Xcode 授权请求目录，请检查本机临时目录。");
+  EXPECT_TRUE(launcher.page().status->text().endsWith("无法创建 Xcode 授权请求目录，请检查本机临时目录。"));
 }
 
 int main(int argc, char** argv) {

@@ -74,15 +74,15 @@ Scenario load_scenario() {
   return scenario;
 }
 
-std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
+std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
   for (const nlohmann::json& command : scenario.commands) {
     if (command.contains("argv_prefix")) {
       const auto prefix = command["argv_prefix"].get<std::vector<std::string>>();
       if (prefix.size() <= arguments.size() && std::equal(prefix.begin(), prefix.end(), arguments.begin()))
-        return command.at("answers");
+        return command;
       continue;
     }
-    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command.at("answers");
+    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command;
   }
   return std::nullopt;
 }

@@ -35,8 +35,8 @@ struct Scenario {
 // The scenario named by FAKE_HALVIX_SCENARIO; an empty one when unset. Throws on an unreadable file.
 Scenario load_scenario();
 
-// The answers scripted for `arguments`, or none.
-std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments);
+// The command scripted for `arguments` (its "argv" or "argv_prefix" and its "answers"), or none.
+std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments);
 
 // Runs an answer's steps, then ends the process as the answer says.
 [[noreturn]] void play_answer(const nlohmann::json& answer);
