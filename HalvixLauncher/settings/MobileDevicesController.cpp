@@ -184,6 +184,11 @@ void MobileDevicesController::showSimulatorDetails(const QString& key) {
     popUp = new QComboBox;
     popUp->setObjectName(QStringLiteral("devicePopUp"));
     popUp->setFixedSize(400, 28);
+    // The sheet's backdrop is dark in both appearances.
+    popUp->setStyleSheet(QStringLiteral(
+        "QComboBox { color: white; background: rgba(255, 255, 255, 20); border: 1px solid rgba(255, 255, 255, 46);"
+        " border-radius: 6px; padding: 0 8px; }"
+        "QComboBox QAbstractItemView { color: white; background: #1c2126; selection-background-color: #01786c; }"));
     popUp->addItem(kChooseDeviceItem);
     popUp->addItems(dialog.items);
     connect(popUp, &QComboBox::currentIndexChanged, popUp, [selected](int index) { *selected = index; });

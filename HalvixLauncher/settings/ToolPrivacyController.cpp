@@ -125,7 +125,6 @@ QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
   scroll->viewport()->setAutoFillBackground(false);
   rootLayout->addWidget(scroll);
   auto* document = new FlippedView;
-  document->setAutoFillBackground(false);
   auto* stack = new QVBoxLayout(document);
   stack->setContentsMargins(20, 20, 20, 24);
   stack->setSpacing(12);
@@ -185,6 +184,8 @@ QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
       KitWeight::regular, SystemColors::secondaryLabel));
   stack->addStretch(1);
   scroll->setWidget(document);
+  // setWidget turns the fill on; the page sits on the window's own background.
+  document->setAutoFillBackground(false);
   page = root;
   return root;
 }

@@ -206,6 +206,7 @@ QList<ShotView> machineRowViews()
                       return mobileShot(kMobileCases[1], [](MobileDevicesController& m) {
                           m.status().checking = false;
                           m.status().observedAt = monotonicSeconds();
+                          m.showMobileStatus();
                           m.showSimulatorDetails("android");
                       });
                   }});
