@@ -38,22 +38,8 @@ const QString kSimulatorId = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964F
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-std::vector<QStringList> loggedArguments() {
-  std::vector<QStringList> calls;
-  for (const QJsonObject& entry : bundle().logged()) {
-    QStringList arguments;
-    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    calls.push_back(arguments);
-  }
-  return calls;
-}
-
-int callsOf(const QStringList& arguments) {
-  int count = 0;
-  for (const QStringList& call : loggedArguments()) count += call == arguments ? 1 : 0;
-  return count;
-}
+std::vector<QStringList> loggedArguments() { return bundle().loggedArguments(); }
+int callsOf(const QStringList& arguments) { return bundle().callsOf(arguments); }
 
 QJsonArray replies(std::initializer_list<const char*> texts) {
   QJsonArray answers;

@@ -4,15 +4,13 @@
 // that only marks the read as unfinished (its late reply is still applied).
 #include "settings/core/CheckScheduler.h"
 #include "settings/core/MobileStatusRules.h"
-#include "shell/core/CommandRunner.h"
+#include "settings/core/CliRun.h"
 
 #include <functional>
 #include <memory>
 
 struct MobileStatusReaderView {
-  std::function<void(const QStringList& arguments,
-                     std::function<void(std::int32_t, const std::optional<CliReply>&, const QString& code)>)>
-      run;
+  CliRun run;
   // False until the settings page's rows exist.
   std::function<bool()> pageBuilt = [] { return true; };
   std::function<bool()> updating = [] { return false; };

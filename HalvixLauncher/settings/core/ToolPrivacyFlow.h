@@ -4,16 +4,14 @@
 // One read and one save at a time; a read past its 10 s watchdog keeps running and is still applied.
 #include "settings/core/CheckScheduler.h"
 #include "settings/core/ToolPrivacyRules.h"
-#include "shell/core/CommandRunner.h"
+#include "settings/core/CliRun.h"
 
 #include <functional>
 #include <memory>
 
 // What the flow reaches outside itself; the controller wires each to the launcher.
 struct ToolPrivacyFlowView {
-  std::function<void(const QStringList& arguments,
-                     std::function<void(std::int32_t, const std::optional<CliReply>&, const QString& code)>)>
-      run;
+  CliRun run;
   std::function<bool()> updating = [] { return false; };
   std::function<bool()> sheetAttached = [] { return false; };
   std::function<void()> show = [] {};

@@ -108,6 +108,23 @@ std::vector<QJsonObject> TempBundle::loggedCalls(std::size_t count) const {
   return calls;
 }
 
+std::vector<QStringList> TempBundle::loggedArguments() const {
+  std::vector<QStringList> calls;
+  for (const QJsonObject& entry : logged()) {
+    QStringList arguments;
+    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    calls.push_back(arguments);
+  }
+  return calls;
+}
+
+int TempBundle::callsOf(const QStringList& arguments) const {
+  int count = 0;
+  for (const QStringList& call : loggedArguments()) count += call == arguments ? 1 : 0;
+  return count;
+}
+
 QJsonObject scripted(const QStringList& argv, const QJsonArray& answers) {
   return {{"argv", QJsonArray::fromStringList(argv)}, {"answers", answers}};
 }

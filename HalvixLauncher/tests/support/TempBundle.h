@@ -50,6 +50,9 @@ class TempBundle {
   std::vector<QJsonObject> logged(const QString& kind = QStringLiteral("call")) const;
   // The logged calls once there are at least `count` of them (a started backend logs a moment later).
   std::vector<QJsonObject> loggedCalls(std::size_t count) const;
+  // Each logged call's arguments after argv[0], in order, and how many calls had exactly these.
+  std::vector<QStringList> loggedArguments() const;
+  int callsOf(const QStringList& arguments) const;
 
  private:
   std::filesystem::path macos() const { return scratch_ / "Halvix.app/Contents/MacOS"; }

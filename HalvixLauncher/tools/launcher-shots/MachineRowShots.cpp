@@ -14,14 +14,6 @@
 
 namespace {
 
-class IdleScheduler final : public CheckScheduler {
-public:
-    void background(Work) override {}
-    TimerId after(double, std::function<void()>) override { return 0; }
-    TimerId every(double, std::function<void()>) override { return 0; }
-    void cancel(TimerId) override {}
-};
-
 MachineSettingsController& settingsOf(HalvixLauncher* launcher)
 {
     return static_cast<MachineSettingsController&>(launcher->machineSettings());
@@ -36,7 +28,7 @@ HalvixLauncher* rowsLauncher()
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("rows.ini")), QSettings::IniFormat);
     environment.areas.machineSettings = [](LauncherHost& host) {
         PermissionControllerSeams seams;
-        seams.scheduler = std::make_shared<IdleScheduler>();
+        seams.scheduler = std::make_shared<HeldScheduler>();
         seams.openUrl = [](const QUrl&) { return true; };
         return std::make_unique<MachineSettingsController>(host, std::move(seams));
     };

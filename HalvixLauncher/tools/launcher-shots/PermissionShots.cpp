@@ -21,15 +21,6 @@
 
 namespace {
 
-// Keeps every check's work: nothing lands while the shot is taken.
-class HeldScheduler final : public CheckScheduler {
-public:
-    void background(Work) override {}
-    TimerId after(double, std::function<void()>) override { return 0; }
-    TimerId every(double, std::function<void()>) override { return 0; }
-    void cancel(TimerId) override {}
-};
-
 struct PermissionCase {
     const char* name;
     const char* description;

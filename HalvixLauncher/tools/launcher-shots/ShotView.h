@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "settings/core/CheckScheduler.h"
+
 #include <functional>
 
 struct Shot {
@@ -27,6 +29,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// Keeps every check's work and timers: nothing lands while a shot is taken.
+class HeldScheduler final : public CheckScheduler {
+public:
+    void background(Work) override {}
+    TimerId after(double, std::function<void()>) override { return 0; }
+    TimerId every(double, std::function<void()>) override { return 0; }
+    void cancel(TimerId) override {}
 };
 
 // A small monospaced caption naming a state in a gallery.
