@@ -210,9 +210,11 @@ TEST_F(Permissions, AlreadyOnDialogRechecksWithoutACommandAndFlipsDuringACheckAr
   launcher.answerSheet(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return callsOf(kStatus) > statusCalls; }, 30000));
   ASSERT_TRUE(launcher.waitSettled());
-  // Only status checks ran (the launch's history preload aside): the already-on answer sends no command.
+  // Only status checks ran (the launch's history preload and device and redaction reads aside): the already-on
+  // answer sends no command.
+  const QList<QStringList> launchReads{{"mobile-status"}, {"app-control", "--action", "privacy-status"}};
   for (const QStringList& call : loggedArguments()) {
-    if (call.value(0) != QLatin1String("app-history")) EXPECT_EQ(call, kStatus);
+    if (call.value(0) != QLatin1String("app-history") && !launchReads.contains(call)) EXPECT_EQ(call, kStatus);
   }
 
   // The user flips the desktop switch off while the background is being checked: it reads on again and nothing runs.
