@@ -4,8 +4,6 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QScrollArea>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include "ShotView.h"
 #include "settings/MachineSettingsController.h"
@@ -21,19 +19,7 @@ MachineSettingsController& settingsOf(HalvixLauncher* launcher)
 
 HalvixLauncher* rowsLauncher()
 {
-    static QTemporaryDir defaultsDir;
-    LauncherEnvironment environment;
-    environment.flavour.installedVersion = QStringLiteral("1.4.2");
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("rows.ini")), QSettings::IniFormat);
-    environment.areas.machineSettings = [](LauncherHost& host) {
-        PermissionControllerSeams seams;
-        seams.scheduler = std::make_shared<HeldScheduler>();
-        seams.openUrl = [](const QUrl&) { return true; };
-        return std::make_unique<MachineSettingsController>(host, std::move(seams));
-    };
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
+    HalvixLauncher* launcher = heldSettingsLauncher(QStringLiteral("rows.ini"));
     // The launch's reads fail without a backend; let them end before a state is set.
     MachineSettingsController& settings = settingsOf(launcher);
     auto& lifecycle = static_cast<LifecycleController&>(launcher->lifecycle());

@@ -68,20 +68,7 @@ const PermissionCase kCases[] = {
 
 HalvixLauncher* permissionLauncher()
 {
-    static QTemporaryDir defaultsDir;
-    LauncherEnvironment environment;
-    environment.flavour.installedVersion = QStringLiteral("1.4.2");
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("permissions.ini")), QSettings::IniFormat);
-    environment.areas.machineSettings = [](LauncherHost& host) {
-        PermissionControllerSeams seams;
-        seams.scheduler = std::make_shared<HeldScheduler>();
-        seams.openUrl = [](const QUrl&) { return true; };
-        return std::make_unique<MachineSettingsController>(host, std::move(seams));
-    };
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    HalvixLauncher* launcher = heldSettingsLauncher(QStringLiteral("permissions.ini"));
     launcher->openShellSettings();
     return launcher;
 }
@@ -171,6 +158,25 @@ Shot guideShot(PermissionGuideMode mode, const QString& text)
 }
 
 } // namespace
+
+HalvixLauncher* heldSettingsLauncher(const QString& defaultsName)
+{
+    static QTemporaryDir defaultsDir;
+    LauncherEnvironment environment;
+    environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
+    environment.areas.machineSettings = [](LauncherHost& host) {
+        PermissionControllerSeams seams;
+        seams.scheduler = std::make_shared<HeldScheduler>();
+        seams.openUrl = [](const QUrl&) { return true; };
+        return std::make_unique<MachineSettingsController>(host, std::move(seams));
+    };
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    return launcher;
+}
 
 QList<ShotView> permissionViews()
 {

@@ -40,6 +40,11 @@ public:
     void cancel(TimerId) override {}
 };
 
+class HalvixLauncher;
+// A launched delegate whose machine settings hold every check (its window not yet on the settings page); its user
+// defaults live in a temporary file of that name.
+HalvixLauncher* heldSettingsLauncher(const QString& defaultsName);
+
 // A small monospaced caption naming a state in a gallery.
 QWidget* caption(const QString& text);
 
