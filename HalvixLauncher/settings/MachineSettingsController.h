@@ -1,11 +1,13 @@
 #pragma once
-// The machine settings area: the permission and capability section now, the redaction, mobile and browser pages
-// as they land (their placeholders answer until then). Each page's controller lives beside this one; this class
-// only routes the area's calls to them.
+// The machine settings area: the permission and capability section, the tool-result redaction row and page, the
+// Xcode and mobile device rows, and the browser rows. Each page's controller lives beside this one; this class only
+// routes the area's calls to them.
 #include "settings/BrowserConnectionsController.h"
 #include "settings/ChromeExtensionController.h"
+#include "settings/MobileDevicesController.h"
 #include "settings/core/ChromeExtensionConnection.h"
 #include "settings/PermissionsController.h"
+#include "settings/ToolPrivacyController.h"
 #include "shell/PlaceholderAreas.h"
 
 #include <memory>
@@ -13,12 +15,15 @@
 class MachineSettingsController : public PlaceholderMachineSettings {
  public:
   MachineSettingsController(LauncherHost& host, PermissionControllerSeams seams,
-                            BrowserSeams browserSeams = BrowserSeams::standard());
+                            BrowserSeams browserSeams = BrowserSeams::standard(),
+                            MobileDeviceSeams mobileSeams = MobileDeviceSeams::standard());
   ~MachineSettingsController() override;
 
   PermissionsController& permissions() { return *permissionSection; }
   BrowserConnectionsController& browsers() { return *browserSection; }
   ChromeExtensionController& chromeExtension() { return *chromeSection; }
+  ToolPrivacyController& toolPrivacy() { return *privacySection; }
+  MobileDevicesController& mobileDevices() { return *mobileSection; }
 
   void showPermissions(const std::optional<QJsonObject>& document, bool pending) override;
   void showDesktopCapability() override { permissionSection->showDesktopCapability(); }
@@ -76,8 +81,30 @@ class MachineSettingsController : public PlaceholderMachineSettings {
   void showChromeAuthorization() override { browserSection->showBrowserAuthorization(QStringLiteral("chrome")); }
   void showEdgeAuthorization() override { browserSection->showBrowserAuthorization(QStringLiteral("edge")); }
 
+  // Tool-result redaction.
+  QWidget* makeToolPrivacyPage(QWidget* parent) override { return privacySection->makeToolPrivacyPage(parent); }
+  void showToolPrivacy() override { privacySection->showToolPrivacy(); }
+  void refreshToolPrivacy() override { privacySection->refreshToolPrivacy(); }
+  void openToolPrivacyDetails() override { privacySection->openToolPrivacyDetails(); }
+  void toggleToolPrivacy() override { privacySection->toggleToolPrivacy(); }
+  int privacyMutationEpoch() const override { return privacySection->state().privacyMutationEpoch; }
+  ToolPrivacyProgress toolPrivacyProgress() const override;
+
+  // Xcode and mobile devices.
+  void showXcodePermission() override { mobileSection->showXcodePermission(); }
+  void showMobileStatus() override { mobileSection->showMobileStatus(); }
+  void refreshMobileStatus(bool force) override { mobileSection->refreshMobileStatus(force); }
+  void recheckMobileStatus() override { mobileSection->recheckMobileStatus(); }
+  void toggleMobileViewer(int tag) override { mobileSection->toggleMobileViewer(tag); }
+  void showXcodeDetails() override { mobileSection->showXcodeDetails(); }
+  void showIOSDetails() override { mobileSection->showSimulatorDetails(QStringLiteral("ios")); }
+  void showAndroidDetails() override { mobileSection->showSimulatorDetails(QStringLiteral("android")); }
+  bool requestingXcodePermission() const override { return mobileSection->requestingXcodePermission; }
+
  private:
   std::unique_ptr<PermissionsController> permissionSection;
+  std::unique_ptr<ToolPrivacyController> privacySection;
+  std::unique_ptr<MobileDevicesController> mobileSection;
   BrowserSeams browserSeams;
   std::unique_ptr<BrowserConnectionsController> browserSection;
   std::unique_ptr<ChromeExtensionController> chromeSection;

@@ -113,6 +113,9 @@ PermissionSnapshot PermissionsController::snapshot() const {
   s.backgroundCheckTimedOut = background.timedOut;
   s.backgroundOperationPending = background.operationPending;
   s.backgroundState = background.state;
+  const MachineSettingsArea::ToolPrivacyProgress redaction = host.machineSettings().toolPrivacyProgress();
+  s.checkingToolPrivacy = redaction.checking;
+  s.toolPrivacyCheckTimedOut = redaction.checkTimedOut;
   if (const BackgroundCapabilities* capabilities = host.lifecycle().backgroundCapabilities()) {
     s.desktopCapability = capabilities->desktopCapability;
     s.commandsCapability = capabilities->commandsCapability;
@@ -211,8 +214,7 @@ void PermissionsController::updatePermissionHint() {
 
   // Recheck button (its disabling drops a hover highlight itself).
   if (const SettingsPageControls* page = host.settingsPage(); page && page->recheckPermissionsButton) {
-    // The redaction page's save flag joins here once that page exists.
-    const RecheckLook look = recheckLook(state, host.isOperating(), /*savingToolPrivacy=*/false);
+    const RecheckLook look = recheckLook(state, host.isOperating(), host.machineSettings().toolPrivacyProgress().saving);
     page->recheckPermissionsButton->setEnabled(look.enabled);
     page->recheckPermissionsButton->setLabel(look.title);
     page->recheckPermissionsButton->applySurface(false);

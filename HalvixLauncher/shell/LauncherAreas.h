@@ -96,6 +96,11 @@ class MachineSettingsArea {
   // Raised by the redaction page on every change it makes; a background check started before a change keeps
   // the redaction values the page set.
   virtual int privacyMutationEpoch() const { return 0; }
+  // The redaction page's read and save, as the permission hint and recheck button read them.
+  struct ToolPrivacyProgress {
+    bool checking = false, checkTimedOut = false, saving = false;
+  };
+  virtual ToolPrivacyProgress toolPrivacyProgress() const { return {}; }
   virtual StatusLineInputs statusLineInputs() const { return {}; }
   // The checks and browser, redaction and extension states the flight home's readiness rows mirror.
   virtual FlightReadinessSettingsState readinessSettings() const { return {}; }
@@ -174,6 +179,11 @@ class LifecycleArea {
   virtual BackgroundCheck backgroundCheck() const { return {}; }
   // The update row's summary of the flight home.
   virtual QString updateSummaryText() const { return QStringLiteral("待检查"); }
+  // A redaction save the running backend loaded: it supports redaction, reloads live, and has this loaded.
+  virtual void takeToolPrivacyLoadState(std::optional<bool> active, std::optional<QMap<QString, bool>> categories) {
+    (void)active;
+    (void)categories;
+  }
   // A capability switch the backend confirmed ("desktop" or "commands").
   virtual void setCapability(const QString& name, bool enabled) {
     (void)name;

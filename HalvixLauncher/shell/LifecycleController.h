@@ -26,6 +26,12 @@ class LifecycleController : public QObject, public LifecycleArea {
   void updateBackgroundBadge() override;
   void operatingChanged(bool busy) override;
   const BackgroundCapabilities* backgroundCapabilities() const override { return &capabilities; }
+  void takeToolPrivacyLoadState(std::optional<bool> active, std::optional<QMap<QString, bool>> categories) override {
+    capabilities.toolPrivacySupported = true;
+    capabilities.toolPrivacyLiveReloadSupported = true;
+    capabilities.toolPrivacyActive = active;
+    capabilities.toolPrivacyActiveCategories = std::move(categories);
+  }
   BackgroundCheck backgroundCheck() const override {
     return {checkingBackground, backgroundCheckTimedOut, backgroundOperationPending, backgroundState};
   }

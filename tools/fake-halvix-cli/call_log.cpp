@@ -70,7 +70,7 @@ void append_to_log(const nlohmann::json& entry) {
   close(fd);
 }
 
-std::size_t earlier_calls(const std::vector<std::string>& arguments) {
+std::size_t earlier_calls(const std::vector<std::string>& arguments, bool prefix_only) {
   const char* path = std::getenv("FAKE_HALVIX_LOG");
   if (path == nullptr) return 0;
   std::ifstream log(path);
@@ -78,7 +78,7 @@ std::size_t earlier_calls(const std::vector<std::string>& arguments) {
   for (std::string line; std::getline(log, line);) {
     const auto entry = nlohmann::json::parse(line, nullptr, false);
     if (entry.is_object() && entry.value("kind", "") == "call" && entry.contains("argv") &&
-        entry["argv"].size() == arguments.size() + 1 &&
+        (prefix_only ? entry["argv"].size() >= arguments.size() + 1 : entry["argv"].size() == arguments.size() + 1) &&
         std::equal(arguments.begin(), arguments.end(), entry["argv"].begin() + 1)) {
       ++count;
     }

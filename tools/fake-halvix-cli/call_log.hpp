@@ -16,7 +16,8 @@ nlohmann::json describe_call(int argc, char** argv, const std::vector<std::strin
 // Appends one line; a no-op without FAKE_HALVIX_LOG.
 void append_to_log(const nlohmann::json& entry);
 
-// How many earlier calls with these arguments (after argv[0]) the log holds.
-std::size_t earlier_calls(const std::vector<std::string>& arguments);
+// How many earlier calls with these arguments (after argv[0]) the log holds; with `prefix_only`, calls whose
+// arguments begin with them.
+std::size_t earlier_calls(const std::vector<std::string>& arguments, bool prefix_only = false);
 
 }  // namespace fake_cli

@@ -27,15 +27,23 @@ int main(int argc, char** argv) {
     fake_cli::append_to_log(fake_cli::describe_call(argc, argv, {}));
     fail("FAKE_SCENARIO_INVALID", error.what());
   }
-  const std::size_t call_number = fake_cli::earlier_calls(arguments);
-  fake_cli::append_to_log(fake_cli::describe_call(argc, argv, scenario.record_env));
-
   std::optional<nlohmann::json> answers;
+  std::size_t call_number = 0;
   try {
-    answers = fake_cli::answers_for(scenario, arguments);
+    // A prefix command counts every earlier call it matched; an exact one the calls with the same arguments.
+    const std::optional<nlohmann::json> command = fake_cli::command_for(scenario, arguments);
+    if (command && command->contains("argv_prefix")) {
+      call_number = fake_cli::earlier_calls((*command)["argv_prefix"].get<std::vector<std::string>>(), true);
+    } else {
+      call_number = fake_cli::earlier_calls(arguments);
+    }
+    if (command) answers = command->at("answers");
   } catch (const std::exception& error) {
+    fake_cli::append_to_log(fake_cli::describe_call(argc, argv, scenario.record_env));
     fail("FAKE_SCENARIO_INVALID", error.what());
   }
+  fake_cli::append_to_log(fake_cli::describe_call(argc, argv, scenario.record_env));
+
   if (!answers || !answers->is_array() || answers->empty()) {
     std::string joined;
     for (const std::string& argument : arguments) joined += (joined.empty() ? "" : " ") + argument;

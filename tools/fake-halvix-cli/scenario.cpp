@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,9 +90,15 @@ Scenario load_scenario() {
   return scenario;
 }
 
-std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
+std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
   for (const nlohmann::json& command : scenario.commands) {
-    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command.at("answers");
+    if (command.contains("argv_prefix")) {
+      const auto prefix = command["argv_prefix"].get<std::vector<std::string>>();
+      if (prefix.size() <= arguments.size() && std::equal(prefix.begin(), prefix.end(), arguments.begin()))
+        return command;
+      continue;
+    }
+    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command;
   }
   return std::nullopt;
 }

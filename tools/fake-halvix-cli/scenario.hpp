@@ -6,6 +6,9 @@
 //   "commands": [
 //     {"argv": ["app-control", "--action", "status"],  arguments after argv[0], matched exactly
 //      "answers": [ <answer>, ... ]}                 the n-th call gets the n-th answer; the last one repeats
+//     {"argv_prefix": ["mobile-xcode", "--action"], "answers": [...]}
+//                                                    matches every vector that begins so (arguments that
+//                                                    change per call, such as a fresh folder name)
 //   ]
 // }
 //
@@ -35,8 +38,8 @@ struct Scenario {
 // The scenario named by FAKE_HALVIX_SCENARIO; an empty one when unset. Throws on an unreadable file.
 Scenario load_scenario();
 
-// The answers scripted for `arguments`, or none.
-std::optional<nlohmann::json> answers_for(const Scenario& scenario, const std::vector<std::string>& arguments);
+// The command scripted for `arguments` (its "argv" or "argv_prefix" and its "answers"), or none.
+std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments);
 
 // Runs an answer's steps, then ends the process as the answer says.
 [[noreturn]] void play_answer(const nlohmann::json& answer);

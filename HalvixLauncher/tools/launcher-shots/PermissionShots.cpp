@@ -22,15 +22,6 @@
 
 namespace {
 
-// Keeps every check's work: nothing lands while the shot is taken.
-class HeldScheduler final : public CheckScheduler {
-public:
-    void background(Work) override {}
-    TimerId after(double, std::function<void()>) override { return 0; }
-    TimerId every(double, std::function<void()>) override { return 0; }
-    void cancel(TimerId) override {}
-};
-
 struct PermissionCase {
     const char* name;
     const char* description;
@@ -78,22 +69,7 @@ const PermissionCase kCases[] = {
 
 HalvixLauncher* permissionLauncher()
 {
-    static QTemporaryDir defaultsDir;
-    LauncherEnvironment environment;
-    environment.flavour.installedVersion = QStringLiteral("1.4.2");
-    // No backend runs here: the pairing card stays hidden so that the pages show.
-    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("permissions.ini")), QSettings::IniFormat);
-    environment.areas.machineSettings = [](LauncherHost& host) {
-        PermissionControllerSeams seams;
-        seams.scheduler = std::make_shared<HeldScheduler>();
-        seams.openUrl = [](const QUrl&) { return true; };
-        return std::make_unique<MachineSettingsController>(host, std::move(seams));
-    };
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    HalvixLauncher* launcher = heldSettingsLauncher(QStringLiteral("permissions.ini"));
     launcher->openShellSettings();
     return launcher;
 }
@@ -183,6 +159,27 @@ Shot guideShot(PermissionGuideMode mode, const QString& text)
 }
 
 } // namespace
+
+HalvixLauncher* heldSettingsLauncher(const QString& defaultsName)
+{
+    static QTemporaryDir defaultsDir;
+    LauncherEnvironment environment;
+    environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    // No backend runs here: the pairing card stays hidden so that the pages show.
+    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
+    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
+    environment.areas.machineSettings = [](LauncherHost& host) {
+        PermissionControllerSeams seams;
+        seams.scheduler = std::make_shared<HeldScheduler>();
+        seams.openUrl = [](const QUrl&) { return true; };
+        return std::make_unique<MachineSettingsController>(host, std::move(seams));
+    };
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    return launcher;
+}
 
 QList<ShotView> permissionViews()
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "settings/core/CheckScheduler.h"
+
 #include <functional>
 
 struct Shot {
@@ -29,6 +31,20 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
+// Keeps every check's work and timers: nothing lands while a shot is taken.
+class HeldScheduler final : public CheckScheduler {
+public:
+    void background(Work) override {}
+    TimerId after(double, std::function<void()>) override { return 0; }
+    TimerId every(double, std::function<void()>) override { return 0; }
+    void cancel(TimerId) override {}
+};
+
+class HalvixLauncher;
+// A launched delegate whose machine settings hold every check (its window not yet on the settings page); its user
+// defaults live in a temporary file of that name.
+HalvixLauncher* heldSettingsLauncher(const QString& defaultsName);
+
 // A small monospaced caption naming a state in a gallery.
 QWidget* caption(const QString& text);
 
@@ -50,3 +66,4 @@ QList<ShotView> homeViews();
 QList<ShotView> pairingViews();
 QList<ShotView> homePanelViews();
 QList<ShotView> libraryViews();
+QList<ShotView> machineRowViews();

@@ -66,7 +66,8 @@ int main(int argc, char** argv)
                                   + homeViews()                             //
                                   + homePanelViews()                        //
                                   + pairingViews()                          //
-                                  + libraryViews();
+                                  + libraryViews()                          //
+                                  + machineRowViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

@@ -50,6 +50,16 @@ class Workspace {
     (void)application_path;
     return false;
   }
+  // Opens the application at `path` (an ".app" folder) with a default configuration; false when it failed.
+  virtual bool open_application(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  // Where the application with this bundle identifier is installed, when the workspace knows one.
+  virtual std::optional<std::string> application_path(const std::string& bundle_identifier) {
+    (void)bundle_identifier;
+    return std::nullopt;
+  }
   // Shows the file in the file viewer, selected; false when it failed.
   virtual bool reveal_file(const std::string& path) {
     (void)path;

@@ -174,7 +174,8 @@ void load_capture(const DescriptionNode& node, State& state) {
 }
 
 void load_faults(const DescriptionNode& node, State& state) {
-  node.allow_only({"windowList", "eventCreation", "openUrl", "revealFile"});
+  node.allow_only({"windowList", "eventCreation", "openUrl", "revealFile", "openApplication"});
+  state.open_application_fails = node.boolean_or("openApplication", false);
   state.window_list_fails = node.boolean_or("windowList", false);
   state.open_url_fails = node.boolean_or("openUrl", false);
   state.reveal_file_fails = node.boolean_or("revealFile", false);
@@ -192,7 +193,7 @@ State load_description(std::string_view text, std::chrono::nanoseconds wall_now)
   auto json = parse_description_text(text);
   DescriptionNode root(json, "");
   root.allow_only({"clock", "permissions", "displays", "processes", "ax", "windows", "pasteboard", "capture",
-                   "faults", "rules", "schedule", "notifier", "missingClasses"});
+                   "faults", "rules", "schedule", "notifier", "missingClasses", "installedApplications"});
   State state;
   if (auto clock = root.member("clock")) {
     clock->allow_only({"scale"});
@@ -225,6 +226,9 @@ State load_description(std::string_view text, std::chrono::nanoseconds wall_now)
   if (auto notifier = root.member("notifier")) {
     notifier->allow_only({"program"});
     state.notifier_program = notifier->required("program").nonempty_string();
+  }
+  if (auto installed = root.member("installedApplications")) {
+    for (const auto& [identifier, path] : installed->members()) state.installed_applications[identifier] = path.nonempty_string();
   }
   if (auto missing = root.member("missingClasses")) {
     for (const auto& name : missing->elements()) state.missing_classes.insert(name.nonempty_string());

@@ -65,6 +65,8 @@ class SimWorkspace final : public Workspace {
   std::vector<std::int32_t> running_applications(const std::string& bundle_identifier) override;
   std::optional<std::string> bundle_path(std::int32_t pid) override;
   bool open_url_with_application(const std::string& url, const std::string& application_path) override;
+  bool open_application(const std::string& path) override;
+  std::optional<std::string> application_path(const std::string& bundle_identifier) override;
 
  private:
   Desktop::Impl& d_;

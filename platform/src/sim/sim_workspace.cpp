@@ -128,4 +128,18 @@ bool SimWorkspace::reveal_file(const std::string& path) {
   return revealed;
 }
 
+bool SimWorkspace::open_application(const std::string& path) {
+  auto lock = d_.enter();
+  const bool opened = !d_.state.open_application_fails;
+  d_.log("openApplication", {{"path", path}, {"opened", opened}});
+  return opened;
+}
+
+std::optional<std::string> SimWorkspace::application_path(const std::string& bundle_identifier) {
+  auto lock = d_.enter();
+  const auto found = d_.state.installed_applications.find(bundle_identifier);
+  if (found == d_.state.installed_applications.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace plat::sim

@@ -173,6 +173,10 @@ struct State {
   // Opening URLs (System Settings links) and revealing files fail.
   bool open_url_fails = false;
   bool reveal_file_fails = false;
+  // Opening an application by path fails.
+  bool open_application_fails = false;
+  // Bundle identifier → the installed application's path.
+  std::map<std::string, std::string> installed_applications;
   std::map<std::int32_t, AxApp> ax;
   PasteboardState pasteboard;
   std::vector<CaptureOutcome> content_outcomes;  // consumed one per call
