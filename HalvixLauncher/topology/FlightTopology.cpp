@@ -69,17 +69,10 @@ QPainterPath arc(QPointF centre, double radius, double from, double to)
   return path;
 }
 
-QPainterPath routePath(const StarCurve& c, double dy0 = 0, double dy1 = 0, double dy2 = 0)
-{
-  QPainterPath path(QPointF(c[0].x, c[0].y + dy0));
-  path.cubicTo(QPointF(c[1].x, c[1].y + dy1), QPointF(c[2].x, c[2].y + dy2), qp(c[3]));
-  return path;
-}
-
-// Curves that change every frame are drawn as short straight pieces: Qt strokes a line through its quick line
+// Curves are drawn as short straight pieces: Qt strokes a line through its quick line
 // rasteriser, while a stroked curve goes through its general path filler, which costs in proportion to the
 // curve's bounding box (a hundred times more for a long route on a 2x screen). Pieces of at most 3 device
-// pixels stay within a hundredth of a pixel of the curve on the radii drawn here.
+// pixels keep within a fifth of a pixel of the curve even on the smallest rings drawn here.
 void strokePieces(QPainter& p, const std::vector<QPointF>& points)
 {
   QVarLengthArray<QLineF, 128> lines;
@@ -107,12 +100,8 @@ void strokeRoute(QPainter& p, const StarCurve& c)
   strokePieces(p, points);
 }
 
-// The same arc as `arc` below, in pieces.
-void strokeArc(QPainter& p, QPointF centre, double radius, double from, double to)
+void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
-  double sweep = std::fmod(to - from, 2 * kPi);
-  if (sweep < 0)
-    sweep += 2 * kPi;
   const int n = pieceCount(p, sweep * radius);
   std::vector<QPointF> points;
   points.reserve(std::size_t(n) + 1);
@@ -121,6 +110,25 @@ void strokeArc(QPainter& p, QPointF centre, double radius, double from, double t
     points.push_back(centre + QPointF(std::cos(angle), std::sin(angle)) * radius);
   }
   strokePieces(p, points);
+}
+
+// The same arc as `arc` above, in pieces.
+void strokeArc(QPainter& p, QPointF centre, double radius, double from, double to)
+{
+  double sweep = std::fmod(to - from, 2 * kPi);
+  if (sweep < 0)
+    sweep += 2 * kPi;
+  strokeSweep(p, centre, radius, from, sweep);
+}
+
+// A stroked circle: Qt's own ellipse for pens of at most one device pixel (its quick thin-line path), pieces for
+// wider ones.
+void strokeCircle(QPainter& p, QPointF centre, double radius)
+{
+  if (p.pen().widthF() * p.deviceTransform().m11() <= 1)
+    p.drawEllipse(centre, radius, radius);
+  else
+    strokeSweep(p, centre, radius, 0, 2 * kPi);
 }
 
 // Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
@@ -292,7 +300,6 @@ StarCurve shifted(StarCurve c, double dy0, double dy1, double dy2)
 std::vector<FlightTopology::Strand> FlightTopology::stillStrands(const FlightLayout& layout) const
 {
   const FlightHub::Geometry& g = layout.geometry;
-  const double now = model_.mediaNow();
   std::vector<Strand> strands;
   for (const StarNode& card : layout.nodes) {
     const QStringList linked = linkedRowIds(card, model_.snapshot().links);
@@ -302,8 +309,6 @@ std::vector<FlightTopology::Strand> FlightTopology::stillStrands(const FlightLay
         strands.push_back({curve(card, g, child), fan, 0.9});
       continue;
     }
-    if (flashFactor(card.id, now) > 0)
-      continue;  // a flashing card's strands brighten every frame
     const StarCurve c = curve(card, g, std::nullopt);
     const QColor strand = colour(text3, model_.focusAlpha(card.id) * (card.standby ? 0.16 : 0.3));
     strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
@@ -338,7 +343,7 @@ void FlightTopology::draw(QPainter& p)
   const double alpha = relayAlpha(model_.relayState());
 
   // The background, the routes' resting strands and the hub's still rings change only with the layout, the
-  // appearance, the relay state, focus and flashes: one layer, replayed on the frames between.
+  // appearance, the relay state and focus: one layer, replayed on the frames between.
   const std::vector<Strand> strands = stillStrands(layout);
   const std::vector<Port> ports = hubPorts(layout);
   TopologyLayerKey key;
@@ -356,7 +361,7 @@ void FlightTopology::draw(QPainter& p)
     q.setBrush(Qt::NoBrush);
     for (const Strand& strand : strands) {
       q.setPen(pen(strand.colour, strand.width));
-      q.drawPath(routePath(strand.curve));
+      strokeRoute(q, strand.curve);
     }
     drawHubStill(q, layout, ports);
   });
@@ -447,7 +452,10 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
     const double a = model_.focusAlpha(card.id);
     const double f = flashFactor(card.id, now);
     if (f > 0) {
-      p.setPen(pen(colour(text3, a * (0.2 * f + (card.standby ? 0.16 : 0.3))), 0.6));
+      // A flash brightens the resting strands to a * (0.2 f + rest): one more stroke of the same colour over them,
+      // with the alpha that composes to that.
+      const double rest = a * (card.standby ? 0.16 : 0.3), lit = a * (0.2 * f + (card.standby ? 0.16 : 0.3));
+      p.setPen(pen(colour(text3, rest < 1 ? 1 - (1 - lit) / (1 - rest) : 0), 0.6));
       strokeRoute(p, shifted(c, -0.56, -1.6, -0.8));
       strokeRoute(p, shifted(c, 0.56, 1.6, 0.8));
     }
@@ -518,11 +526,11 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
       p.setPen(pen(colour(warn, 0.65), 0.9));
-      p.drawEllipse(pos, radius, radius);
+      strokeCircle(p, pos, radius);
     }
     if (packet.returning) {
       p.setPen(pen(colour(c, fade * 0.7), 0.9));
-      p.drawEllipse(pos, 3.6, 3.6);
+      strokeCircle(p, pos, 3.6);
       p.setPen(Qt::NoPen);
       p.setBrush(colour(text1, fade));
       p.drawEllipse(pos, 1.5, 1.5);
@@ -604,7 +612,7 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
     const double e = std::clamp((now - ripple.start) / ripple.lifetime, 0.0, 1.0);
     const double radius = r * (ripple.fromFactor + (ripple.toFactor - ripple.fromFactor) * (1 - std::pow(1 - e, 3)));
     p.setPen(pen(colour(ripple.color, (1 - e) * (1 - e) * 0.15 * std::min(6 * e, 1.0)), 0.8));
-    strokeArc(p, O, radius, 0, 2 * kPi);
+    strokeCircle(p, O, radius);
   }
 
   if (relay == FlightRelayState::searching && motion) {
