@@ -843,6 +843,17 @@ void FlightTopology::drawCardFace(QPainter& p, const StarNode& card, bool compac
     drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), small, colour(text3));
 }
 
+void FlightTopology::drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text,
+                                 const QFont& font, const QColor& colour, Qt::Alignment align)
+{
+  // Captions change a few times a second at most; laying out text is the costly part of drawing them.
+  TopologyLayerKey key;
+  key << text << font.key() << font.letterSpacing() << int(colour.rgba()) << rect.x() << rect.y() << rect.width()
+      << rect.height() << int(align);
+  captionLayers_[slot].draw(p, rect.adjusted(-4, -4, 4, 4), key.bytes(),
+                            [&](QPainter& q) { drawText(q, rect, text, font, colour, align); });
+}
+
 void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
 {
   const FlightHub::Geometry& g = layout.geometry;
@@ -855,30 +866,30 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
 
   const std::vector<StarNode> all = model_.nodes();
   if (const auto heading = clientHeading(all))
-    drawText(p, QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17), *heading,
-             withSpacing(small, 0.6), colour(text3), centred);
+    drawCaption(p, QStringLiteral("clients"), QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17),
+                *heading, withSpacing(small, 0.6), colour(text3), centred);
   if (const auto heading = machineHeading(all))
-    drawText(p, QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17), *heading,
-             withSpacing(small, 1.2), colour(text3), centred);
+    drawCaption(p, QStringLiteral("machines"), QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17),
+                *heading, withSpacing(small, 1.2), colour(text3), centred);
 
   const QString cursor = blinkCursor(anim.time, model_.motionAllowed());
   const QFont statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
   if (layout.nodes.empty() && (relay == FlightRelayState::idle || relay == FlightRelayState::searching)) {
     const bool searching = relay == FlightRelayState::searching;
     const FlightEmptyState texts = emptyStateTexts(searching, cursor);
-    drawText(p, QRectF(cx - 180, cy + r + 24, 360, 20), texts.title, systemFont(15, KitWeight::medium), colour(text1),
-             centred);
-    drawText(p, QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont, colour(searching ? accent : text2),
-             centred);
-    drawText(p, QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint, systemFont(12, KitWeight::regular), colour(text3),
-             centred);
+    drawCaption(p, QStringLiteral("title"), QRectF(cx - 180, cy + r + 24, 360, 20), texts.title,
+                systemFont(15, KitWeight::medium), colour(text1), centred);
+    drawCaption(p, QStringLiteral("status"), QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont,
+                colour(searching ? accent : text2), centred);
+    drawCaption(p, QStringLiteral("hint"), QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint,
+                systemFont(12, KitWeight::regular), colour(text3), centred);
   } else {
     const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
                                                 model_.activeCallCount());
-    drawText(p, QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
-             colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
-    drawText(p, QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail, systemFont(11.5, KitWeight::regular), colour(text3),
-             centred);
+    drawCaption(p, QStringLiteral("status"), QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
+                colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
+    drawCaption(p, QStringLiteral("detail"), QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail,
+                systemFont(11.5, KitWeight::regular), colour(text3), centred);
   }
 
   const std::size_t first = anim.notes.size() > 3 ? anim.notes.size() - 3 : 0;
@@ -898,8 +909,9 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
     p.fillRect(fade, gradient);
     if (lane.hidden >= 1) {
       const double y = model_.sandboxPreview() ? g.bottom + 2 : height() - 16;
-      drawText(p, QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
-               centred);
+      drawCaption(p, x < g.centerX ? QStringLiteral("more-left") : QStringLiteral("more-right"),
+                  QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
+                  centred);
     }
   }
 }

@@ -99,6 +99,9 @@ class FlightTopology : public QWidget {
                     std::optional<QColor> edge);
   QStringList cardRowTexts(const StarNode& card) const;
   void drawLabels(QPainter& p, const FlightLayout& layout);
+  // One caption line, kept as a layer under `slot` while its text, font, colour and place stay.
+  void drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text, const QFont& font,
+                   const QColor& colour, Qt::Alignment align);
   const StarNode* cardAt(QPointF point) const;
   void dragTo(QPointF point);
   void saveOrder(bool left);
@@ -116,4 +119,5 @@ class FlightTopology : public QWidget {
   Appearance appearance_ = Appearance::darkAqua;  // resolved once per paint
   TopologyLayer stillLayer_;  // background, resting routes, the hub's still rings and ports
   QHash<QString, TopologyLayer> cardLayers_;  // card faces by card id, for the cards of the latest paint
+  QHash<QString, TopologyLayer> captionLayers_;  // headings, status lines and "more" notes by slot
 };
