@@ -1,5 +1,5 @@
 #pragma once
-// The topology diagram: a client column, the relay hub and a machine column, drawn completely on every paint
+// The topology diagram: a client column, the relay hub and a machine column, composed on every paint
 // from a FlightTopologyModel, with a 60 Hz frame step while the diagram can be seen, pointer and keyboard
 // handling (open, select, reorder, menus) and accessibility elements for its cards and rows.
 #include <QHash>
