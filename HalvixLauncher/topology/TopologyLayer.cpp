@@ -8,8 +8,8 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
                          const std::function<void(QPainter&)>& paint)
 {
   const QTransform device = target.deviceTransform();
-  if (device.type() > QTransform::TxScale || area.isEmpty()) {
-    paint(target);  // rotated or sheared painters (none here) and empty areas draw directly
+  if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || area.isEmpty()) {
+    paint(target);  // rotated, sheared or mirrored painters (none here) and empty areas draw directly
     return;
   }
   const double scale = device.m11();
@@ -43,12 +43,6 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   target.setOpacity(1);  // the image holds the opacity it was painted with
   target.drawImage(QPoint(pixels.x(), pixels.y()), image_);
   target.restore();
-}
-
-void TopologyLayer::clear()
-{
-  image_ = QImage();
-  key_.clear();
 }
 
 TopologyLayerKey& TopologyLayerKey::operator<<(double v)

@@ -18,8 +18,6 @@ class TopologyLayer {
   // coordinates, starting at the target's opacity, onto a transparent image; Porter-Duff "over" is associative,
   // so the replay composes like the direct drawing.
   void draw(QPainter& target, const QRectF& area, const QByteArray& key, const std::function<void(QPainter&)>& paint);
-  void clear();
-  bool empty() const { return image_.isNull(); }
 
  private:
   QByteArray key_;
