@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
+
 #include "KitTestSupport.h"
 #include "TopologyTestSupport.h"
 #include "kit/KitColor.h"
@@ -112,6 +114,57 @@ TEST_F(TopologyView, EveryRelayStateDrawsMoreThanTheBackground)
         captioned = picture.pixel(x, y) != background && qGray(picture.pixel(x, y)) > qGray(background) + 40;
     EXPECT_TRUE(captioned) << int(c.relay);
     EXPECT_EQ(view->nodesDrawn().empty(), !c.cards) << int(c.relay);
+  }
+}
+
+// The still parts (background, resting routes, hub rings, card faces) are replayed from layers between frames:
+// after each change the replayed frame must be the one a fresh view paints.
+TEST_F(TopologyView, AFrameAfterAChangeMatchesAFreshView)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"relay offline", [&] { view->setRelayState(FlightRelayState::offline); }},
+      {"relay reconnecting", [&] { view->setRelayState(FlightRelayState::reconnecting); }},
+      {"hover", [&] { QTest::mouseMove(view.get(), centre(drawn("m-build"))); }},
+      {"open a card", [&] { click(centre(drawn("x-a1b2"))); }},
+      {"renamed node", [&] {
+         model->setSnapshot(fixtureSnapshot("diagram", [](QJsonObject& document) {
+           QJsonArray machines = document["machines"].toArray();
+           QJsonObject build = machines[1].toObject();
+           build["name"] = "Build box renamed";
+           machines[1] = build;
+           document["machines"] = machines;
+         }));
+       }},
+      {"light appearance", [&] { view->setProperty("kitAppearance", int(Appearance::aqua)); }},
+      {"resize", [&] { view->resize(900, 640); }},
+      {"call in flight", [&] {
+         startCall("call-1");
+         world.media += 0.3;
+         model->tick(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    image();  // the layers as they were
+    c.apply();
+    const QImage replayed = image();
+    QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+      FlightTopology fresh(*model, *world.settings);
+      fresh.resize(view->size());
+      model->setViewSize(view->width(), view->height());
+      fresh.setProperty("kitAppearance", view->property("kitAppearance"));
+      QPainter painter(&painted);
+      fresh.draw(painter);
+    }
+    // The fresh view took the model's hooks; they go back to the shown one.
+    model->setAnimationVisibility([this] { return view->animationVisible(); });
+    model->onNeedsDisplay = [this] { view->update(); };
+    EXPECT_TRUE(replayed == painted) << c.change;
   }
 }
 

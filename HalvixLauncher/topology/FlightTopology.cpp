@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSet>
+#include <QVarLengthArray>
 #include <QSettings>
 #include <QToolTip>
 #include <QWindow>
@@ -21,6 +23,7 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
 #include "topology/FlightTopologyAccessible.h"
+#include "topology/TopologyLayer.h"
 
 namespace {
 
@@ -66,11 +69,66 @@ QPainterPath arc(QPointF centre, double radius, double from, double to)
   return path;
 }
 
-QPainterPath routePath(const StarCurve& c, double dy0 = 0, double dy1 = 0, double dy2 = 0)
+// Curves are drawn as short straight pieces: Qt strokes a line through its quick line
+// rasteriser, while a stroked curve goes through its general path filler, which costs in proportion to the
+// curve's bounding box (a hundred times more for a long route on a 2x screen). Pieces of at most 3 device
+// pixels keep within a fifth of a pixel of the curve even on the smallest rings drawn here.
+void strokePieces(QPainter& p, const std::vector<QPointF>& points)
 {
-  QPainterPath path(QPointF(c[0].x, c[0].y + dy0));
-  path.cubicTo(QPointF(c[1].x, c[1].y + dy1), QPointF(c[2].x, c[2].y + dy2), qp(c[3]));
-  return path;
+  QVarLengthArray<QLineF, 128> lines;
+  for (std::size_t k = 1; k < points.size(); ++k)
+    lines.append(QLineF(points[k - 1], points[k]));
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
+int pieceCount(const QPainter& p, double length)
+{
+  return std::clamp(int(std::ceil(length * p.deviceTransform().m11() / 3)), 2, 400);
+}
+
+void strokeRoute(QPainter& p, const StarCurve& c)
+{
+  const QPointF a = qp(c[0]), b = qp(c[1]), d = qp(c[2]), e = qp(c[3]);
+  const double hull = QLineF(a, b).length() + QLineF(b, d).length() + QLineF(d, e).length();
+  const int n = pieceCount(p, hull);
+  std::vector<QPointF> points;
+  points.reserve(std::size_t(n) + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double s = double(k) / n, t = 1 - s;
+    points.push_back(a * (t * t * t) + b * (3 * t * t * s) + d * (3 * t * s * s) + e * (s * s * s));
+  }
+  strokePieces(p, points);
+}
+
+void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
+{
+  const int n = pieceCount(p, sweep * radius);
+  std::vector<QPointF> points;
+  points.reserve(std::size_t(n) + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double angle = from + sweep * k / n;
+    points.push_back(centre + QPointF(std::cos(angle), std::sin(angle)) * radius);
+  }
+  strokePieces(p, points);
+}
+
+// The same arc as `arc` above, in pieces.
+void strokeArc(QPainter& p, QPointF centre, double radius, double from, double to)
+{
+  double sweep = std::fmod(to - from, 2 * kPi);
+  if (sweep < 0)
+    sweep += 2 * kPi;
+  strokeSweep(p, centre, radius, from, sweep);
+}
+
+// A stroked circle: Qt's own ellipse for pens of at most one device pixel (its quick thin-line path), pieces for
+// wider ones.
+void strokeCircle(QPainter& p, QPointF centre, double radius)
+{
+  if (p.pen().widthF() * p.deviceTransform().m11() <= 1)
+    p.drawEllipse(centre, radius, radius);
+  else
+    strokeSweep(p, centre, radius, 0, 2 * kPi);
 }
 
 // Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
@@ -221,6 +279,58 @@ bool FlightTopology::event(QEvent* event)
   return QWidget::event(event);
 }
 
+namespace {
+
+QColor withAlphaF(QColor c, double alpha)
+{
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+StarCurve shifted(StarCurve c, double dy0, double dy1, double dy2)
+{
+  c[0].y += dy0;
+  c[1].y += dy1;
+  c[2].y += dy2;
+  return c;
+}
+
+} // namespace
+
+std::vector<FlightTopology::Strand> FlightTopology::stillStrands(const FlightLayout& layout) const
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  std::vector<Strand> strands;
+  for (const StarNode& card : layout.nodes) {
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
+    if (!linked.isEmpty()) {
+      const QColor fan = colour(accent, model_.focusAlpha(card.id) * 0.38);
+      for (const QString& child : linked)
+        strands.push_back({curve(card, g, child), fan, 0.9});
+      continue;
+    }
+    const StarCurve c = curve(card, g, std::nullopt);
+    const QColor strand = colour(text3, model_.focusAlpha(card.id) * (card.standby ? 0.16 : 0.3));
+    strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
+    strands.push_back({shifted(c, 0.56, 1.6, 0.8), strand, 0.6});
+  }
+  return strands;
+}
+
+std::vector<FlightTopology::Port> FlightTopology::hubPorts(const FlightLayout& layout) const
+{
+  std::vector<Port> ports;
+  for (const StarNode& card : layout.nodes) {
+    const double h = model_.focusAlpha(card.id);
+    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
+    for (const QString& child : linked)
+      ports.push_back({qp(curve(card, layout.geometry, child)[3]), h});
+    if (linked.isEmpty())
+      ports.push_back({qp(curve(card, layout.geometry, std::nullopt)[3]), h});
+  }
+  return ports;
+}
+
 void FlightTopology::draw(QPainter& p)
 {
   appearance_ = appearanceOf(this);
@@ -230,44 +340,42 @@ void FlightTopology::draw(QPainter& p)
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();
   const double now = model_.mediaNow();
-  const bool dark = usesDarkAppearance();
-  p.fillRect(QRectF(0, 0, W, H), colour(bg0));
+  const double alpha = relayAlpha(model_.relayState());
 
-  // The grid's dots sit on whole points: one batch of rectangles, without antialiasing.
-  {
-    QVector<QRect> dots;
-    for (int x = 10; x < W; x += 22)
-      for (int y = 10; y < H; y += 22)
-        dots.append(QRect(x, y, 1, 1));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(text1, dark ? 0.055 : 0.06));
-    p.drawRects(dots);
+  // The background, the routes' resting strands and the hub's still rings change only with the layout, the
+  // appearance, the relay state and focus: one layer, replayed on the frames between.
+  const std::vector<Strand> strands = stillStrands(layout);
+  const std::vector<Port> ports = hubPorts(layout);
+  TopologyLayerKey key;
+  key << W << H << int(appearance_) << int(model_.relayState()) << g.centerX << g.centerY << g.radius;
+  for (const Strand& strand : strands) {
+    for (const KitPoint& point : strand.curve)
+      key << point.x << point.y;
+    key << int(strand.colour.rgba()) << strand.width;
   }
+  for (const Port& port : ports)
+    key << port.at.x() << port.at.y() << port.alpha;
+  stillLayer_.draw(p, QRectF(0, 0, W, H), key.bytes(), [&](QPainter& q) {
+    drawBackground(q, layout);
+    q.setOpacity(alpha);
+    q.setBrush(Qt::NoBrush);
+    for (const Strand& strand : strands) {
+      q.setPen(pen(strand.colour, strand.width));
+      strokeRoute(q, strand.curve);
+    }
+    drawHubStill(q, layout, ports);
+  });
   p.setRenderHint(QPainter::Antialiasing);
 
-  {
-    QColor base = dark ? colour(bg0).darker(int(100 / 0.45)) : colour(text1);
-    QColor transparent = base;
-    transparent.setAlphaF(0);
-    base.setAlphaF(dark ? 0.5 : 0.04);
-    const double r0 = 0.6 * g.radius, r1 = 0.75 * std::max(W, H);
-    QRadialGradient gradient(QPointF(g.centerX, g.centerY), r1, QPointF(g.centerX, g.centerY), r0);
-    gradient.setColorAt(0, transparent);
-    gradient.setColorAt(1, base);
-    gradient.setSpread(QGradient::PadSpread);
-    p.fillRect(QRectF(0, 0, W, H), gradient);
-  }
-
   p.save();
-  p.setOpacity(relayAlpha(model_.relayState()));
+  p.setOpacity(alpha);
   drawRoutes(p, layout);
   drawHub(p, layout);
 
   const QPointF centre(g.centerX, g.centerY);
   for (const auto& glow : anim.afterglows) {
     p.setPen(pen(colour(glow.color, std::max(1 - (now - glow.time) / 1.4, 0.0) * 0.65), 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(arc(centre, g.radius, glow.from, glow.to));
+    strokeArc(p, centre, g.radius, glow.from, glow.to);
   }
 
   drawPackets(p, layout);
@@ -287,13 +395,47 @@ void FlightTopology::draw(QPainter& p)
   }
 
   p.save();
-  p.setClipRect(QRectF(0, g.top, W, std::max(g.bottom - g.top, 0.0)));
-  for (const StarNode& card : layout.nodes)
-    drawNode(p, card, card.left ? layout.left.compact : layout.right.compact);
+  const QRectF band(0, g.top, W, std::max(g.bottom - g.top, 0.0));
+  p.setClipRect(band);
+  QSet<QString> drawn;
+  for (const StarNode& card : layout.nodes) {
+    drawNode(p, card, card.left ? layout.left.compact : layout.right.compact, band);
+    drawn.insert(card.id);
+  }
+  for (auto it = cardLayers_.begin(); it != cardLayers_.end();)
+    it = drawn.contains(it.key()) ? std::next(it) : cardLayers_.erase(it);
   p.restore();
 
   drawLabels(p, layout);
   p.restore();
+}
+
+void FlightTopology::drawBackground(QPainter& p, const FlightLayout& layout)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const double W = width(), H = height();
+  const bool dark = usesDarkAppearance();
+  p.fillRect(QRectF(0, 0, W, H), colour(bg0));
+
+  // The grid's dots sit on whole points: one batch of rectangles, without antialiasing.
+  QVector<QRect> dots;
+  for (int x = 10; x < W; x += 22)
+    for (int y = 10; y < H; y += 22)
+      dots.append(QRect(x, y, 1, 1));
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour(text1, dark ? 0.055 : 0.06));
+  p.drawRects(dots);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  QColor base = dark ? colour(bg0).darker(int(100 / 0.45)) : colour(text1);
+  const QColor transparent = withAlphaF(base, 0);
+  base.setAlphaF(dark ? 0.5 : 0.04);
+  const double r0 = 0.6 * g.radius, r1 = 0.75 * std::max(W, H);
+  QRadialGradient gradient(QPointF(g.centerX, g.centerY), r1, QPointF(g.centerX, g.centerY), r0);
+  gradient.setColorAt(0, transparent);
+  gradient.setColorAt(1, base);
+  gradient.setSpread(QGradient::PadSpread);
+  p.fillRect(QRectF(0, 0, W, H), gradient);
 }
 
 void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
@@ -304,32 +446,31 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
   const bool motion = model_.motionAllowed();
   p.setBrush(Qt::NoBrush);
   for (const StarNode& card : layout.nodes) {
-    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
-    if (!linked.isEmpty()) {
-      const double h = model_.focusAlpha(card.id);
-      p.setPen(pen(colour(accent, h * 0.38), 0.9));
-      for (const QString& child : linked)
-        p.drawPath(routePath(curve(card, g, child)));
-      continue;
-    }
+    if (!linkedRowIds(card, model_.snapshot().links).isEmpty())
+      continue;  // fans rest in the still layer
     const StarCurve c = curve(card, g, std::nullopt);
     const double a = model_.focusAlpha(card.id);
     const double f = flashFactor(card.id, now);
-    p.setPen(pen(colour(text3, a * (0.2 * f + (card.standby ? 0.16 : 0.3))), 0.6));
-    p.drawPath(routePath(c, -0.56, -1.6, -0.8));
-    p.drawPath(routePath(c, 0.56, 1.6, 0.8));
+    if (f > 0) {
+      // A flash brightens the resting strands to a * (0.2 f + rest): one more stroke of the same colour over them,
+      // with the alpha that composes to that.
+      const double rest = a * (card.standby ? 0.16 : 0.3), lit = a * (0.2 * f + (card.standby ? 0.16 : 0.3));
+      p.setPen(pen(colour(text3, rest < 1 ? 1 - (1 - lit) / (1 - rest) : 0), 0.6));
+      strokeRoute(p, shifted(c, -0.56, -1.6, -0.8));
+      strokeRoute(p, shifted(c, 0.56, 1.6, 0.8));
+    }
 
     const double m = motion ? std::clamp((now - model_.hoverChangedAt()) / 0.12, 0.0, 1.0) : 1.0;
     const double u = model_.previousHover() == card.id ? 1 - m : 0;
     const double v = model_.hovered() == card.id ? m : 0;
     if (u + v > 0) {
       p.setPen(pen(colour(accent, (u + v) * 0.32), 0.8));
-      p.drawPath(routePath(c));
+      strokeRoute(p, c);
     }
     if (f > 0) {
       const auto flash = anim.flashes.constFind(card.id);
       p.setPen(pen(colour(flash->color, a * 0.75 * f), 1.1 * f + 0.8));
-      p.drawPath(routePath(c));
+      strokeRoute(p, c);
     }
     if (!card.standby) {
       const double k = 0.5 * f + 0.16;
@@ -370,11 +511,11 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
       const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
                                                    std::pow(std::min(packet.t, 1.0), 1.9);
       if (angle != packet.orbitStart)
-        p.drawPath(arc(centre, g.radius, std::min(packet.orbitStart, angle), std::max(packet.orbitStart, angle)));
+        strokeArc(p, centre, g.radius, std::min(packet.orbitStart, angle), std::max(packet.orbitStart, angle));
     } else if (packet.timeoutAt) {
       const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
       p.setPen(pen(colour(c, fade * 0.65), 1.8));
-      p.drawPath(arc(centre, g.radius, angle - 0.9, angle));
+      strokeArc(p, centre, g.radius, angle - 0.9, angle);
     }
     const std::size_t n = packet.trail.size();
     for (std::size_t k = 1; k < n; ++k) {
@@ -385,11 +526,11 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
       p.setPen(pen(colour(warn, 0.65), 0.9));
-      p.drawEllipse(pos, radius, radius);
+      strokeCircle(p, pos, radius);
     }
     if (packet.returning) {
       p.setPen(pen(colour(c, fade * 0.7), 0.9));
-      p.drawEllipse(pos, 3.6, 3.6);
+      strokeCircle(p, pos, 3.6);
       p.setPen(Qt::NoPen);
       p.setBrush(colour(text1, fade));
       p.drawEllipse(pos, 1.5, 1.5);
@@ -398,6 +539,58 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
       p.setBrush(colour(text1, fade));
       p.drawEllipse(pos, 2.2, 2.2);
     }
+  }
+}
+
+namespace {
+
+// The hub's colour by relay state, and the strength of its glow by appearance.
+DynColor hubColour(FlightRelayState relay)
+{
+  return relay == FlightRelayState::offline        ? text3
+         : relay == FlightRelayState::reconnecting ? warn
+                                                   : accent;
+}
+
+} // namespace
+
+void FlightTopology::drawHubStill(QPainter& p, const FlightLayout& layout, const std::vector<Port>& ports)
+{
+  const FlightHub::Geometry& g = layout.geometry;
+  const bool dark = usesDarkAppearance();
+  const QPointF O(g.centerX, g.centerY);
+  const double r = g.radius;
+  const DynColor B = hubColour(model_.relayState());
+  const DynColor G = dark ? B : mix(B, text1, 0.24);
+  const double k = dark ? 1 : 0.5;
+
+  QRadialGradient glow(O, 1.3 * r);
+  glow.setColorAt(0, colour(G, 0.09 * k));
+  glow.setColorAt(0.32, colour(G, 0.035 * k));
+  glow.setColorAt(1, colour(G, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(O, 1.3 * r, 1.3 * r);
+  p.setBrush(Qt::NoBrush);
+
+  p.setPen(pen(colour(B, 0.12), 0.7));
+  p.drawEllipse(O, 0.7 * r, 0.7 * r);
+  p.setPen(pen(colour(B, 0.22), 0.9));
+  p.drawEllipse(O, 0.17 * r, 0.17 * r);
+  if (model_.relayState() != FlightRelayState::reconnecting) {
+    p.setPen(pen(colour(B, 0.34), 1));
+    p.drawEllipse(O, r, r);
+  }
+
+  for (const Port& port : ports) {
+    const double theta = std::atan2(port.at.y() - O.y(), port.at.x() - O.x());
+    const QPointF dir(std::cos(theta), std::sin(theta));
+    p.setPen(pen(colour(B, 0.45 * port.alpha), 1));
+    p.drawLine(O + dir * (r - 3), O + dir * (r + 6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(B, 0.8 * port.alpha));
+    p.drawEllipse(port.at, 2, 2);
+    p.setBrush(Qt::NoBrush);
   }
 }
 
@@ -411,26 +604,15 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   const bool dark = usesDarkAppearance();
   const QPointF O(g.centerX, g.centerY);
   const double r = g.radius;
-  const DynColor B = relay == FlightRelayState::offline        ? text3
-                     : relay == FlightRelayState::reconnecting ? warn
-                                                               : accent;
-  const DynColor G = dark ? B : mix(B, text1, 0.24);
+  const DynColor B = hubColour(relay);
   const double k = dark ? 1 : 0.5;
 
-  QRadialGradient glow(O, 1.3 * r);
-  glow.setColorAt(0, colour(G, 0.09 * k));
-  glow.setColorAt(0.32, colour(G, 0.035 * k));
-  glow.setColorAt(1, colour(G, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(glow);
-  p.drawEllipse(O, 1.3 * r, 1.3 * r);
   p.setBrush(Qt::NoBrush);
-
   for (const auto& ripple : anim.ripples) {
     const double e = std::clamp((now - ripple.start) / ripple.lifetime, 0.0, 1.0);
     const double radius = r * (ripple.fromFactor + (ripple.toFactor - ripple.fromFactor) * (1 - std::pow(1 - e, 3)));
     p.setPen(pen(colour(ripple.color, (1 - e) * (1 - e) * 0.15 * std::min(6 * e, 1.0)), 0.8));
-    p.drawEllipse(O, radius, radius);
+    strokeCircle(p, O, radius);
   }
 
   if (relay == FlightRelayState::searching && motion) {
@@ -449,20 +631,15 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   p.setPen(dashedPen(colour(B, 0.38), 0.8, 2, 7, 0.42 * r * anim.rot1));
   p.drawEllipse(O, 0.42 * r, 0.42 * r);
 
-  QPainterPath ticks;
+  QVarLengthArray<QLineF, 72> ticks;
   for (int j = 0; j < 72; ++j) {
     const double a = anim.rot2 + 2 * kPi * j / 72;
     const double outer = 0.7 * r + (j % 6 == 0 ? 6 : 2.5);
     const QPointF dir(std::cos(a), std::sin(a));
-    ticks.moveTo(O + dir * 0.7 * r);
-    ticks.lineTo(O + dir * outer);
+    ticks.append(QLineF(O + dir * 0.7 * r, O + dir * outer));
   }
   p.setPen(pen(colour(B, 0.28), 0.7));
-  p.drawPath(ticks);
-  p.setPen(pen(colour(B, 0.12), 0.7));
-  p.drawEllipse(O, 0.7 * r, 0.7 * r);
-  p.setPen(pen(colour(B, 0.22), 0.9));
-  p.drawEllipse(O, 0.17 * r, 0.17 * r);
+  p.drawLines(ticks.constData(), int(ticks.size()));
 
   p.setPen(Qt::NoPen);
   static constexpr double distances[] = {0.42, 0.56, 0.7};
@@ -478,29 +655,7 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   if (relay == FlightRelayState::reconnecting) {
     const double q = motion ? 0.25 + 0.45 * std::max(1 - (std::fmod(anim.time, 1.6) / 1.6) * 2.5, 0.0) : 0.45;
     p.setPen(dashedPen(colour(warn, q), 1.1, 0.34 * r, 0.18 * r));
-  } else {
-    p.setPen(pen(colour(B, 0.34), 1));
-  }
-  p.drawEllipse(O, r, r);
-
-  for (const StarNode& card : layout.nodes) {
-    std::vector<QPointF> ports;
-    const QStringList linked = linkedRowIds(card, model_.snapshot().links);
-    for (const QString& child : linked)
-      ports.push_back(qp(curve(card, g, child)[3]));
-    if (linked.isEmpty())
-      ports.push_back(qp(curve(card, g, std::nullopt)[3]));
-    const double h = model_.focusAlpha(card.id);
-    for (const QPointF& port : ports) {
-      const double theta = std::atan2(port.y() - O.y(), port.x() - O.x());
-      const QPointF dir(std::cos(theta), std::sin(theta));
-      p.setPen(pen(colour(B, 0.45 * h), 1));
-      p.drawLine(O + dir * (r - 3), O + dir * (r + 6));
-      p.setPen(Qt::NoPen);
-      p.setBrush(colour(B, 0.8 * h));
-      p.drawEllipse(port, 2, 2);
-      p.setBrush(Qt::NoBrush);
-    }
+    p.drawEllipse(O, r, r);
   }
 
   const bool offline = relay == FlightRelayState::offline;
@@ -516,7 +671,23 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   p.setBrush(Qt::NoBrush);
 }
 
-void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
+QStringList FlightTopology::cardRowTexts(const StarNode& card) const
+{
+  const int c = int(card.children.size());
+  const int rows = card.isFocused ? c : std::min(c, 2);
+  QStringList texts;
+  for (int k = 0; k < rows; ++k) {
+    QString text = QStringLiteral("›  ") + card.children[k];
+    if (!card.left && k < card.childIDs.size()) {
+      if (const int writes = model_.recentWriteCount(card.childIDs[k]); writes > 0)
+        text += QStringLiteral(" · 写入 ") + QString::number(writes);
+    }
+    texts.append(text);
+  }
+  return texts;
+}
+
+void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, const QRectF& band)
 {
   const FlightPacketEngine& anim = model_.animation();
   const FlightRelayState relay = model_.relayState();
@@ -524,22 +695,40 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   const bool motion = model_.motionAllowed();
   const double x = card.rect.x, y = card.rect.y, w = card.rect.width, h = card.rect.height;
   const QRectF rect = qr(card.rect);
-
-  p.save();
-  p.setOpacity(model_.focusAlpha(card.id) * (relay == FlightRelayState::offline ? 0.45 : 1));
-  QPainterPath shape;
-  shape.addRoundedRect(rect, 8, 8);
-  p.fillPath(shape, colour(model_.hovered() == card.id ? bg3 : bg2));
+  const double opacity = model_.focusAlpha(card.id) * (relay == FlightRelayState::offline ? 0.45 : 1);
   const double f = flashFactor(card.id, now);
   const auto flash = anim.flashes.constFind(card.id);
   const DynColor flashColour = flash != anim.flashes.cend() ? flash->color : accent;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(pen(colour(card.isFocused ? accent : mix(border, flashColour, std::min(0.8 * f, 1.0))), 1));
-  p.drawPath(shape);
+  const QColor edge = colour(card.isFocused ? accent : mix(border, flashColour, std::min(0.8 * f, 1.0)));
+  // A flashing edge changes every frame: it is drawn over the face rather than kept in it.
+  const bool stillEdge = card.isFocused || f == 0;
 
+  // The face (fill, edge, texts) changes with its texts, hover and focus only: kept per card.
+  const QRectF area = rect.adjusted(-2, -2, 2, 2);
+  if (area.intersects(band)) {
+    const QStringList rows = cardRowTexts(card);
+    TopologyLayerKey key;
+    key << int(appearance_) << x << y << w << h << int(compact) << int(card.isGroup) << int(card.isFocused)
+        << int(model_.hovered() == card.id) << opacity << int(stillEdge ? edge.rgba() : 0) << card.name
+        << card.subtitle << cardMetricText(card, compact) << int(card.children.size());
+    for (const QString& row : rows)
+      key << row;
+    cardLayers_[card.id].draw(p, area, key.bytes(), [&](QPainter& q) {
+      q.setOpacity(opacity);
+      drawCardFace(q, card, compact, rows, stillEdge ? std::optional<QColor>(edge) : std::nullopt);
+    });
+  }
+
+  p.save();
+  p.setOpacity(opacity);
+  p.setBrush(Qt::NoBrush);
+  if (!stillEdge) {
+    QPainterPath shape;
+    shape.addRoundedRect(rect, 8, 8);
+    p.setPen(pen(edge, 1));
+    p.drawPath(shape);
+  }
   if (card.isGroup) {
-    drawText(p, QRectF(x + 10, y + h / 2 - 8, w - 20, 17), card.name, systemFont(11.5, KitWeight::medium),
-             colour(text2));
     p.restore();
     return;
   }
@@ -587,40 +776,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   }
   p.setBrush(Qt::NoBrush);
 
-  const QString metric = cardMetricText(card, compact);
   const QFont& small = monoFont(10, KitWeight::regular);
-  const double l = metric.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(metric);
-  double nameWidth = w - 35;
-  if (compact && !metric.isEmpty()) {
-    drawText(p, QRectF(x + w - l - 10, yc - 7, l + 1, 16), metric, small, colour(text3));
-    nameWidth = w - 25 - 10 - (l + 7);
-  }
-  drawText(p, QRectF(x + 25, yc - 8, std::max(nameWidth, 0.0), 17), card.name, systemFont(12.5, KitWeight::medium),
-           colour(text1), Qt::AlignLeft, Qt::ElideMiddle);
-
-  if (!compact) {
-    drawText(p, QRectF(x + 10, y + 26, std::max(w - 20 - l - 4, 0.0), 15), card.subtitle, small, colour(text3));
-    drawText(p, QRectF(x + w - l - 10, y + 26, l + 1, 15), metric, small, colour(text3), Qt::AlignLeft, Qt::ElideNone);
-    const int c = int(card.children.size());
-    if (c > 0) {
-      p.setPen(pen(colour(border), 1));
-      p.drawLine(QPointF(x + 10, y + 45.5), QPointF(x + w - 10, y + 45.5));
-    }
-    const double pitch = card.isFocused ? 22 : 17;
-    const int rows = card.isFocused ? c : std::min(c, 2);
-    const QFont rowFont = systemFont(11, KitWeight::regular);
-    for (int k = 0; k < rows; ++k) {
-      QString text = QStringLiteral("›  ") + card.children[k];
-      if (!card.left && k < card.childIDs.size()) {
-        if (const int writes = model_.recentWriteCount(card.childIDs[k]); writes > 0)
-          text += QStringLiteral(" · 写入 ") + QString::number(writes);
-      }
-      drawText(p, QRectF(x + 14, y + 48 + pitch * k, w - 24, 18), text, rowFont, colour(text2));
-    }
-    if (!card.isFocused && c > 2)
-      drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), small, colour(text3));
-  }
-
   if (const auto queued = anim.queue.constFind(card.id); queued != anim.queue.cend() && !queued->empty()) {
     const double X = card.left ? x + w + 17 : x - 17;
     p.setPen(dashedPen(colour(text3, 0.35), 0.6, 1.5, 2.5));
@@ -640,6 +796,64 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact)
   p.restore();
 }
 
+void FlightTopology::drawCardFace(QPainter& p, const StarNode& card, bool compact, const QStringList& rows,
+                                  std::optional<QColor> edge)
+{
+  const double x = card.rect.x, y = card.rect.y, w = card.rect.width, h = card.rect.height;
+  QPainterPath shape;
+  shape.addRoundedRect(qr(card.rect), 8, 8);
+  p.fillPath(shape, colour(model_.hovered() == card.id ? bg3 : bg2));
+  if (edge) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(*edge, 1));
+    p.drawPath(shape);
+  }
+  if (card.isGroup) {
+    drawText(p, QRectF(x + 10, y + h / 2 - 8, w - 20, 17), card.name, systemFont(11.5, KitWeight::medium),
+             colour(text2));
+    return;
+  }
+
+  const double yc = compact ? y + h / 2 : y + 17;
+  const QString metric = cardMetricText(card, compact);
+  const QFont& small = monoFont(10, KitWeight::regular);
+  const double l = metric.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(metric);
+  double nameWidth = w - 35;
+  if (compact && !metric.isEmpty()) {
+    drawText(p, QRectF(x + w - l - 10, yc - 7, l + 1, 16), metric, small, colour(text3));
+    nameWidth = w - 25 - 10 - (l + 7);
+  }
+  drawText(p, QRectF(x + 25, yc - 8, std::max(nameWidth, 0.0), 17), card.name, systemFont(12.5, KitWeight::medium),
+           colour(text1), Qt::AlignLeft, Qt::ElideMiddle);
+  if (compact)
+    return;
+
+  drawText(p, QRectF(x + 10, y + 26, std::max(w - 20 - l - 4, 0.0), 15), card.subtitle, small, colour(text3));
+  drawText(p, QRectF(x + w - l - 10, y + 26, l + 1, 15), metric, small, colour(text3), Qt::AlignLeft, Qt::ElideNone);
+  const int c = int(card.children.size());
+  if (c > 0) {
+    p.setPen(pen(colour(border), 1));
+    p.drawLine(QPointF(x + 10, y + 45.5), QPointF(x + w - 10, y + 45.5));
+  }
+  const double pitch = card.isFocused ? 22 : 17;
+  const QFont rowFont = systemFont(11, KitWeight::regular);
+  for (int k = 0; k < int(rows.size()); ++k)
+    drawText(p, QRectF(x + 14, y + 48 + pitch * k, w - 24, 18), rows[k], rowFont, colour(text2));
+  if (!card.isFocused && c > 2)
+    drawText(p, QRectF(x + 25, y + 82, w - 34, 14), QStringLiteral("+%1 更多").arg(c - 2), small, colour(text3));
+}
+
+void FlightTopology::drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text,
+                                 const QFont& font, const QColor& colour, Qt::Alignment align)
+{
+  // Captions change a few times a second at most; laying out text is the costly part of drawing them.
+  TopologyLayerKey key;
+  key << text << font.key() << font.letterSpacing() << int(colour.rgba()) << rect.x() << rect.y() << rect.width()
+      << rect.height() << int(align);
+  captionLayers_[slot].draw(p, rect.adjusted(-4, -4, 4, 4), key.bytes(),
+                            [&](QPainter& q) { drawText(q, rect, text, font, colour, align); });
+}
+
 void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
 {
   const FlightHub::Geometry& g = layout.geometry;
@@ -652,30 +866,30 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
 
   const std::vector<StarNode> all = model_.nodes();
   if (const auto heading = clientHeading(all))
-    drawText(p, QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17), *heading,
-             withSpacing(small, 0.6), colour(text3), centred);
+    drawCaption(p, QStringLiteral("clients"), QRectF(g.leftX - layout.left.width / 2, 17, layout.left.width, 17),
+                *heading, withSpacing(small, 0.6), colour(text3), centred);
   if (const auto heading = machineHeading(all))
-    drawText(p, QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17), *heading,
-             withSpacing(small, 1.2), colour(text3), centred);
+    drawCaption(p, QStringLiteral("machines"), QRectF(g.rightX - layout.right.width / 2, 17, layout.right.width, 17),
+                *heading, withSpacing(small, 1.2), colour(text3), centred);
 
   const QString cursor = blinkCursor(anim.time, model_.motionAllowed());
   const QFont statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
   if (layout.nodes.empty() && (relay == FlightRelayState::idle || relay == FlightRelayState::searching)) {
     const bool searching = relay == FlightRelayState::searching;
     const FlightEmptyState texts = emptyStateTexts(searching, cursor);
-    drawText(p, QRectF(cx - 180, cy + r + 24, 360, 20), texts.title, systemFont(15, KitWeight::medium), colour(text1),
-             centred);
-    drawText(p, QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont, colour(searching ? accent : text2),
-             centred);
-    drawText(p, QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint, systemFont(12, KitWeight::regular), colour(text3),
-             centred);
+    drawCaption(p, QStringLiteral("title"), QRectF(cx - 180, cy + r + 24, 360, 20), texts.title,
+                systemFont(15, KitWeight::medium), colour(text1), centred);
+    drawCaption(p, QStringLiteral("status"), QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont,
+                colour(searching ? accent : text2), centred);
+    drawCaption(p, QStringLiteral("hint"), QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint,
+                systemFont(12, KitWeight::regular), colour(text3), centred);
   } else {
     const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
                                                 model_.activeCallCount());
-    drawText(p, QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
-             colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
-    drawText(p, QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail, systemFont(11.5, KitWeight::regular), colour(text3),
-             centred);
+    drawCaption(p, QStringLiteral("status"), QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
+                colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
+    drawCaption(p, QStringLiteral("detail"), QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail,
+                systemFont(11.5, KitWeight::regular), colour(text3), centred);
   }
 
   const std::size_t first = anim.notes.size() > 3 ? anim.notes.size() - 3 : 0;
@@ -695,8 +909,9 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
     p.fillRect(fade, gradient);
     if (lane.hidden >= 1) {
       const double y = model_.sandboxPreview() ? g.bottom + 2 : height() - 16;
-      drawText(p, QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
-               centred);
+      drawCaption(p, x < g.centerX ? QStringLiteral("more-left") : QStringLiteral("more-right"),
+                  QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
+                  centred);
     }
   }
 }

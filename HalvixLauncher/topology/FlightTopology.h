@@ -1,7 +1,8 @@
 #pragma once
-// The topology diagram: a client column, the relay hub and a machine column, drawn completely on every paint
+// The topology diagram: a client column, the relay hub and a machine column, composed on every paint
 // from a FlightTopologyModel, with a 60 Hz frame step while the diagram can be seen, pointer and keyboard
 // handling (open, select, reorder, menus) and accessibility elements for its cards and rows.
+#include <QHash>
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
@@ -12,6 +13,7 @@
 
 #include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
+#include "topology/TopologyLayer.h"
 #include "topology/core/FlightTopologyTexts.h"
 
 class QMenu;
@@ -73,12 +75,33 @@ class FlightTopology : public QWidget {
 
  private:
   friend class FlightTopologyAccessible;
+  // A route at rest, kept in the still layer.
+  struct Strand {
+    StarCurve curve;
+    QColor colour;
+    double width;
+  };
+  // Where a route meets the hub, with its card's focus alpha.
+  struct Port {
+    QPointF at;
+    double alpha;
+  };
   void frame();
+  std::vector<Strand> stillStrands(const FlightLayout& layout) const;
+  std::vector<Port> hubPorts(const FlightLayout& layout) const;
+  void drawBackground(QPainter& p, const FlightLayout& layout);
   void drawRoutes(QPainter& p, const FlightLayout& layout);
   void drawPackets(QPainter& p, const FlightLayout& layout);
+  void drawHubStill(QPainter& p, const FlightLayout& layout, const std::vector<Port>& ports);
   void drawHub(QPainter& p, const FlightLayout& layout);
-  void drawNode(QPainter& p, const StarNode& card, bool compact);
+  void drawNode(QPainter& p, const StarNode& card, bool compact, const QRectF& band);
+  void drawCardFace(QPainter& p, const StarNode& card, bool compact, const QStringList& rows,
+                    std::optional<QColor> edge);
+  QStringList cardRowTexts(const StarNode& card) const;
   void drawLabels(QPainter& p, const FlightLayout& layout);
+  // One caption line, kept as a layer under `slot` while its text, font, colour and place stay.
+  void drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text, const QFont& font,
+                   const QColor& colour, Qt::Alignment align);
   const StarNode* cardAt(QPointF point) const;
   void dragTo(QPointF point);
   void saveOrder(bool left);
@@ -94,4 +117,7 @@ class FlightTopology : public QWidget {
   bool draggingNode_ = false;
   QPointer<QWidget> drawerView_;
   Appearance appearance_ = Appearance::darkAqua;  // resolved once per paint
+  TopologyLayer stillLayer_;  // background, resting routes, the hub's still rings and ports
+  QHash<QString, TopologyLayer> cardLayers_;  // card faces by card id, for the cards of the latest paint
+  QHash<QString, TopologyLayer> captionLayers_;  // headings, status lines and "more" notes by slot
 };

@@ -1,6 +1,8 @@
 // One full frame of the diagram (`draw` into a 1,100 x 700 image, offscreen) with 40 cards (20 clients and 20
 // machines with two rows each, one client and one machine open) and 100 packets spread over the stages, at
-// scale 1 and 2. Baseline in the same run: filling the same image with one colour through QPainter.
+// scale 1 and 2: a frame in a running animation (the still layers painted by an earlier frame) and a first
+// frame (every layer painted afresh, as after a resize or a change of the cards). Baseline in the same run:
+// filling the same image with one colour through QPainter.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,6 +51,10 @@ void BM_DiagramFrame(benchmark::State& state)
   const double scale = double(state.range(0));
   QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
+  {
+    QPainter first(&image);
+    scene.view->draw(first);
+  }
   for (auto _ : state) {
     QPainter painter(&image);
     scene.view->draw(painter);
@@ -57,6 +63,25 @@ void BM_DiagramFrame(benchmark::State& state)
   state.counters["packets"] = double(scene.model->animation().packets.size());
 }
 BENCHMARK(BM_DiagramFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_DiagramFirstFrame(benchmark::State& state)
+{
+  const double scale = double(state.range(0));
+  QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<Scene>();
+    state.ResumeTiming();
+    QPainter painter(&image);
+    scene->view->draw(painter);
+    painter.end();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DiagramFirstFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineFill(benchmark::State& state)
 {

@@ -1,0 +1,65 @@
+#include "topology/TopologyLayer.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray& key,
+                         const std::function<void(QPainter&)>& paint)
+{
+  const QTransform device = target.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || area.isEmpty()) {
+    paint(target);  // rotated, sheared or mirrored painters (none here) and empty areas draw directly
+    return;
+  }
+  const double scale = device.m11();
+  const QRectF mapped = device.mapRect(area);
+  const QRect pixels(QPoint(int(std::floor(mapped.left())), int(std::floor(mapped.top()))),
+                     QPoint(int(std::ceil(mapped.right())) - 1, int(std::ceil(mapped.bottom())) - 1));
+  // The key holds everything that moves the image's pixels: the caller's values, the device rectangle, the
+  // painter's sub-pixel offset and its opacity.
+  QByteArray full = key;
+  TopologyLayerKey where;
+  where << pixels.x() << pixels.y() << pixels.width() << pixels.height() << scale << device.m22() << device.dx()
+        << device.dy() << target.opacity();
+  full += where.bytes();
+  if (full != key_ || image_.isNull()) {
+    image_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    image_.setDevicePixelRatio(scale);
+    QPainter painter(&image_);
+    painter.setRenderHints(target.renderHints());
+    painter.setOpacity(target.opacity());
+    painter.setWorldTransform(QTransform(1, 0, 0, device.m22() / scale, (device.dx() - pixels.x()) / scale,
+                                         (device.dy() - pixels.y()) / scale));
+    paint(painter);
+    painter.end();
+    image_.setDevicePixelRatio(1);  // replayed in device pixels
+    key_ = full;
+  }
+  // One untransformed blit in device pixels: the world matrix chosen so the device matrix is the identity.
+  target.save();
+  target.setWorldTransform(device.inverted() * target.worldTransform());
+  target.setOpacity(1);  // the image holds the opacity it was painted with
+  target.drawImage(QPoint(pixels.x(), pixels.y()), image_);
+  target.restore();
+}
+
+TopologyLayerKey& TopologyLayerKey::operator<<(double v)
+{
+  bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return *this;
+}
+
+TopologyLayerKey& TopologyLayerKey::operator<<(int v)
+{
+  bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return *this;
+}
+
+TopologyLayerKey& TopologyLayerKey::operator<<(const QString& v)
+{
+  *this << int(v.size());
+  bytes_.append(reinterpret_cast<const char*>(v.constData()), v.size() * qsizetype(sizeof(QChar)));
+  return *this;
+}
