@@ -158,7 +158,7 @@ void FlightHomeController::performReadinessAction(const QString& key)
         {"documents", [&] { settings.requestDocuments(); }},
         {"desktop", [&] { manage(QStringLiteral("desktop"), 3); }},
         {"commands", [&] { manage(QStringLiteral("commands"), 4); }},
-        {"privacy", [&] { settings.toggleToolPrivacy(); }},
+        {"privacy", [&] { settings.flightTogglePrivacy(); }},
         {"help", [&] { settings.showPermissionActivationHelp(); }},
         {"chrome", [&] { settings.showChromeExtensionHelp(); }},
         {"edge", [&] { settings.configureEdgeConnection(); }},

@@ -39,6 +39,10 @@ class MachineSettingsController : public PlaceholderMachineSettings {
     state.checkingChromeExtension = chrome.checkingChromeExtension;
     state.browserConnectionStatus = browserSection->browserConnectionStatus;
     state.checkingBrowserStatus = browserSection->checkingBrowserStatus;
+    const ToolPrivacyFlow& privacy = privacySection->state();
+    state.toolPrivacyEnabled = privacy.toolPrivacyEnabled;
+    state.toolPrivacyCategories = privacy.toolPrivacyCategories;
+    state.checkingToolPrivacy = privacy.checkingToolPrivacy;
     return state;
   }
 
@@ -87,6 +91,7 @@ class MachineSettingsController : public PlaceholderMachineSettings {
   void refreshToolPrivacy() override { privacySection->refreshToolPrivacy(); }
   void openToolPrivacyDetails() override { privacySection->openToolPrivacyDetails(); }
   void toggleToolPrivacy() override { privacySection->toggleToolPrivacy(); }
+  void flightTogglePrivacy() override { privacySection->flightTogglePrivacy(); }
   int privacyMutationEpoch() const override { return privacySection->state().privacyMutationEpoch; }
   ToolPrivacyProgress toolPrivacyProgress() const override;
 

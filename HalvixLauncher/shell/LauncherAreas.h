@@ -133,6 +133,8 @@ class MachineSettingsArea {
   virtual void enableCommandsCapability() {}
   virtual void openToolPrivacyDetails() {}
   virtual void toggleToolPrivacy() {}
+  // The home page's redaction row: the opposite of the switch once its state is known, else a fresh read.
+  virtual void flightTogglePrivacy() {}
   virtual void togglePermission(int tag) { (void)tag; }
   virtual void showPermissionActivationHelp() {}
   virtual void showIOSDetails() {}

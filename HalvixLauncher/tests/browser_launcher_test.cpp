@@ -39,24 +39,8 @@ const QStringList kBrowserStatus{"browser-connection", "--action", "status"};
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-std::vector<QStringList> loggedArguments() {
-  std::vector<QStringList> calls;
-  for (const QJsonObject& entry : bundle().logged()) {
-    QStringList arguments;
-    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    calls.push_back(arguments);
-  }
-  return calls;
-}
-
-int callsOf(const QStringList& arguments) {
-  int count = 0;
-  for (const QStringList& call : loggedArguments()) count += call == arguments ? 1 : 0;
-  return count;
-}
-
-QJsonArray replyOnly(const QString& json, int exitStatus = 0) { return {answer({out(json)}, exitStatus)}; }
+std::vector<QStringList> loggedArguments() { return bundle().loggedArguments(); }
+int callsOf(const QStringList& arguments) { return bundle().callsOf(arguments); }
 QJsonArray failing(const QString& code) { return {answer({err("halvix: " + code + ": refused\n")}, 1)}; }
 
 struct Launcher {

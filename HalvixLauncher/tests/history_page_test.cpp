@@ -39,12 +39,8 @@ QJsonObject reply(const QString& argv, const char* json, int exitStatus = 0) {
 // The history page's calls to the fake backend (the lifecycle's own checks left out).
 std::vector<QStringList> loggedArguments() {
   std::vector<QStringList> calls;
-  for (const QJsonObject& entry : bundle().logged()) {
-    QStringList arguments;
-    for (const QJsonValue& value : entry.value("argv").toArray()) arguments << value.toString();
-    if (!arguments.isEmpty()) arguments.removeFirst();
+  for (const QStringList& arguments : bundle().loggedArguments())
     if (arguments.value(0) == QLatin1String("app-history")) calls.push_back(arguments);
-  }
   return calls;
 }
 

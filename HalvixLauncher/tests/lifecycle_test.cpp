@@ -51,7 +51,6 @@ const QStringList kQuit{"app-control", "--action", "quit"};
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-QJsonArray replyOnly(const QString& json, int exitStatus = 0) { return {answer({out(json)}, exitStatus)}; }
 
 QJsonArray failure(const QString& code, int exitStatus = 1) {
   return {answer({err(QStringLiteral("halvix: %1: failed\n").arg(code))}, exitStatus)};

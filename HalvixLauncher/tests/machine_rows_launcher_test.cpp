@@ -2,6 +2,7 @@
 // delegate and machine settings (offscreen) in a temporary bundle with the fake halvix-cli, stand-in wake tools
 // that log their arguments, and a hand-stepped scheduler for the wake's thread and its 60 s hint.
 #include <gtest/gtest.h>
+#include "home/core/FlightReadiness.h"
 #include "support/QtPrinting.h"
 
 #include <QComboBox>
@@ -171,6 +172,10 @@ TEST_F(MachineRows, RedactionMasterSwitchSavesAgainstAFreshReadAndShowsTheActiva
   EXPECT_FALSE(launcher.page().toolPrivacyFeedback->isHidden());
   // The fake answers every later read with the old state; the backend still has redaction loaded.
   EXPECT_TRUE(launcher.lifecycle().capabilities.toolPrivacyActive == true) << "restart_required keeps the load state";
+  // The flight home's readiness row mirrors the saved switch.
+  FlightReadinessInputs readiness;
+  readiness.settings = launcher.settings().readinessSettings();
+  EXPECT_EQ(flightReadiness(readiness).rows.value("privacy").text, "未开启");
 
   // The detail page: category switches on although the master switch was turned off; a refused save.
   launcher.settings().openToolPrivacyDetails();

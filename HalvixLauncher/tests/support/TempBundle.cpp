@@ -133,6 +133,8 @@ QJsonObject answer(const QJsonArray& steps, int exitStatus) { return {{"steps", 
 
 QJsonObject out(const QString& text) { return {{"out", text}}; }
 
+QJsonArray replyOnly(const QString& json, int exitStatus) { return {answer({out(json)}, exitStatus)}; }
+
 QJsonObject err(const QString& text) { return {{"err", text}}; }
 
 QJsonObject fill(qint64 bytes, const QString& text) { return {{"fill", bytes}, {"text", text}}; }

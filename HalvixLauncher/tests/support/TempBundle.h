@@ -69,6 +69,8 @@ class TempBundle {
 QJsonObject scripted(const QStringList& argv, const QJsonArray& answers);
 QJsonObject answer(const QJsonArray& steps, int exitStatus = 0);
 QJsonObject out(const QString& text);
+// One answer that writes `json` to standard output and exits with `exitStatus`.
+QJsonArray replyOnly(const QString& json, int exitStatus = 0);
 QJsonObject err(const QString& text);
 QJsonObject fill(qint64 bytes, const QString& text = QStringLiteral("x"));
 QJsonObject waitForFile(const std::filesystem::path& path);
