@@ -27,11 +27,7 @@ elseif(HALVIX_SANITIZE STREQUAL "thread")
   set(HALVIX_ASAN_OPTIONS "")
   set(HALVIX_UBSAN_OPTIONS "")
   set(HALVIX_LSAN_SUPPRESSIONS "")
-  # Calls into the C library made by libraries built without ThreadSanitizer (GLib, GObject, GStreamer and its
-  # plugins, whose own futex-based locking it cannot see) are not checked: they reported races and lock misuse
-  # inside those libraries and halted the WebRTC peers before their offer. Project code they call back into
-  # is instrumented and still checked.
-  set(HALVIX_TSAN_OPTIONS "halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1")
+  set(HALVIX_TSAN_OPTIONS "halt_on_error=1:second_deadlock_stack=1")
   file(READ "${sanitizers_dir}/tsan.supp" HALVIX_TSAN_SUPPRESSIONS)
 elseif(NOT HALVIX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "HALVIX_SANITIZE must be empty, address or thread, not '${HALVIX_SANITIZE}'")
