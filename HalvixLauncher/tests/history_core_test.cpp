@@ -170,6 +170,28 @@ TEST(HistoryRules, FormattedDetailShowsTheChangeOrLeavesTheTextAlone) {
   }
 }
 
+// A backend time too large for any date (found by fuzzing: its conversion to an instant was undefined) reads as
+// no time, like one that is not above 0.
+TEST(HistoryRules, EpochMillisecondsAboveZeroAndBelowTwoToTheSixtyThird) {
+  const struct {
+    const char* member;
+    std::optional<double> millis;
+  } cases[] = {
+      {R"({"t":1773126000000})", 1773126000000.0},
+      {R"({"t":0})", std::nullopt},
+      {R"({"t":-5})", std::nullopt},
+      {R"({"t":"1773126000000"})", std::nullopt},
+      {R"({"t":9223372036854774784})", 9223372036854774784.0},  // the largest double below 2^63
+      {R"({"t":9223372036854775808})", std::nullopt},
+      {R"({"t":1e300})", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(history::positiveMillis(json(c.member), QStringLiteral("t")), c.millis) << c.member;
+  const QTimeZone utc = QTimeZone::utc();
+  EXPECT_EQ(history::sessionTimeText(history::positiveMillis(json(R"({"t":1e300})"), QStringLiteral("t")),
+                                     QDate(2026, 3, 10), utc),
+            QStringLiteral("时间未记录"));
+}
+
 TEST(HistoryRules, ShortDigestsGrowOnlyPastASharedPrefix) {
   // Find two scopes whose digests share their first 6 characters.
   QHash<QString, QString> byPrefix;

@@ -121,16 +121,17 @@ TEST_P(RemoteDesktopSession, StreamsTheDisplayReplaysInputAndStopsWhenInputClose
   session.peer().command({{"cmd", "ping_every"}, {"ms", 1000}});
 
   // Frames: a header, then 16384-byte chunks that make up a JPEG of the whole simulated display.
-  const auto frames = session.peer().collect("frame", 3, 60s);
-  ASSERT_EQ(frames.size(), 3u) << session.peer().seen_text();
+  const auto frames = session.peer().collect("frame", 5, 60s);
+  ASSERT_EQ(frames.size(), 5u) << session.peer().seen_text();
   for (const auto& frame : frames) {
     EXPECT_EQ(frame["chunks_ok"], true) << frame;
     EXPECT_EQ(frame["jpeg"], (json{{"height", 900}, {"width", 1440}})) << frame;
     EXPECT_LE(frame["bytes"].get<std::size_t>(), 2'097'152u);
   }
-  // At most two frames a second, never a burst. Arrival times jitter (the first frame can be held back while the
-  // channel warms up), so this looks at the span of two intervals; the exact pacing is the session loop's test.
-  EXPECT_GE(frames[2]["t_ms"].get<double>() - frames[0]["t_ms"].get<double>(), 600.0);
+  // At most two frames a second, never a burst. Arrival times jitter, and the first frames can be held back
+  // together while the channel warms up (several, in a ThreadSanitizer build), so this looks at the span of two
+  // intervals after them; the exact pacing is the session loop's test.
+  EXPECT_GE(frames[4]["t_ms"].get<double>() - frames[2]["t_ms"].get<double>(), 600.0);
 
   // In control mode the peer's pointer lands in the desktop's system-wide event stream.
   session.peer().command({{"cmd", "input"},

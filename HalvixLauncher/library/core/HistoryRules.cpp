@@ -70,7 +70,9 @@ std::optional<QString> valid(const QJsonValue& value) {
 
 std::optional<double> positiveMillis(const QJsonObject& object, const QString& key) {
   const QJsonValue value = object.value(key);
-  if (!value.isDouble() || !(value.toDouble() > 0)) return std::nullopt;
+  // Beyond 2^63 milliseconds no date exists (and the conversion to an instant would be undefined).
+  constexpr double kBeyondEveryDate = 9223372036854775808.0;
+  if (!value.isDouble() || !(value.toDouble() > 0) || !(value.toDouble() < kBeyondEveryDate)) return std::nullopt;
   return value.toDouble();
 }
 

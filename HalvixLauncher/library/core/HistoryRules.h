@@ -25,7 +25,7 @@ std::optional<QString> displayText(const QJsonObject& object, const QString& key
 // A record value usable as a fact: a non-empty trimmed string that is not a placeholder text.
 std::optional<QString> valid(const QJsonValue& value);
 
-// An epoch-millisecond member that is a number greater than 0, or none.
+// An epoch-millisecond member that is a number greater than 0 and below 2^63, or none.
 std::optional<double> positiveMillis(const QJsonObject& object, const QString& key);
 // "今天", "昨天" or "yyyy-MM-dd" (plus " HH:mm"), or "时间未记录", in the given zone; `today` is in that zone.
 QString sessionTimeText(std::optional<double> latestMillis, const QDate& today, const QTimeZone& zone);
