@@ -1,6 +1,7 @@
 // The extension install guide as a user meets it: its panel and tile, the drop reported only over Chrome (the
 // drag's end is called directly, as the window system would), and its links.
 #include <gtest/gtest.h>
+#include "platform/screens.hpp"
 #include "support/QtPrinting.h"
 
 #include <QGuiApplication>
@@ -54,9 +55,9 @@ TEST_F(InstallGuide, PanelTileAndIcon) {
 
   // Near the bottom of the main screen's visible frame, centred.
   guide.show();
-  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(guide.geometry().bottom() + 1, visible.bottom() + 1 - 18);
-  EXPECT_EQ(guide.geometry().center().x(), visible.center().x());
+  const plat::Rect visible = plat::screens().front().visible_frame;
+  EXPECT_EQ(guide.geometry().bottom() + 1, qRound(visible.y + visible.height) - 18);
+  EXPECT_NEAR(guide.geometry().x() + guide.width() / 2.0, visible.x + visible.width / 2, 1);
 }
 
 TEST_F(InstallGuide, OnlyADropOverChromeIsReportedAndItHidesThePanelFirst) {

@@ -188,15 +188,15 @@ TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {
     EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
     const ProcessResult result = launcher.finish(std::chrono::milliseconds(0));
     EXPECT_EQ(result.out, "");
-    // The application's backend calls at launch are its read-only checks (the background state, the redaction
-    // settings, the device inventory, the history preload, the browser configuration and the browser host's
+    // The application's backend calls at launch are its read-only checks (the background state, the account, the
+    // redaction settings, the device inventory, the history preload, the browser configuration and the browser host's
     // registration); no mode ran the backend with the launcher's own
     // arguments.
     for (const QJsonObject& call : bundle.logged()) {
       const QVariantList argv = call.value("argv").toArray().toVariantList().mid(1);
       const bool check = argv == QVariantList({"app-control", "--action", "status"}) ||
                          argv == QVariantList({"app-control", "--action", "privacy-status"}) ||
-                         argv == QVariantList({"mobile-status"});
+                         argv == QVariantList({"mobile-status"}) || argv == QVariantList({"pairing-account"});
       const bool historyPreload = argv.mid(0, 3) == QVariantList({"app-history", "--action", "sessions"});
       const bool browserCheck = argv == QVariantList({"browser-connection", "--action", "status"}) ||
                                 argv == QVariantList({"chrome-extension", "--action", "register"});

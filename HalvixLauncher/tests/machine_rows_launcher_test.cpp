@@ -2,6 +2,7 @@
 // delegate and machine settings (offscreen) in a temporary bundle with the fake halvix-cli, stand-in wake tools
 // that log their arguments, and a hand-stepped scheduler for the wake's thread and its 60 s hint.
 #include <gtest/gtest.h>
+#include "home/FlightHomeController.h"
 #include "home/core/FlightReadiness.h"
 #include "support/QtPrinting.h"
 
@@ -94,7 +95,9 @@ struct Launcher {
       };
       mobile.chooseProject = [this](QWidget*, std::function<void(const std::optional<QString>&)> done) { done(chosenProject); };
       mobile.requestFolderBase = [this]() -> std::optional<QString> { return requestBase; };
-      return std::make_unique<MachineSettingsController>(host, std::move(seams), std::move(mobile));
+      BrowserSeams browser = BrowserSeams::standard();
+      browser.scheduler = scheduler;
+      return std::make_unique<MachineSettingsController>(host, std::move(seams), std::move(browser), std::move(mobile));
     };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
@@ -161,6 +164,9 @@ TEST_F(MachineRows, RedactionMasterSwitchSavesAgainstAFreshReadAndShowsTheActiva
   EXPECT_TRUE(row->toggle()->isChecked());
   EXPECT_TRUE(row->toggle()->isEnabled());
   EXPECT_EQ(row->details()->accessibleName(), "工具结果脱敏：已开启 · 查看详情与配置…");
+  // The flight home's readiness row reads the same state: switched on, and loaded by the running background.
+  auto& home = static_cast<FlightHomeController&>(launcher.delegate->flightHomeArea());
+  EXPECT_EQ(flightReadiness(home.readinessInputs()).rows.value("privacy"), (FlightRowStatus{"✓  已生效", true, false}));
 
   row->toggle()->click();
   EXPECT_EQ(launcher.page().toolPrivacyFeedback->text(), "正在核对本机脱敏设置…");
@@ -172,10 +178,6 @@ TEST_F(MachineRows, RedactionMasterSwitchSavesAgainstAFreshReadAndShowsTheActiva
   EXPECT_FALSE(launcher.page().toolPrivacyFeedback->isHidden());
   // The fake answers every later read with the old state; the backend still has redaction loaded.
   EXPECT_TRUE(launcher.lifecycle().capabilities.toolPrivacyActive == true) << "restart_required keeps the load state";
-  // The flight home's readiness row mirrors the saved switch.
-  FlightReadinessInputs readiness;
-  readiness.settings = launcher.settings().readinessSettings();
-  EXPECT_EQ(flightReadiness(readiness).rows.value("privacy").text, "未开启");
 
   // The detail page: category switches on although the master switch was turned off; a refused save.
   launcher.settings().openToolPrivacyDetails();

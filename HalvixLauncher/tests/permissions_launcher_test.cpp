@@ -208,7 +208,8 @@ TEST_F(Permissions, AlreadyOnDialogRechecksWithoutACommandAndFlipsDuringACheckAr
   // Only status checks of the background ran (the launch's other checks aside): the already-on answer sends no
   // command.
   for (const QStringList& call : loggedArguments()) {
-    if (call.value(0) == QLatin1String("app-control")) EXPECT_EQ(call, kStatus);
+    if (call.value(0) == QLatin1String("app-control") && call.value(2) != QLatin1String("privacy-status"))
+      EXPECT_EQ(call, kStatus);
   }
 
   // The user flips the desktop switch off while the background is being checked: it reads on again and nothing runs.

@@ -88,7 +88,9 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                     QStringLiteral("m-studio"));
   TempBundle bundle;
-  bundle.writeScenario({});
+  // The account is paired, so no pairing card covers the page.
+  bundle.writeScenario({scripted({"pairing-account"},
+                                 {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
   const std::string display = ":" + std::to_string(freeDisplay());
   ChildProcess server({"/usr/bin/Xvfb", display, "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"});
   const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
