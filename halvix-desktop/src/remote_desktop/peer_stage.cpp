@@ -1,13 +1,13 @@
 #include "remote_desktop/peer_stage.hpp"
 
 #include "remote_desktop/desktop_channel_handlers.hpp"
-#include "remote_desktop/ice_settings.hpp"
-#include "remote_desktop/webrtcbin_peer_connection.hpp"
+#include "remote_desktop/prepared_peer_connection.hpp"
 
 namespace halvix {
 
 std::unique_ptr<PeerConnection> create_session_peer_connection(std::string& error) {
-  return WebRtcBinPeerConnection::create(ice_settings_from_environment(), error);
+  if (auto prepared = take_prepared_peer_connection()) return prepared;
+  return build_session_peer_connection(error);
 }
 
 SessionResult run_peer_stage(PeerStageInputs inputs) {

@@ -17,7 +17,8 @@ namespace halvix {
 // Makes the session's one peer connection; null with the stack's error text when it cannot.
 using PeerConnectionFactory = std::function<std::unique_ptr<PeerConnection>(std::string& error)>;
 
-// The webrtcbin connection with the ICE settings of the environment (one STUN server by default).
+// The webrtcbin connection with the ICE settings of the environment (one STUN server by default): the one the
+// mode's warm-up built, else a new one.
 std::unique_ptr<PeerConnection> create_session_peer_connection(std::string& error);
 
 struct PeerStageInputs {

@@ -12,7 +12,7 @@
 #include "remote_desktop/json_line_writer.hpp"
 #include "remote_desktop/stdin_line_reader.hpp"
 #include "remote_desktop/stop_watcher.hpp"
-#include "remote_desktop/webrtc_stack.hpp"
+#include "remote_desktop/prepared_peer_connection.hpp"
 
 namespace halvix {
 namespace {
@@ -41,8 +41,9 @@ std::unique_ptr<SessionRuntime> try_build_runtime(const SessionRuntimeBuilder& b
 int run_remote_desktop_mode() { return run_remote_desktop_mode(RemoteDesktopModeParts{}); }
 
 int run_remote_desktop_mode(const RemoteDesktopModeParts& parts) {
-  // The WebRTC stack's certificate is made while the caller is still writing its signal; joined on return.
-  const WebRtcPrewarm prewarm;
+  // The WebRTC stack's certificate and the session's peer connection are made while the caller is still writing
+  // its signal; joined on return.
+  const PeerConnectionWarmup warmup;
   // The session's worker threads start then too; a runtime that cannot be built is reported once the signal
   // named the receipt. Destroying it (on every return) stops its workers.
   const std::unique_ptr<SessionRuntime> runtime = try_build_runtime(parts.build_runtime);

@@ -33,10 +33,4 @@ void prewarm_webrtc_stack() {
   });
 }
 
-WebRtcPrewarm::WebRtcPrewarm() : thread_([] { prewarm_webrtc_stack(); }) {}
-
-WebRtcPrewarm::~WebRtcPrewarm() {
-  if (thread_.joinable()) thread_.join();
-}
-
 }  // namespace halvix

@@ -1,8 +1,6 @@
 #pragma once
 // Process-wide set-up of the WebRTC stack (GStreamer): initialisation and the warm-up of plugins and certificate.
 
-#include <thread>
-
 #include "remote_desktop/peer_connection.hpp"
 
 namespace halvix {
@@ -13,17 +11,5 @@ StackError ensure_webrtc_stack();
 // Loads the plugins a peer connection uses and generates the process's DTLS certificate (GStreamer makes one
 // per process on first use), which otherwise delay the first answer. Blocking; runs once per process.
 void prewarm_webrtc_stack();
-
-// Runs prewarm_webrtc_stack on a thread of its own; joined when this object goes away.
-class WebRtcPrewarm {
-public:
-  WebRtcPrewarm();
-  ~WebRtcPrewarm();
-  WebRtcPrewarm(const WebRtcPrewarm&) = delete;
-  WebRtcPrewarm& operator=(const WebRtcPrewarm&) = delete;
-
-private:
-  std::thread thread_;
-};
 
 }  // namespace halvix
