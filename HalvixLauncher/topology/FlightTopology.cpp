@@ -191,6 +191,7 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   timer_.setInterval(1000 / 60);
   connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
   timer_.start();
+  stillLayer_.setOpaque(true);  // its background fills the view with an opaque colour
   kitViewCreated();
 }
 
