@@ -14,6 +14,7 @@
 #include "platform/platform.hpp"
 #include "platform/screens.hpp"
 
+#include <QApplication>
 #include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>

@@ -100,9 +100,19 @@ void strokeRoute(QPainter& p, const StarCurve& c)
   strokePieces(p, points);
 }
 
+// A piece of length L on a circle of radius R strays L^2 / 8R from it: on the wide rings (the hub's orbit, a
+// packet's path round it) pieces longer than 3 device pixels keep within a tenth of a pixel, and far fewer
+// pieces make the stroke several times cheaper.
+int arcPieceCount(const QPainter& p, double radius, double sweep)
+{
+  const double deviceRadius = radius * p.deviceTransform().m11();
+  const double piece = std::max(3.0, std::sqrt(8 * deviceRadius * 0.1));
+  return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 2, 400);
+}
+
 void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
-  const int n = pieceCount(p, sweep * radius);
+  const int n = arcPieceCount(p, radius, sweep);
   std::vector<QPointF> points;
   points.reserve(std::size_t(n) + 1);
   for (int k = 0; k <= n; ++k) {
@@ -191,6 +201,7 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   timer_.setInterval(1000 / 60);
   connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
   timer_.start();
+  stillLayer_.setOpaque(true);  // its background fills the view with an opaque colour
   kitViewCreated();
 }
 

@@ -41,6 +41,8 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   target.save();
   target.setWorldTransform(device.inverted() * target.worldTransform());
   target.setOpacity(1);  // the image holds the opacity it was painted with
+  if (opaque_)
+    target.setCompositionMode(QPainter::CompositionMode_Source);
   target.drawImage(QPoint(pixels.x(), pixels.y()), image_);
   target.restore();
 }

@@ -19,7 +19,13 @@ class TopologyLayer {
   // so the replay composes like the direct drawing.
   void draw(QPainter& target, const QRectF& area, const QByteArray& key, const std::function<void(QPainter&)>& paint);
 
+  // For a layer whose painting covers its whole area with opaque pixels (a background): its replay copies the
+  // pixels instead of blending them, which gives the same result and is a plain copy of lines when the target
+  // has the image's format.
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+
  private:
+  bool opaque_ = false;
   QByteArray key_;
   QImage image_;
 };

@@ -2,7 +2,7 @@
 // machines with two rows each, one client and one machine open) and 100 packets spread over the stages, at
 // scale 1 and 2: a frame in a running animation (the still layers painted by an earlier frame) and a first
 // frame (every layer painted afresh, as after a resize or a change of the cards). Baseline in the same run:
-// filling the same image with one colour through QPainter.
+// filling the same image with one colour through QPainter, and copying a cached image of its size onto it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -94,6 +94,22 @@ void BM_BaselineFill(benchmark::State& state)
   }
 }
 BENCHMARK(BM_BaselineFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Copying a whole opaque image of the frame's size onto it: what replaying a cached full-size layer costs.
+void BM_BaselineCopy(benchmark::State& state)
+{
+  const double scale = double(state.range(0));
+  QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  QImage layer(image.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(QColor(11, 15, 20));
+  for (auto _ : state) {
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), layer);
+  }
+}
+BENCHMARK(BM_BaselineCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
