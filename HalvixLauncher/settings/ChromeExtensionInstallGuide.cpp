@@ -18,7 +18,6 @@
 #include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
