@@ -382,7 +382,6 @@ TEST_F(Lifecycle, TheWholeUpdateChainStartsTheNewInstanceAndEndsThisOne) {
                                scripted(kDownload, replyOnly(kDownloaded)),
                                scripted(kInstall, replyOnly(installReply(app)))});
   ASSERT_TRUE(launcher.waitSettled());
-  const std::size_t launchCalls = loggedArguments().size();
   launcher.controller().checkForUpdates();
   EXPECT_EQ(launcher.page().updateButton->text(), QStringLiteral("正在检查…"));
   EXPECT_EQ(launcher.controller().updateSummary, QStringLiteral("检查中…"));
@@ -397,9 +396,11 @@ TEST_F(Lifecycle, TheWholeUpdateChainStartsTheNewInstanceAndEndsThisOne) {
   EXPECT_EQ(launcher.controller().updateSummary, QStringLiteral("已更新"));
   EXPECT_EQ(launcher.status(), QStringLiteral("更新已完成，正在打开新版窗口…"));
   ASSERT_TRUE(QTest::qWaitFor([] { return fs::exists(bundle().scratch() / "started"); }, 30000));
-  const std::vector<QStringList> calls = loggedArguments();
-  EXPECT_EQ(std::vector<QStringList>(calls.begin() + long(launchCalls), calls.end()),
-            (std::vector<QStringList>{kCheck, kDownload, kInstall}));
+  // The update's own calls, in order (a launch check such as the history preload may be logged late).
+  std::vector<QStringList> updateCalls;
+  for (const QStringList& call : loggedArguments())
+    if (call.value(0) == QLatin1String("update")) updateCalls.push_back(call);
+  EXPECT_EQ(updateCalls, (std::vector<QStringList>{kCheck, kDownload, kInstall}));
 }
 
 TEST_F(Lifecycle, UpdateStepsThatFailLeaveTheLauncherRunningWithTheirSentence) {
