@@ -49,12 +49,7 @@ const BrowserCase kCases[] = {
 
 HalvixLauncher* browserLauncher()
 {
-    static QTemporaryDir defaultsDir;
-    LauncherEnvironment environment;
-    environment.flavour.installedVersion = QStringLiteral("1.4.2");
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults =
-        std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("browsers.ini")), QSettings::IniFormat);
+    LauncherEnvironment environment = shotEnvironment(QStringLiteral("browsers.ini"));
     environment.areas.machineSettings = [](LauncherHost& host) {
         PermissionControllerSeams seams;
         seams.scheduler = std::make_shared<HeldScheduler>();

@@ -84,25 +84,7 @@ QJsonObject scriptedReply(const QStringList& arguments) {
 enum class HistoryLook { noSession, session, tree };
 
 Shot historyShot(HistoryLook look) {
-  static QTemporaryDir defaultsDir;
-  LauncherEnvironment environment;
-  environment.flavour.installedVersion = QStringLiteral("1.4.2");
-  // No backend runs here: the pairing card stays hidden so that the pages show.
-  environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
-  environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-  environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("history.ini")), QSettings::IniFormat);
-  environment.areas.history = [](RunClosure, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
-    HistoryClock clock;
-    clock.now = [] { return QDateTime::fromMSecsSinceEpoch(afternoon + 3600000, QTimeZone("Asia/Shanghai")); };
-    clock.zone = QTimeZone("Asia/Shanghai");
-    return std::make_unique<LocalHistoryController>(
-        [](const QStringList& arguments, CliCompletion completion) { completion(0, scriptedReply(arguments), {}); },
-        std::move(onTreeSelection), std::move(onProjectSelection), clock);
-  };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
-  launcher->openHistory();
+  HalvixLauncher* launcher = historyShotLauncher(shotEnvironment(QStringLiteral("history.ini")), scriptedReply);
   auto* history = static_cast<LocalHistoryController*>(launcher->historyController());
   if (look != HistoryLook::noSession) {
     history->outline()->click(history->rules().treeByScope().value(QStringLiteral("s-login")));
@@ -130,6 +112,24 @@ Shot historyShot(HistoryLook look) {
 }
 
 }  // namespace
+
+HalvixLauncher* historyShotLauncher(LauncherEnvironment environment,
+                                    std::function<QJsonObject(const QStringList&)> reply) {
+  environment.areas.history = [reply](RunClosure, std::function<void()> onTreeSelection,
+                                      std::function<void()> onProjectSelection) {
+    HistoryClock clock;
+    clock.now = [] { return QDateTime::fromMSecsSinceEpoch(afternoon + 3600000, QTimeZone("Asia/Shanghai")); };
+    clock.zone = QTimeZone("Asia/Shanghai");
+    return std::make_unique<LocalHistoryController>(
+        [reply](const QStringList& arguments, CliCompletion completion) { completion(0, reply(arguments), {}); },
+        std::move(onTreeSelection), std::move(onProjectSelection), clock);
+  };
+  auto* launcher = new HalvixLauncher(std::move(environment));
+  launcher->applicationDidFinishLaunching();
+  QCoreApplication::processEvents();
+  launcher->openHistory();
+  return launcher;
+}
 
 QList<ShotView> historyViews() {
   return {

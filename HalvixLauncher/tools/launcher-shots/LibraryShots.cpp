@@ -73,14 +73,6 @@ QJsonObject plansReply(const QStringList& arguments) {
 
 enum class PlansLook { list, task, empty };
 
-LauncherEnvironment shotEnvironment(const QString& defaultsName) {
-  static QTemporaryDir defaultsDir;
-  LauncherEnvironment environment;
-  environment.flavour.installedVersion = QStringLiteral("1.4.2");
-  environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-  environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
-  return environment;
-}
 
 Shot plansShot(PlansLook look) {
   LauncherEnvironment environment = shotEnvironment(QStringLiteral("plans.ini"));
@@ -128,19 +120,7 @@ QJsonObject historyReply(const QStringList& arguments) {
 }
 
 Shot embeddedPlansShot() {
-  LauncherEnvironment environment = shotEnvironment(QStringLiteral("history-plans.ini"));
-  environment.areas.history = [](RunClosure, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
-    HistoryClock clock;
-    clock.now = [] { return QDateTime::fromMSecsSinceEpoch(afternoon + 3600000, shanghai); };
-    clock.zone = shanghai;
-    return std::make_unique<LocalHistoryController>(
-        [](const QStringList& arguments, CliCompletion completion) { completion(0, historyReply(arguments), {}); },
-        std::move(onTreeSelection), std::move(onProjectSelection), clock);
-  };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
-  launcher->openHistory();
+  HalvixLauncher* launcher = historyShotLauncher(shotEnvironment(QStringLiteral("history-plans.ini")), historyReply);
   auto* history = static_cast<LocalHistoryController*>(launcher->historyController());
   history->outline()->click(history->rules().treeByScope().value(QStringLiteral("s-login")));
   launcher->window()->resize(launcher->window()->width(), 900);

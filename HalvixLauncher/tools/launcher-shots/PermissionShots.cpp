@@ -162,13 +162,7 @@ Shot guideShot(PermissionGuideMode mode, const QString& text)
 
 HalvixLauncher* heldSettingsLauncher(const QString& defaultsName)
 {
-    static QTemporaryDir defaultsDir;
-    LauncherEnvironment environment;
-    environment.flavour.installedVersion = QStringLiteral("1.4.2");
-    // No backend runs here: the pairing card stays hidden so that the pages show.
-    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
-    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
-    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
+    LauncherEnvironment environment = shotEnvironment(defaultsName);
     environment.areas.machineSettings = [](LauncherHost& host) {
         PermissionControllerSeams seams;
         seams.scheduler = std::make_shared<HeldScheduler>();

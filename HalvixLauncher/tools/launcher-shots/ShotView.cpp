@@ -10,6 +10,11 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "shell/HalvixLauncher.h"
+#include "shell/PlaceholderAreas.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 ShotCanvas::ShotCanvas(QWidget* parent)
     : QWidget(parent)
@@ -56,4 +61,15 @@ QWidget* labelled(const QString& text, QWidget* view)
     layout->addWidget(caption(text));
     layout->addWidget(view);
     return box;
+}
+
+LauncherEnvironment shotEnvironment(const QString& defaultsName)
+{
+    static QTemporaryDir defaultsDir;
+    LauncherEnvironment environment;
+    environment.flavour.installedVersion = QStringLiteral("1.4.2");
+    environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
+    environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
+    environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
+    return environment;
 }

@@ -55,6 +55,17 @@ QWidget* labelled(const QString& text, QWidget* view);
 void hoverOver(QWidget* view);
 void pressDown(QWidget* view);
 
+class HalvixLauncher;
+struct LauncherEnvironment;
+class QJsonObject;
+// The shots' launcher set-up: version 1.4.2, a 1440 x 900 screen, user defaults in a scratch file of this name,
+// and no pairing card (no backend runs here, so the pages show).
+LauncherEnvironment shotEnvironment(const QString& defaultsName);
+// A launcher with its history page open, whose history answers from `reply` one hour after the history shots'
+// afternoon (Shanghai time).
+HalvixLauncher* historyShotLauncher(LauncherEnvironment environment,
+                                    std::function<QJsonObject(const QStringList&)> reply);
+
 QList<ShotView> kitViews();
 QList<ShotView> shellViews();
 QList<ShotView> lifecycleViews();
