@@ -127,6 +127,8 @@ FlightHomePage::~FlightHomePage()
     feedbackTimer->stop();
     // The model owns the relay client; dropping it aborts its requests before the views go.
     home.reset();
+    // The diagram widget uses the diagram model to its end, and the model, a member, goes before the child widgets.
+    delete topology;
 }
 
 void FlightHomePage::metricTick()
