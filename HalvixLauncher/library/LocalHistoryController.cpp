@@ -183,7 +183,8 @@ void LocalHistoryController::buildView(RunClosure run) {
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
-  pageScroll->viewport()->installEventFilter(this);
+  pageViewport = pageScroll->viewport();
+  pageViewport->installEventFilter(this);
 
   for (QWidget* hidden : {static_cast<QWidget*>(currentHistoryButton), static_cast<QWidget*>(toggleRecordsButton),
                           static_cast<QWidget*>(filterPath), statisticsHeading, static_cast<QWidget*>(statisticsText),
@@ -255,6 +256,8 @@ void LocalHistoryController::switchPlans(const std::optional<QString>& configPat
 }
 
 bool LocalHistoryController::eventFilter(QObject* watched, QEvent* event) {
-  if (pageScroll && watched == pageScroll->viewport() && event->type() == QEvent::Resize) fitScrollHeights();
+  // Compared by type first: the viewport's events still arrive while the scroll area is being destroyed, when
+  // asking the area for its viewport is no longer valid.
+  if (event->type() == QEvent::Resize && pageScroll && watched == pageViewport) fitScrollHeights();
   return QObject::eventFilter(watched, event);
 }

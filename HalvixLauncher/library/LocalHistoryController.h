@@ -87,4 +87,5 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   QWidget* detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;
+  QWidget* pageViewport = nullptr;
 };

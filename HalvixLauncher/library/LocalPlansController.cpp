@@ -155,7 +155,8 @@ void LocalPlansController::build() {
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
-  pageScroll->viewport()->installEventFilter(this);
+  pageViewport = pageScroll->viewport();
+  pageViewport->installEventFilter(this);
   for (QWidget* hidden : {currentButton, moreButton, moreDetailButton, copyResume, openTask, openOutput}) {
     hidden->setVisible(false);
   }
@@ -170,7 +171,9 @@ void LocalPlansController::fitScrollHeights() {
 }
 
 bool LocalPlansController::eventFilter(QObject* watched, QEvent* event) {
-  if (pageScroll && watched == pageScroll->viewport() && event->type() == QEvent::Resize) fitScrollHeights();
+  // Compared by type first: the viewport's events still arrive while the scroll area is being destroyed, when
+  // asking the area for its viewport is no longer valid.
+  if (event->type() == QEvent::Resize && pageScroll && watched == pageViewport) fitScrollHeights();
   return QObject::eventFilter(watched, event);
 }
 

@@ -64,4 +64,5 @@ class LocalPlansController : public QObject, public LocalPlansArea, private Plan
   QWidget *tableScroll = nullptr, *detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;
+  QWidget* pageViewport = nullptr;
 };
