@@ -1,5 +1,8 @@
 #include "library/LibraryWidgets.h"
 
+#include <QEvent>
+#include <QPointer>
+
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
 #include "kit/KitColor.h"
@@ -66,6 +69,28 @@ const QString& thinScrollerStyle() {
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
   return style;
+}
+
+namespace {
+class ViewportResizeWatcher : public QObject {
+ public:
+  ViewportResizeWatcher(QWidget* viewport, QObject* context, std::function<void()> resized)
+      : QObject(viewport), context(context), resized(std::move(resized)) {
+    viewport->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && context) resized();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QObject> context;
+  std::function<void()> resized;
+};
+}  // namespace
+
+void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized) {
+  new ViewportResizeWatcher(scroll->viewport(), context, std::move(resized));
 }
 
 QScrollArea* plainScroll(QWidget* content) {

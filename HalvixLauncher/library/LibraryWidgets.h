@@ -30,6 +30,9 @@ QWidget* pageRow(const QList<QWidget*>& items, int spacing, int stretchAfter);
 QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int spacing);
 // A borderless vertical scroll area with a thin overlay-like scroller; the page canvas shows through.
 QScrollArea* plainScroll(QWidget* content);
+// Calls `resized` each time the scroll area's viewport changes size while `context` lives (a page fitting its inner
+// lists to it). The watcher lives on the viewport, so nothing reaches the scroll area while it is being destroyed.
+void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized);
 // The thin scroller's style sheet.
 const QString& thinScrollerStyle();
 

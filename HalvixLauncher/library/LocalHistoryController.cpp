@@ -183,8 +183,7 @@ void LocalHistoryController::buildView(RunClosure run) {
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
-  pageViewport = pageScroll->viewport();
-  pageViewport->installEventFilter(this);
+  onViewportResize(pageScroll, this, [this] { fitScrollHeights(); });
 
   for (QWidget* hidden : {static_cast<QWidget*>(currentHistoryButton), static_cast<QWidget*>(toggleRecordsButton),
                           static_cast<QWidget*>(filterPath), statisticsHeading, static_cast<QWidget*>(statisticsText),
@@ -255,9 +254,3 @@ void LocalHistoryController::switchPlans(const std::optional<QString>& configPat
   plans->rules().switchSource(configPath, std::nullopt, session);
 }
 
-bool LocalHistoryController::eventFilter(QObject* watched, QEvent* event) {
-  // Compared by type first: the viewport's events still arrive while the scroll area is being destroyed, when
-  // asking the area for its viewport is no longer valid.
-  if (event->type() == QEvent::Resize && pageScroll && watched == pageViewport) fitScrollHeights();
-  return QObject::eventFilter(watched, event);
-}

@@ -57,7 +57,6 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   void recordsReloaded(const std::vector<QJsonObject>& rows) override;
   void switchPlans(const std::optional<QString>& configPath, const QString& session) override;
   void fitScrollHeights();
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::unique_ptr<LocalHistoryCore> core;
   QPointer<QWidget> page, tree;
@@ -87,5 +86,4 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   QWidget* detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;
-  QWidget* pageViewport = nullptr;
 };

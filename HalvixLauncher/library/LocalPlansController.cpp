@@ -155,8 +155,7 @@ void LocalPlansController::build() {
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
-  pageViewport = pageScroll->viewport();
-  pageViewport->installEventFilter(this);
+  onViewportResize(pageScroll, this, [this] { fitScrollHeights(); });
   for (QWidget* hidden : {currentButton, moreButton, moreDetailButton, copyResume, openTask, openOutput}) {
     hidden->setVisible(false);
   }
@@ -168,13 +167,6 @@ void LocalPlansController::fitScrollHeights() {
   const int clip = pageScroll->viewport()->height();
   tableScroll->setFixedHeight(std::max(120, int(clip * 0.24)));
   detailScroll->setFixedHeight(std::max(160, int(clip * 0.34)));
-}
-
-bool LocalPlansController::eventFilter(QObject* watched, QEvent* event) {
-  // Compared by type first: the viewport's events still arrive while the scroll area is being destroyed, when
-  // asking the area for its viewport is no longer valid.
-  if (event->type() == QEvent::Resize && pageScroll && watched == pageViewport) fitScrollHeights();
-  return QObject::eventFilter(watched, event);
 }
 
 void LocalPlansController::pageChanged(const PlansPageState& s) {

@@ -50,7 +50,6 @@ class LocalPlansController : public QObject, public LocalPlansArea, private Plan
   void pageChanged(const PlansPageState& state) override;
   void listReloaded(const std::vector<QJsonObject>& plans, std::optional<int> selected, bool projectSource) override;
   void fitScrollHeights();
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::unique_ptr<LocalPlansCore> core;
   QTimeZone zone;
@@ -64,5 +63,4 @@ class LocalPlansController : public QObject, public LocalPlansArea, private Plan
   QWidget *tableScroll = nullptr, *detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;
-  QWidget* pageViewport = nullptr;
 };
