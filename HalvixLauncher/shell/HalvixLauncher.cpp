@@ -183,13 +183,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
 }
 
 void HalvixLauncher::runLaunchChecks() {
-  pairingArea->refreshPairingAccount();
-  machineSettingsArea->refreshMobileStatus(false);
-  machineSettingsArea->refreshBrowserStatus();
-  lifecycleArea->refreshBackgroundState();
-  machineSettingsArea->refreshToolPrivacy();
-  machineSettingsArea->refreshDocuments(false);
-  machineSettingsArea->refreshDesktopPermissions();
+  refreshAccountAndMachineStates();
   machineSettingsArea->prepareChromeExtensionHost();
   machineSettingsArea->startChromeExtensionStatusMonitoring();
 }
@@ -285,12 +279,8 @@ void HalvixLauncher::installStatusItem() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) trayItem->show();
 }
 
-// ---- Activation, reopen, window ------------------------------------------------------------------------------
-
-void HalvixLauncher::applicationDidBecomeActive() {
-  if (environment.flavour.topologyPreview) return;
-  if (environment.flavour.sandboxClient && !flightHomePage) return;
-  machineSettingsArea->stopPermissionMonitor();
+// Both the launch and every return to the application read the account and the machine's states afresh.
+void HalvixLauncher::refreshAccountAndMachineStates() {
   pairingArea->refreshPairingAccount();
   machineSettingsArea->refreshMobileStatus(false);
   machineSettingsArea->refreshBrowserStatus();
@@ -298,6 +288,15 @@ void HalvixLauncher::applicationDidBecomeActive() {
   machineSettingsArea->refreshToolPrivacy();
   machineSettingsArea->refreshDocuments(false);
   machineSettingsArea->refreshDesktopPermissions();
+}
+
+// ---- Activation, reopen, window ------------------------------------------------------------------------------
+
+void HalvixLauncher::applicationDidBecomeActive() {
+  if (environment.flavour.topologyPreview) return;
+  if (environment.flavour.sandboxClient && !flightHomePage) return;
+  machineSettingsArea->stopPermissionMonitor();
+  refreshAccountAndMachineStates();
   if (machineSettingsArea->chromeExtensionPrepared() == true) machineSettingsArea->refreshChromeExtensionStatus();
 }
 

@@ -141,6 +141,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   enum class ShownPage { device, settings, privacy, library, plans, history };
   void launchTopologyPreview();
   void runLaunchChecks();
+  void refreshAccountAndMachineStates();
   void buildStatusViews();
   void buildWindow();
   void noteShellStatusViews();
