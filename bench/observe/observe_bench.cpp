@@ -3,6 +3,7 @@
 // request line through the real binary's pipes on a simulated desktop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <csignal>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
@@ -72,14 +74,20 @@ class Host {
     request("claim", Json::object({{"pid", kPid}, {"process_start", kStart}, {"executable", kExecutable}}));
   }
 
-  // The parsed answer line.
-  Json answer(const char* method, Json params) {
+  // The answer line as the host wrote it.
+  std::string answer_line(const char* method, Json params) {
     process_->write_line(to_compact_json(
         Json::object({{"id", "b" + std::to_string(++next_)}, {"method", method}, {"params", std::move(params)}})));
     auto line = process_->read_line();
     if (!line) throw std::runtime_error("no answer");
-    auto parsed = parse_json(*line);
-    if (!parsed) throw std::runtime_error("unreadable answer: " + *line);
+    return std::move(*line);
+  }
+
+  // The parsed answer line.
+  Json answer(const char* method, Json params) {
+    const std::string line = answer_line(method, std::move(params));
+    auto parsed = parse_json(line);
+    if (!parsed) throw std::runtime_error("unreadable answer: " + line);
     return *parsed;
   }
 
@@ -112,8 +120,17 @@ class Host {
     return 0;
   }
 
+  // The snapshot id, found in the answer's text: parsing a 256-element answer is the caller's cost, not the
+  // host's. Members come sorted, so a result begins with "execution" and its id is the last "snapshot_id".
   std::string observe() {
-    return request("observe", Json::object({{"target", target()}})).find("snapshot_id")->as_string();
+    const std::string line = answer_line("observe", Json::object({{"target", target()}}));
+    constexpr std::string_view kKey = R"("snapshot_id":")";
+    const auto at = line.rfind(kKey);
+    const auto end = at == std::string::npos ? at : line.find('"', at + kKey.size());
+    if (line.rfind(R"({"execution":)", 0) != 0 || end == std::string::npos) {
+      throw std::runtime_error("failed: " + line);
+    }
+    return line.substr(at + kKey.size(), end - at - kKey.size());
   }
 
  private:
@@ -121,6 +138,19 @@ class Host {
   std::unique_ptr<test::ChildProcess> process_;
   int next_ = 0;
 };
+
+// Baseline: one round trip of a request line and a line as long as the observe answer through `cat`, in ms.
+double same_bytes_through_cat_ms(Host& host) {
+  const std::string answer = host.answer_line("observe", Json::object({{"target", target()}}));
+  test::ChildProcess cat({"/bin/cat"});
+  constexpr int kRounds = 200;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    cat.write_line(answer);
+    if (!cat.read_line()) throw std::runtime_error("cat gave no line");
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
 
 // Observe of a window of `range(0)` elements (goal at the 256-element limit: at most 2 ms, and the cost per
 // element flat from 16 to 256 elements). Beside the time through the pipes, the host's own CPU time, which a
@@ -147,6 +177,7 @@ void BM_ObserveAtElementLimit(benchmark::State& state) {
   }
   const double host_us = (host.cpu_seconds() - cpu_before - paused_cpu) * 1e6 / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
+  state.counters["baseline_cat_ms"] = same_bytes_through_cat_ms(host);
   state.counters["host_cpu_ms"] = host_us / 1000;
   state.counters["host_cpu_us_per_element"] = host_us / elements;
   state.counters["wall_us_per_element"] =

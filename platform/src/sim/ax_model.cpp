@@ -9,13 +9,13 @@
 namespace plat::sim {
 namespace {
 
-const AxValue* attribute_value(const AxNode& node, const char* name) {
+const AxValue* attribute_value(const AxNode& node, std::string_view name) {
   auto it = node.attributes.find(name);
   if (it == node.attributes.end() || it->second.error != ax_error::kSuccess || !it->second.value) return nullptr;
   return &*it->second.value;
 }
 
-std::vector<std::string> element_ids(const AxNode& node, const char* attribute, std::int32_t pid) {
+std::vector<std::string> element_ids(const AxNode& node, std::string_view attribute, std::int32_t pid) {
   std::vector<std::string> ids;
   if (auto* value = attribute_value(node, attribute); value && value->array()) {
     for (const auto& item : *value->array()) {
@@ -194,7 +194,7 @@ bool set_linked_window_geometry(State& state, std::int32_t pid, const std::strin
 }
 
 bool is_secure(const AxNode& node) {
-  for (const char* name : {"AXRole", "AXSubrole"}) {
+  for (const std::string_view name : {"AXRole", "AXSubrole"}) {
     auto* value = attribute_value(node, name);
     if (value && value->string() && *value->string() == "AXSecureTextField") return true;
   }
