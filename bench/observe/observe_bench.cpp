@@ -122,6 +122,8 @@ class Host {
 
   // The snapshot id, found in the answer's text: parsing a 256-element answer is the caller's cost, not the
   // host's. Members come sorted, so a result begins with "execution" and its id is the last "snapshot_id".
+  int requests() const { return next_; }
+
   std::string observe() {
     const std::string line = answer_line("observe", Json::object({{"target", target()}}));
     constexpr std::string_view kKey = R"("snapshot_id":")";
@@ -158,26 +160,36 @@ double same_bytes_through_cat_ms(Host& host) {
 void BM_ObserveAtElementLimit(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   const int elements = static_cast<int>(state.range(0));
-  Host host(elements, false);
-  double paused_cpu = 0;
-  const double cpu_before = host.cpu_seconds();
+  // The replay cache keeps at most 4096 answers and then refuses requests: a fresh host takes over before.
+  constexpr int kRequestsPerHost = 4000;
+  auto host = std::make_unique<Host>(elements, false);
+  double observing_cpu = 0;  // the hosts' CPU time in the measured observations
+  double cpu_mark = host->cpu_seconds();
   int live = 0;
   for (auto _ : state) {
-    const std::string snapshot = host.observe();
+    const std::string snapshot = host->observe();
     if (++live == 60) {
       // At most 64 snapshots live: an act discards them, outside the measured time.
       state.PauseTiming();
-      const double act_start = host.cpu_seconds();
-      host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
-                                        {"value", "x"}}));
-      paused_cpu += host.cpu_seconds() - act_start;
+      observing_cpu += host->cpu_seconds() - cpu_mark;
+      if (host->requests() > kRequestsPerHost) {
+        host.reset();  // its claim on the process ends with it
+        host = std::make_unique<Host>(elements, false);
+      } else {
+        host->request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
+                                           {"value", "x"}}));
+      }
+      cpu_mark = host->cpu_seconds();
       live = 0;
       state.ResumeTiming();
     }
   }
-  const double host_us = (host.cpu_seconds() - cpu_before - paused_cpu) * 1e6 / static_cast<double>(state.iterations());
+  observing_cpu += host->cpu_seconds() - cpu_mark;
+  const double host_us = observing_cpu * 1e6 / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
-  state.counters["baseline_cat_ms"] = same_bytes_through_cat_ms(host);
+  host.reset();
+  Host fresh(elements, false);
+  state.counters["baseline_cat_ms"] = same_bytes_through_cat_ms(fresh);
   state.counters["host_cpu_ms"] = host_us / 1000;
   state.counters["host_cpu_us_per_element"] = host_us / elements;
   state.counters["wall_us_per_element"] =
