@@ -80,6 +80,7 @@ class Host {
         Json::object({{"id", "b" + std::to_string(++next_)}, {"method", method}, {"params", std::move(params)}})));
     auto line = process_->read_line();
     if (!line) throw std::runtime_error("no answer");
+    answered_bytes_ += line->size();
     return std::move(*line);
   }
 
@@ -122,7 +123,9 @@ class Host {
 
   // The snapshot id, found in the answer's text: parsing a 256-element answer is the caller's cost, not the
   // host's. Members come sorted, so a result begins with "execution" and its id is the last "snapshot_id".
-  int requests() const { return next_; }
+  // The replay cache keeps at most 4,096 answers and 64 MiB of them, then refuses requests: a caller that
+  // measures many requests hands over to a fresh host before.
+  bool replay_cache_nearly_full() const { return next_ > 4000 || answered_bytes_ > 56.0 * 1024 * 1024; }
 
   std::string observe() {
     const std::string line = answer_line("observe", Json::object({{"target", target()}}));
@@ -139,6 +142,7 @@ class Host {
   test::TempDir dir_;  // outlives the host reading the description in it
   std::unique_ptr<test::ChildProcess> process_;
   int next_ = 0;
+  double answered_bytes_ = 0;
 };
 
 // Baseline: one round trip of a request line and a line as long as the observe answer through `cat`, in ms.
@@ -160,8 +164,6 @@ double same_bytes_through_cat_ms(Host& host) {
 void BM_ObserveAtElementLimit(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   const int elements = static_cast<int>(state.range(0));
-  // The replay cache keeps at most 4096 answers and then refuses requests: a fresh host takes over before.
-  constexpr int kRequestsPerHost = 4000;
   auto host = std::make_unique<Host>(elements, false);
   double observing_cpu = 0;  // the hosts' CPU time in the measured observations
   double cpu_mark = host->cpu_seconds();
@@ -172,7 +174,7 @@ void BM_ObserveAtElementLimit(benchmark::State& state) {
       // At most 64 snapshots live: an act discards them, outside the measured time.
       state.PauseTiming();
       observing_cpu += host->cpu_seconds() - cpu_mark;
-      if (host->requests() > kRequestsPerHost) {
+      if (host->replay_cache_nearly_full()) {
         host.reset();  // its claim on the process ends with it
         host = std::make_unique<Host>(elements, false);
       } else {
@@ -202,14 +204,18 @@ BENCHMARK(BM_ObserveAtElementLimit)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark:
 // HALVIX_AI_CURSOR=0.
 void BM_ActRoundTrip(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
-  Host host(256, state.range(0) == 1);
+  auto host = std::make_unique<Host>(256, state.range(0) == 1);
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string snapshot = host.observe();
+    if (host->replay_cache_nearly_full()) {
+      host.reset();  // its claim on the process ends with it
+      host = std::make_unique<Host>(256, state.range(0) == 1);
+    }
+    const std::string snapshot = host->observe();
     state.ResumeTiming();
-    const Json outcome = host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"},
-                                                           {"action", "setValue"}, {"value", std::to_string(++n)}}));
+    const Json outcome = host->request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"},
+                                                            {"action", "setValue"}, {"value", std::to_string(++n)}}));
     if (*outcome.find("confirmed") != Json(true)) state.SkipWithError("not confirmed");
   }
   state.SetItemsProcessed(state.iterations());
