@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <time.h>
 
 #include <turbojpeg.h>
 
@@ -73,12 +74,20 @@ std::shared_ptr<const plat::Image> painted_display(const MainDisplay& display) {
   return painted.get_future().get();
 }
 
+// CPU time used so far by all threads of this process, in milliseconds.
+double process_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+constexpr int kBareEncodings = 20;
+
 // TurboJPEG alone on those pixels, as the host encodes them (4:2:0, quality 75); milliseconds per encoding.
 double bare_turbojpeg_ms(const plat::Image& image) {
   tjhandle handle = tjInitCompress();
-  constexpr int kEncodings = 20;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kEncodings; ++i) {
+  for (int i = 0; i < kBareEncodings; ++i) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     tjCompress2(handle, image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.width * 4),
@@ -87,7 +96,7 @@ double bare_turbojpeg_ms(const plat::Image& image) {
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   tjDestroy(handle);
-  return ms / kEncodings;
+  return ms / kBareEncodings;
 }
 
 // The frame source of the remote-desktop session: paint, JPEG, budget check. Beside it the bare TurboJPEG
@@ -101,6 +110,7 @@ void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
   }
   std::size_t jpeg_bytes = 0;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     auto jpeg = capture_main_display(display->id, display->bounds);
     if (!jpeg) {
@@ -109,14 +119,22 @@ void BM_CaptureMainDisplayInProcess(benchmark::State& state) {
     }
     jpeg_bytes = jpeg->size();
   }
+  const double captures = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   const double capture_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / captures;
+  const double capture_cpu_ms = (process_cpu_ms() - cpu_start) / captures;
   const auto painted = painted_display(*display);
+  const double bare_cpu_start = process_cpu_ms();
   const double bare_ms = bare_turbojpeg_ms(*painted);
+  const double bare_cpu_ms = (process_cpu_ms() - bare_cpu_start) / kBareEncodings;
   state.counters["jpeg_bytes"] = static_cast<double>(jpeg_bytes);
   state.counters["baseline_turbojpeg_ms"] = bare_ms;
   state.counters["capture_over_turbojpeg"] = capture_ms / bare_ms;
+  // CPU time of every thread of the process: the completions run on worker threads, and on a loaded machine
+  // the wall time also holds their waits for a processor.
+  state.counters["capture_cpu_ms"] = capture_cpu_ms;
+  state.counters["baseline_turbojpeg_cpu_ms"] = bare_cpu_ms;
+  state.counters["capture_cpu_over_turbojpeg_cpu"] = capture_cpu_ms / bare_cpu_ms;
 }
 BENCHMARK(BM_CaptureMainDisplayInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 // request line through the real binary's pipes on a simulated desktop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <csignal>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
@@ -72,14 +74,21 @@ class Host {
     request("claim", Json::object({{"pid", kPid}, {"process_start", kStart}, {"executable", kExecutable}}));
   }
 
-  // The parsed answer line.
-  Json answer(const char* method, Json params) {
+  // The answer line as the host wrote it.
+  std::string answer_line(const char* method, Json params) {
     process_->write_line(to_compact_json(
         Json::object({{"id", "b" + std::to_string(++next_)}, {"method", method}, {"params", std::move(params)}})));
     auto line = process_->read_line();
     if (!line) throw std::runtime_error("no answer");
-    auto parsed = parse_json(*line);
-    if (!parsed) throw std::runtime_error("unreadable answer: " + *line);
+    answered_bytes_ += line->size();
+    return std::move(*line);
+  }
+
+  // The parsed answer line.
+  Json answer(const char* method, Json params) {
+    const std::string line = answer_line(method, std::move(params));
+    auto parsed = parse_json(line);
+    if (!parsed) throw std::runtime_error("unreadable answer: " + line);
     return *parsed;
   }
 
@@ -112,15 +121,42 @@ class Host {
     return 0;
   }
 
+  // The snapshot id, found in the answer's text: parsing a 256-element answer is the caller's cost, not the
+  // host's. Members come sorted, so a result begins with "execution" and its id is the last "snapshot_id".
+  // The replay cache keeps at most 4,096 answers and 64 MiB of them, then refuses requests: a caller that
+  // measures many requests hands over to a fresh host before.
+  bool replay_cache_nearly_full() const { return next_ > 4000 || answered_bytes_ > 56.0 * 1024 * 1024; }
+
   std::string observe() {
-    return request("observe", Json::object({{"target", target()}})).find("snapshot_id")->as_string();
+    const std::string line = answer_line("observe", Json::object({{"target", target()}}));
+    constexpr std::string_view kKey = R"("snapshot_id":")";
+    const auto at = line.rfind(kKey);
+    const auto end = at == std::string::npos ? at : line.find('"', at + kKey.size());
+    if (line.rfind(R"({"execution":)", 0) != 0 || end == std::string::npos) {
+      throw std::runtime_error("failed: " + line);
+    }
+    return line.substr(at + kKey.size(), end - at - kKey.size());
   }
 
  private:
   test::TempDir dir_;  // outlives the host reading the description in it
   std::unique_ptr<test::ChildProcess> process_;
   int next_ = 0;
+  double answered_bytes_ = 0;
 };
+
+// Baseline: one round trip of a request line and a line as long as the observe answer through `cat`, in ms.
+double same_bytes_through_cat_ms(Host& host) {
+  const std::string answer = host.answer_line("observe", Json::object({{"target", target()}}));
+  test::ChildProcess cat({"/bin/cat"});
+  constexpr int kRounds = 200;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    cat.write_line(answer);
+    if (!cat.read_line()) throw std::runtime_error("cat gave no line");
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
 
 // Observe of a window of `range(0)` elements (goal at the 256-element limit: at most 2 ms, and the cost per
 // element flat from 16 to 256 elements). Beside the time through the pipes, the host's own CPU time, which a
@@ -128,25 +164,34 @@ class Host {
 void BM_ObserveAtElementLimit(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   const int elements = static_cast<int>(state.range(0));
-  Host host(elements, false);
-  double paused_cpu = 0;
-  const double cpu_before = host.cpu_seconds();
+  auto host = std::make_unique<Host>(elements, false);
+  double observing_cpu = 0;  // the hosts' CPU time in the measured observations
+  double cpu_mark = host->cpu_seconds();
   int live = 0;
   for (auto _ : state) {
-    const std::string snapshot = host.observe();
+    const std::string snapshot = host->observe();
     if (++live == 60) {
       // At most 64 snapshots live: an act discards them, outside the measured time.
       state.PauseTiming();
-      const double act_start = host.cpu_seconds();
-      host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
-                                        {"value", "x"}}));
-      paused_cpu += host.cpu_seconds() - act_start;
+      observing_cpu += host->cpu_seconds() - cpu_mark;
+      if (host->replay_cache_nearly_full()) {
+        host.reset();  // its claim on the process ends with it
+        host = std::make_unique<Host>(elements, false);
+      } else {
+        host->request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"}, {"action", "setValue"},
+                                           {"value", "x"}}));
+      }
+      cpu_mark = host->cpu_seconds();
       live = 0;
       state.ResumeTiming();
     }
   }
-  const double host_us = (host.cpu_seconds() - cpu_before - paused_cpu) * 1e6 / static_cast<double>(state.iterations());
+  observing_cpu += host->cpu_seconds() - cpu_mark;
+  const double host_us = observing_cpu * 1e6 / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
+  host.reset();
+  Host fresh(elements, false);
+  state.counters["baseline_cat_ms"] = same_bytes_through_cat_ms(fresh);
   state.counters["host_cpu_ms"] = host_us / 1000;
   state.counters["host_cpu_us_per_element"] = host_us / elements;
   state.counters["wall_us_per_element"] =
@@ -159,14 +204,18 @@ BENCHMARK(BM_ObserveAtElementLimit)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark:
 // HALVIX_AI_CURSOR=0.
 void BM_ActRoundTrip(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
-  Host host(256, state.range(0) == 1);
+  auto host = std::make_unique<Host>(256, state.range(0) == 1);
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string snapshot = host.observe();
+    if (host->replay_cache_nearly_full()) {
+      host.reset();  // its claim on the process ends with it
+      host = std::make_unique<Host>(256, state.range(0) == 1);
+    }
+    const std::string snapshot = host->observe();
     state.ResumeTiming();
-    const Json outcome = host.request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"},
-                                                           {"action", "setValue"}, {"value", std::to_string(++n)}}));
+    const Json outcome = host->request("act", Json::object({{"snapshot_id", snapshot}, {"element_id", "e1"},
+                                                            {"action", "setValue"}, {"value", std::to_string(++n)}}));
     if (*outcome.find("confirmed") != Json(true)) state.SkipWithError("not confirmed");
   }
   state.SetItemsProcessed(state.iterations());

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <string>
 
+#include "macos/observe/element_description.hpp"
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
 #include "support/observed_app.hpp"
@@ -38,6 +40,31 @@ AppDescription wide_window(std::int32_t pid, int count) {
   }
   app.nodes["window"] = Json::object({{"AXRole", "AXWindow"}, {"children", std::move(children)}});
   return app;
+}
+
+// An observation writes each description straight from its facts; act compares the same description built
+// as a value. Both must be the writer's bytes for every kind of fact.
+TEST(Observe, WrittenDescriptionIsTheWritersTextOfTheDescriptionValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  ElementFacts full;
+  full.value_settable = true;
+  full.role = "AXTextField";
+  full.subrole = "AXSecureTextField";
+  full.title = "Name \"quoted\" \\ back";
+  full.label = "line\nbreak\ttab\x01";
+  full.identifier = "é😀";
+  full.value = "";
+  full.frame = plat::Rect{-0.0, 0.5, 1e16, 9007199254740993.0};
+  ElementFacts odd_frame;
+  odd_frame.role = "AXButton";
+  odd_frame.frame = plat::Rect{nan, inf, -inf, 1.5e-7};
+  const std::pair<ElementFacts, std::size_t> cases[] = {{ElementFacts{}, 0}, {full, 7}, {odd_frame, 255}};
+  for (const auto& [facts, position] : cases) {
+    EXPECT_EQ(element_description_text(facts, position),
+              to_compact_json(element_description_json(facts, position)))
+        << position;
+  }
 }
 
 TEST(Observe, SnapshotsAreLookedUpBeforeTheOwnerIsRequired) {

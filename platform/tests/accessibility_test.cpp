@@ -170,9 +170,17 @@ TEST(Accessibility, TreeChangesByAction) {
   sim.desktop->apply(R"({"addNode": {"pid": 4194900, "id": "extra", "parent": "w", "node": {"AXRole": "AXButton"}}})");
   auto children = *ax_api.copy_attribute(el("w"), "AXChildren").value->array();
   EXPECT_EQ(children.back(), AxValue{el("extra")});
+  // Elements read just before they go (so the lookups know them) are gone afterwards, and one added again
+  // under the same name is the new one.
+  ASSERT_EQ(ax_api.copy_attribute(el("ok"), "AXRole").error, ax::kSuccess);
   sim.desktop->apply(R"({"removeNode": {"pid": 4194900, "node": "ok"}})");
+  EXPECT_EQ(ax_api.copy_attribute(el("ok"), "AXRole").error, ax::kInvalidUIElement);
+  EXPECT_EQ(ax_api.set_attribute(el("ok"), "AXValue", AxValue{std::string("x")}), ax::kInvalidUIElement);
   children = *ax_api.copy_attribute(el("w"), "AXChildren").value->array();
   EXPECT_EQ(std::count(children.begin(), children.end(), AxValue{el("ok")}), 0);
+  sim.desktop->apply(R"({"addNode": {"pid": 4194900, "id": "ok", "parent": "w", "node": {"AXRole": "AXCheckBox"}}})");
+  EXPECT_EQ(*ax_api.copy_attribute(el("ok"), "AXRole").value, AxValue{std::string("AXCheckBox")});
+  sim.desktop->apply(R"({"removeNode": {"pid": 4194900, "node": "ok"}})");
   EXPECT_EQ(*ax_api.copy_attribute(el("group"), "AXChildren2").value, (AxValue{AxValue::Array{AxValue{5.0}}}));
   sim.desktop->apply(R"({"focus": {"pid": 4194900, "node": null}})");
   EXPECT_EQ(ax_api.copy_attribute(ax_api.application_element(kPid), "AXFocusedUIElement").error, ax::kAttributeUnsupported);

@@ -36,11 +36,18 @@ FrameResult encode_display_jpeg(const std::shared_ptr<const plat::Image>& image,
   return jpeg;
 }
 
-// Waits for the screenshot's encoded result.
-FrameResult await_display_image(CompletionChannel<FrameResult>& channel) {
-  std::optional<FrameResult> frame = channel.wait_for(capture_completion_limit);
+// What the screenshot's completion hands over. The waiting caller encodes it: the completion queue stays free,
+// and the pixels are encoded on the thread that asked for them.
+struct CapturedFrame {
+  std::shared_ptr<const plat::Image> image;
+  std::optional<plat::CaptureError> error;
+};
+
+// Waits for the screenshot, then encodes it.
+FrameResult await_display_image(CompletionChannel<CapturedFrame>& channel) {
+  std::optional<CapturedFrame> frame = channel.wait_for(capture_completion_limit);
   if (!frame) return unexpected(ToolError{code::OBSERVATION_TIMEOUT, "Display capture timed out"});
-  return std::move(*frame);
+  return encode_display_jpeg(frame->image, frame->error);
 }
 
 }  // namespace
@@ -78,10 +85,10 @@ Expected<std::vector<std::uint8_t>, ToolError> capture_main_display(plat::Displa
   configuration.shows_cursor = true;
   configuration.scales_to_fit = true;
 
-  CompletionChannel<FrameResult> frame_channel;
+  CompletionChannel<CapturedFrame> frame_channel;
   platform.screen_capture().capture_image(filter, configuration,
                                           [sender = frame_channel.sender()](auto image, auto error) {
-                                            sender.send(encode_display_jpeg(image, error));
+                                            sender.send(CapturedFrame{std::move(image), std::move(error)});
                                           });
   return await_display_image(frame_channel);
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -38,6 +39,15 @@ ShortestDigits shortest_digits(double value) {
 
 std::string format_json_double(double value) {
   if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  if (std::fabs(value) < 0x1p53 && value == std::trunc(value)) {
+    // Below 2^53 neighbouring doubles lie at most 1 apart, so an integral value's shortest digits are the
+    // integer's own: no digit search needed (frames and points are mostly whole numbers).
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
+    std::string out(buffer, end);
+    out += ".0";
+    return out;
+  }
   const auto d = shortest_digits(value);
   const int length = static_cast<int>(d.digits.size());
   const int kk = d.point;

@@ -34,6 +34,14 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_json_double(std::string& out, double number) {
+  if (std::isfinite(number)) {
+    out += format_json_double(number);
+  } else {
+    out += "null";
+  }
+}
+
 void append_compact_json(std::string& out, const Json& value) {
   switch (value.kind()) {
     case Json::Kind::Null: out += "null"; break;
@@ -42,11 +50,7 @@ void append_compact_json(std::string& out, const Json& value) {
     case Json::Kind::Signed: out += std::to_string(value.as_signed()); break;
     case Json::Kind::WideInteger: out += value.as_wide_integer().text; break;
     case Json::Kind::Written: out += *value.as_written().text; break;
-    case Json::Kind::Double: {
-      const double number = value.as_double();
-      out += std::isfinite(number) ? format_json_double(number) : "null";
-      break;
-    }
+    case Json::Kind::Double: append_json_double(out, value.as_double()); break;
     case Json::Kind::String: append_json_string(out, value.as_string()); break;
     case Json::Kind::Array: {
       out += '[';

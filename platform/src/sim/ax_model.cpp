@@ -9,13 +9,13 @@
 namespace plat::sim {
 namespace {
 
-const AxValue* attribute_value(const AxNode& node, const char* name) {
+const AxValue* attribute_value(const AxNode& node, std::string_view name) {
   auto it = node.attributes.find(name);
   if (it == node.attributes.end() || it->second.error != ax_error::kSuccess || !it->second.value) return nullptr;
   return &*it->second.value;
 }
 
-std::vector<std::string> element_ids(const AxNode& node, const char* attribute, std::int32_t pid) {
+std::vector<std::string> element_ids(const AxNode& node, std::string_view attribute, std::int32_t pid) {
   std::vector<std::string> ids;
   if (auto* value = attribute_value(node, attribute); value && value->array()) {
     for (const auto& item : *value->array()) {
@@ -62,9 +62,9 @@ std::vector<std::string> subtree(State& state, std::int32_t pid, const std::stri
     auto id = queue.front();
     queue.pop_front();
     order.push_back(id);
-    auto it = app->nodes.find(id);
-    if (it == app->nodes.end()) continue;
-    for (const auto& child : element_ids(it->second, "AXChildren", pid)) {
+    auto* node = app->node(id);
+    if (!node) continue;
+    for (const auto& child : element_ids(*node, "AXChildren", pid)) {
       if (seen.insert(child).second) queue.push_back(child);
     }
   }
@@ -87,8 +87,7 @@ AxNode* find_node(State& state, const AxElement& element) {
   auto* app = find_app(state, element.pid);
   if (!app) return nullptr;
   if (element.is_application()) return &app->application;
-  auto it = app->nodes.find(element.node);
-  return it == app->nodes.end() ? nullptr : &it->second;
+  return app->node(element.node);
 }
 
 WindowState* find_window(State& state, std::uint32_t id) {
@@ -127,6 +126,7 @@ void remove_node(State& state, std::int32_t pid, const std::string& id) {
   auto* app = find_app(state, pid);
   if (!app) return;
   app->nodes.erase(id);
+  app->index.forget();
   AxElement gone{pid, id};
   scrub_node(app->application, gone);
   for (auto& [_, node] : app->nodes) scrub_node(node, gone);
@@ -140,10 +140,10 @@ void move_window(State& state, WindowState& window, const Rect& bounds) {
   if (!app || window.ax_node.empty() || (dx == 0 && dy == 0)) return;
   for (const auto& id : subtree(state, window.pid, window.ax_node)) {
     if (id == window.ax_node) continue;
-    auto it = app->nodes.find(id);
-    if (it == app->nodes.end()) continue;
-    auto position = it->second.attributes.find("AXPosition");
-    if (position == it->second.attributes.end() || !position->second.value || !position->second.value->point()) continue;
+    auto* node = app->node(id);
+    if (!node) continue;
+    auto position = node->attributes.find("AXPosition");
+    if (position == node->attributes.end() || !position->second.value || !position->second.value->point()) continue;
     auto point = *position->second.value->point();
     position->second.value = AxValue{Point{point.x + dx, point.y + dy}};
   }
@@ -194,7 +194,7 @@ bool set_linked_window_geometry(State& state, std::int32_t pid, const std::strin
 }
 
 bool is_secure(const AxNode& node) {
-  for (const char* name : {"AXRole", "AXSubrole"}) {
+  for (const std::string_view name : {"AXRole", "AXSubrole"}) {
     auto* value = attribute_value(node, name);
     if (value && value->string() && *value->string() == "AXSecureTextField") return true;
   }

@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <mutex>
-#include <map>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "ax_timeouts.hpp"
 #include "event_log.hpp"
 #include "facades.hpp"
 #include "state.hpp"
@@ -34,7 +34,7 @@ struct Desktop::Impl {
   std::uint64_t log_entries = 0;  // entries logged by this desktop, numbering the screens
   std::int32_t own_pid;
   std::uint64_t ax_messages = 0;  // accessibility messages sent (time-out settings excluded)
-  std::map<std::pair<std::int32_t, std::string>, float> ax_timeouts;
+  AxTimeouts ax_timeouts;
 
   SimPermissions permissions{*this};
   SimDisplays displays{*this};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,17 +43,17 @@ std::u32string code_points(std::string_view utf8) {
 class Canvas {
  public:
   // `ground`: an opaque colour the whole area is filled with first; the pixels are then written once, not
-  // cleared and painted over.
+  // cleared and painted over. Where one of the `covered` rectangles lies the ground is left out: an opaque
+  // fill of that rectangle follows and writes every pixel there.
   // `storage`: memory to paint into; whatever it holds is overwritten.
   Canvas(std::uint32_t width, std::uint32_t height, Rect area, std::optional<Colour> ground,
-         std::vector<std::uint8_t> storage)
+         std::vector<std::uint8_t> storage, const std::vector<Rect>& covered = {})
       : origin_{area.x, area.y},
         sx_(area.width > 0 ? width / area.width : 0),
         sy_(area.height > 0 ? height / area.height : 0) {
     image_.width = width;
     image_.height = height;
     image_.rgba = std::move(storage);
-    image_.rgba.clear();
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (!ground || ground->a != 255 || bytes == 0) {
       image_.rgba.assign(bytes, 0);
@@ -68,8 +69,24 @@ class Canvas {
       row[i + 2] = ground->b;
       row[i + 3] = 255;
     }
-    image_.rgba.reserve(bytes);
-    for (std::uint32_t y = 0; y < height; ++y) image_.rgba.insert(image_.rgba.end(), row.begin(), row.end());
+    image_.rgba.resize(bytes);  // storage of a dropped frame mostly has this size: nothing is cleared
+    std::vector<PixelSpan> spans;
+    for (const Rect& r : covered) {
+      auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, width);
+      auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, height);
+      if (x0 < x1 && y0 < y1) spans.push_back({x0, x1, y0, y1});
+    }
+    std::sort(spans.begin(), spans.end(), [](const PixelSpan& a, const PixelSpan& b) { return a.x0 < b.x0; });
+    for (std::uint32_t y = 0; y < height; ++y) {
+      std::uint8_t* line = &image_.rgba[static_cast<std::size_t>(y) * width * 4];
+      std::uint32_t x = 0;  // the ground is written up to here
+      for (const PixelSpan& covering : spans) {
+        if (y < covering.y0 || y >= covering.y1 || covering.x1 <= x) continue;
+        if (covering.x0 > x) std::memcpy(line + x * 4, row.data(), (covering.x0 - x) * std::size_t{4});
+        x = covering.x1;
+      }
+      if (x < width) std::memcpy(line + x * 4, row.data(), (width - x) * std::size_t{4});
+    }
   }
 
   // Pixels whose centre lies inside the rectangle take the colour, blended by its alpha.
@@ -77,20 +94,24 @@ class Canvas {
     auto [x0, x1] = span(r.x - origin_.x, r.width, sx_, image_.width);
     auto [y0, y1] = span(r.y - origin_.y, r.height, sy_, image_.height);
     double alpha = opacity * colour.a / 255.0;
-    if (alpha <= 0) return;
+    if (alpha <= 0 || x0 >= x1) return;
+    if (alpha >= 1) {
+      // Opaque fills are most of every frame: one row of the colour, copied into every row.
+      const std::size_t row_bytes = static_cast<std::size_t>(x1 - x0) * 4;
+      std::vector<std::uint8_t> row(row_bytes);
+      for (std::size_t i = 0; i < row_bytes; i += 4) {
+        row[i] = colour.r;
+        row[i + 1] = colour.g;
+        row[i + 2] = colour.b;
+        row[i + 3] = 255;
+      }
+      for (auto y = y0; y < y1; ++y) {
+        std::memcpy(&image_.rgba[(static_cast<std::size_t>(y) * image_.width + x0) * 4], row.data(), row_bytes);
+      }
+      return;
+    }
     std::optional<BlendTable> table;
     for (auto y = y0; y < y1; ++y) {
-      if (alpha >= 1) {
-        // Opaque fills are most of every frame: write the row directly.
-        auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x0) * 4];
-        for (auto x = x0; x < x1; ++x, p += 4) {
-          p[0] = colour.r;
-          p[1] = colour.g;
-          p[2] = colour.b;
-          p[3] = 255;
-        }
-        continue;
-      }
       // One colour at one alpha: each channel's result depends only on the byte under it.
       if (!table) table.emplace(blend_table(colour, alpha));
       auto* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x0) * 4];
@@ -157,6 +178,10 @@ class Canvas {
   Image take() { return std::move(image_); }
 
  private:
+  struct PixelSpan {
+    std::uint32_t x0, x1, y0, y1;  // columns [x0, x1) of rows [y0, y1)
+  };
+
   static std::pair<std::uint32_t, std::uint32_t> span(double start, double length, double scale, std::uint32_t limit) {
     auto first = std::ceil(start * scale - 0.5);
     auto last = std::ceil((start + length) * scale - 0.5);
@@ -268,11 +293,18 @@ void paint_window_content(Canvas& canvas, State& state, const WindowState& windo
 
 Image paint_display(State& state, const DisplayState& display, const std::vector<std::uint32_t>& excluded_windows,
                     std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> storage) {
-  Canvas canvas(width, height, display.bounds, display.background, std::move(storage));
+  auto painted = [&](const WindowState& window) {
+    return !window.raw_entry && window_on_screen(state, window) &&
+           std::find(excluded_windows.begin(), excluded_windows.end(), window.id) == excluded_windows.end();
+  };
+  // Windows whose fill hides everything under them.
+  std::vector<Rect> covered;
+  for (const auto& window : state.windows) {
+    if (painted(window) && !window.image && window.alpha >= 1 && window.fill.a == 255) covered.push_back(window.bounds);
+  }
+  Canvas canvas(width, height, display.bounds, display.background, std::move(storage), covered);
   for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
-    if (it->raw_entry || !window_on_screen(state, *it)) continue;
-    if (std::find(excluded_windows.begin(), excluded_windows.end(), it->id) != excluded_windows.end()) continue;
-    paint_window_content(canvas, state, *it);
+    if (painted(*it)) paint_window_content(canvas, state, *it);
   }
   return canvas.take();
 }

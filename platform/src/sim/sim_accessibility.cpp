@@ -47,8 +47,7 @@ auto deliver_message(Desktop::Impl& d, const AxElement& element, auto failure, O
   if (!node) return failure(ax_error::kInvalidUIElement);
   std::int64_t delay_ms = find_app(d.state, element.pid)->delay_ms + node->delay_ms;
   if (delay_ms > 0) {
-    auto timeout_it = d.ax_timeouts.find({element.pid, element.node});
-    float timeout = timeout_it != d.ax_timeouts.end() ? timeout_it->second : kDefaultMessagingTimeout;
+    float timeout = d.ax_timeouts.find(element.pid, element.node).value_or(kDefaultMessagingTimeout);
     auto timeout_ns = std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<double>(timeout) * 1e9));
     auto delay_ns = std::chrono::nanoseconds(delay_ms * 1'000'000);
     lock.unlock();
@@ -69,9 +68,9 @@ AxError SimAccessibility::set_messaging_timeout(const AxElement& element, float 
   if (!(seconds >= 0)) return ax_error::kIllegalArgument;
   if (auto* node = find_node(d_.state, element); node && node->timeout_fails) return ax_error::kFailure;
   if (seconds == 0) {
-    d_.ax_timeouts.erase({element.pid, element.node});
+    d_.ax_timeouts.clear(element.pid, element.node);
   } else {
-    d_.ax_timeouts[{element.pid, element.node}] = seconds;
+    d_.ax_timeouts.set(element.pid, element.node, seconds);
   }
   return ax_error::kSuccess;
 }

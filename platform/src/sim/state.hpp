@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "action.hpp"
@@ -122,7 +124,7 @@ struct AxActionSpec {
 };
 
 struct AxNode {
-  std::map<std::string, AxAttribute> attributes;
+  std::map<std::string, AxAttribute, std::less<>> attributes;  // found by any string form of a name
   std::set<std::string> settable;
   std::map<std::string, AxActionSpec> actions;
   std::map<std::string, AxError> set_errors;  // setting this attribute fails with the error
@@ -135,9 +137,50 @@ struct AxNode {
   std::optional<std::pair<std::size_t, std::size_t>> selection;
 };
 
+// Finds an application's nodes by name in constant time: every accessibility message looks its element up.
+// Names are entered as they are looked up. A map keeps its other nodes in place when one is inserted or
+// erased, so only an erasure (forget) drops the entries; a copy starts empty, its nodes living elsewhere.
+class AxNodeIndex {
+ public:
+  AxNodeIndex() = default;
+  AxNodeIndex(const AxNodeIndex&) {}
+  AxNodeIndex& operator=(const AxNodeIndex&) {
+    entries_.clear();
+    return *this;
+  }
+
+  AxNode* find(std::map<std::string, AxNode>& nodes, const std::string& name) {
+    // Messages come in runs to one element: the last one found is tried first.
+    if (last_ && last_name_ == name) return last_;
+    AxNode* found = nullptr;
+    if (auto hit = entries_.find(name); hit != entries_.end()) {
+      found = hit->second;
+    } else if (auto it = nodes.find(name); it != nodes.end()) {
+      found = &it->second;
+      entries_.emplace(it->first, found);
+    } else {
+      return nullptr;
+    }
+    last_ = found;
+    last_name_ = name;
+    return found;
+  }
+  void forget() {
+    entries_.clear();
+    last_ = nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string_view, AxNode*> entries_;  // keys are the map's own names
+  AxNode* last_ = nullptr;
+  std::string last_name_;
+};
+
 struct AxApp {
   AxNode application;  // the application element
-  std::map<std::string, AxNode> nodes;
+  std::map<std::string, AxNode> nodes;  // erase only through remove_node, which keeps `index` true
+  AxNodeIndex index;
+  AxNode* node(const std::string& name) { return index.find(nodes, name); }
   std::int64_t delay_ms = 0;   // every message to this application takes this long
   std::string default_button;  // node pressed by the return key
 };

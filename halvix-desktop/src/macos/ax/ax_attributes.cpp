@@ -17,22 +17,35 @@ Expected<plat::AxValue, ToolError> copy_ax_attribute(const plat::AxElement& elem
   return std::move(*copied.value);
 }
 
+namespace {
+
+// The same message as copy_ax_attribute for the readers that give nothing on any failure; no error text is made
+// (an observation asks every element for attributes it mostly does not have).
+std::optional<plat::AxValue> read_ax_value(const plat::AxElement& element, std::string_view name) {
+  if (check_ax_budget(element)) return std::nullopt;
+  auto copied = plat::current().accessibility().copy_attribute(element, name);
+  if (copied.error != plat::ax_error::kSuccess) return std::nullopt;
+  return std::move(copied.value);
+}
+
+}  // namespace
+
 std::optional<std::string> read_ax_string(const plat::AxElement& element, std::string_view name) {
-  auto value = copy_ax_attribute(element, name);
+  auto value = read_ax_value(element, name);
   if (!value || !value->string()) return std::nullopt;
-  return *value->string();
+  return std::move(*std::get_if<std::string>(&value->value));
 }
 
 std::optional<bool> read_ax_bool(const plat::AxElement& element, std::string_view name) {
-  auto value = copy_ax_attribute(element, name);
+  auto value = read_ax_value(element, name);
   if (!value || !value->boolean()) return std::nullopt;
   return *value->boolean();
 }
 
 std::optional<plat::Rect> read_ax_frame(const plat::AxElement& element) {
-  auto position = copy_ax_attribute(element, "AXPosition");
+  auto position = read_ax_value(element, "AXPosition");
   if (!position || !position->point()) return std::nullopt;
-  auto size = copy_ax_attribute(element, "AXSize");
+  auto size = read_ax_value(element, "AXSize");
   if (!size || !size->size()) return std::nullopt;
   return plat::Rect{position->point()->x, position->point()->y, size->size()->width, size->size()->height};
 }
@@ -56,7 +69,7 @@ Expected<std::vector<plat::AxElement>, ToolError> read_ax_array(const plat::AxEl
 }
 
 std::optional<plat::AxElement> read_ax_element(const plat::AxElement& element, std::string_view name) {
-  auto value = copy_ax_attribute(element, name);
+  auto value = read_ax_value(element, name);
   if (!value || !value->element()) return std::nullopt;
   return *value->element();
 }

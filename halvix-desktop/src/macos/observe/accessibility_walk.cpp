@@ -12,7 +12,6 @@
 #include "macos/ax/resolve_ax_window.hpp"
 #include "macos/observe/element_description.hpp"
 #include "platform/platform.hpp"
-#include "protocol/json_writer.hpp"
 
 namespace halvix {
 namespace {
@@ -57,7 +56,7 @@ Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& tar
     }
     if (!described.insert(entry.element)) continue;
 
-    Json description = describe_element(entry.element, walk.elements.size());
+    std::string description = element_description_text(read_element_facts(entry.element), walk.elements.size());
     auto children = read_ax_array(entry.element, "AXChildren");
     if (!children) {
       reasons.emplace_back("AX_CHILDREN_UNAVAILABLE");
@@ -67,7 +66,7 @@ Expected<AccessibilityWalk, ToolError> walk_accessibility_tree(const Target& tar
       const std::size_t kept = std::min(children->size(), kMaxQueuedChildren);
       for (std::size_t i = 0; i < kept; ++i) queue.push_back({std::move((*children)[i]), entry.depth + 1});
     }
-    walk.elements.push_back({Json::Written{std::make_shared<const std::string>(to_compact_json(description))},
+    walk.elements.push_back({Json::Written{std::make_shared<const std::string>(std::move(description))},
                              std::move(entry.element)});
   }
   walk.summary = Json::object({{"complete", reasons.empty()},
