@@ -110,16 +110,45 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
   return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 2, 400);
 }
 
-void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
+using Pieces = QVarLengthArray<QLineF, 128>;
+
+void appendSweep(Pieces& lines, const QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
   const int n = arcPieceCount(p, radius, sweep);
-  std::vector<QPointF> points;
-  points.reserve(std::size_t(n) + 1);
-  for (int k = 0; k <= n; ++k) {
+  QPointF previous = centre + QPointF(std::cos(from), std::sin(from)) * radius;
+  for (int k = 1; k <= n; ++k) {
     const double angle = from + sweep * k / n;
-    points.push_back(centre + QPointF(std::cos(angle), std::sin(angle)) * radius);
+    const QPointF next = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
+    lines.append(QLineF(previous, next));
+    previous = next;
   }
-  strokePieces(p, points);
+}
+
+void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
+{
+  Pieces lines;
+  appendSweep(lines, p, centre, radius, from, sweep);
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
+// A dashed circle as its dashes in pieces, starting at 3 o'clock and running clockwise on screen like Qt's own
+// ellipse, `phase` points into the pattern. Qt's dash stroker would send the whole ring's outline through its
+// general path filler (and its thread pool) on every frame.
+void strokeDashedCircle(QPainter& p, QPointF centre, double radius, double on, double off, double phase)
+{
+  const double period = on + off, length = 2 * kPi * radius;
+  if (period <= 0 || radius <= 0)
+    return;
+  double start = -std::fmod(phase, period);
+  if (start > 0)
+    start -= period;
+  Pieces lines;
+  for (double s = start; s < length; s += period) {
+    const double a = std::max(s, 0.0), b = std::min(s + on, length);
+    if (b > a)
+      appendSweep(lines, p, centre, radius, a / radius, (b - a) / radius);
+  }
+  p.drawLines(lines.constData(), int(lines.size()));
 }
 
 // The same arc as `arc` above, in pieces.
@@ -139,6 +168,26 @@ void strokeCircle(QPainter& p, QPointF centre, double radius)
     p.drawEllipse(centre, radius, radius);
   else
     strokeSweep(p, centre, radius, 0, 2 * kPi);
+}
+
+// Qt hands a fill of more than about a hundred device rows to its thread pool, whose wake-up costs more than
+// filling a small area: such an area is filled in bands split on whole device rows, so no seam shows.
+void fillInBands(QPainter& p, const QRectF& rect, const QBrush& brush)
+{
+  const QTransform device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m22() <= 0) {
+    p.fillRect(rect, brush);
+    return;
+  }
+  constexpr int kRows = 64;
+  const auto toDevice = [&](double y) { return y * device.m22() + device.dy(); };
+  const auto fromDevice = [&](double y) { return (y - device.dy()) / device.m22(); };
+  const double bottom = toDevice(rect.bottom());
+  for (double y = toDevice(rect.top()); y < bottom;) {
+    const double next = std::min(std::floor(y / kRows + 1) * kRows, bottom);
+    p.fillRect(QRectF(rect.left(), fromDevice(y), rect.width(), fromDevice(next) - fromDevice(y)), brush);
+    y = next;
+  }
 }
 
 // Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
@@ -395,13 +444,12 @@ void FlightTopology::draw(QPainter& p)
     const double e = now - shard.time;
     const double spread = 1 - std::exp(-2.5 * e);
     const double alpha = std::max((1 - e / 1.1) * 0.9, 0.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(err, alpha));
+    const QColor shardColour = colour(err, alpha);
     for (int j = 0; j < 18; ++j) {
       const double theta = 2 * kPi * j / 18;
       const double d = spread * ((37 * j % 80) + 25) / 2.5;
       const double s = 0.6 + 0.35 * (j % 4);
-      p.drawEllipse(QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, s);
+      dots_.draw(p, QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, shardColour);
     }
   }
 
@@ -485,17 +533,14 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
     }
     if (!card.standby) {
       const double k = 0.5 * f + 0.16;
-      p.setPen(Qt::NoPen);
       for (int j = 0; j < 3; ++j) {
         double s = j / 3.0 + anim.motePhases.value(card.id, 0);
         s -= std::floor(s);
         const double t = 1 - s;
         const QPointF b = qp(c[0]) * (t * t * t) + qp(c[1]) * (3 * t * t * s) + qp(c[2]) * (3 * t * s * s) +
                           qp(c[3]) * (s * s * s);
-        p.setBrush(colour(accent, a * k * std::sin(kPi * s)));
-        p.drawEllipse(b, 1.1, 1.1);
+        dots_.draw(p, b, 1.1, colour(accent, a * k * std::sin(kPi * s)));
       }
-      p.setBrush(Qt::NoBrush);
     }
   }
 }
@@ -542,14 +587,8 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     if (packet.returning) {
       p.setPen(pen(colour(c, fade * 0.7), 0.9));
       strokeCircle(p, pos, 3.6);
-      p.setPen(Qt::NoPen);
-      p.setBrush(colour(text1, fade));
-      p.drawEllipse(pos, 1.5, 1.5);
-    } else {
-      p.setPen(Qt::NoPen);
-      p.setBrush(colour(text1, fade));
-      p.drawEllipse(pos, 2.2, 2.2);
     }
+    dots_.draw(p, pos, packet.returning ? 1.5 : 2.2, colour(text1, fade));
   }
 }
 
@@ -639,8 +678,8 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
     p.setBrush(Qt::NoBrush);
   }
 
-  p.setPen(dashedPen(colour(B, 0.38), 0.8, 2, 7, 0.42 * r * anim.rot1));
-  p.drawEllipse(O, 0.42 * r, 0.42 * r);
+  p.setPen(pen(colour(B, 0.38), 0.8));
+  strokeDashedCircle(p, O, 0.42 * r, 2, 7, 0.42 * r * anim.rot1);
 
   QVarLengthArray<QLineF, 72> ticks;
   for (int j = 0; j < 72; ++j) {
@@ -652,21 +691,18 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   p.setPen(pen(colour(B, 0.28), 0.7));
   p.drawLines(ticks.constData(), int(ticks.size()));
 
-  p.setPen(Qt::NoPen);
   static constexpr double distances[] = {0.42, 0.56, 0.7};
   for (int j = 0; j < 11; ++j) {
     const double a = 2 * kPi * j / 11 + (j % 2 ? -0.35 : 0.25) * anim.particleTime;
     const double d = r * distances[j % 3];
     const double s = 0.7 + 0.4 * (j % 3);
-    p.setBrush(colour(B, 0.2 + 0.1 * (j % 5)));
-    p.drawEllipse(O + QPointF(std::cos(a), std::sin(a)) * d, s, s);
+    dots_.draw(p, O + QPointF(std::cos(a), std::sin(a)) * d, s, colour(B, 0.2 + 0.1 * (j % 5)));
   }
-  p.setBrush(Qt::NoBrush);
 
   if (relay == FlightRelayState::reconnecting) {
     const double q = motion ? 0.25 + 0.45 * std::max(1 - (std::fmod(anim.time, 1.6) / 1.6) * 2.5, 0.0) : 0.45;
-    p.setPen(dashedPen(colour(warn, q), 1.1, 0.34 * r, 0.18 * r));
-    p.drawEllipse(O, r, r);
+    p.setPen(pen(colour(warn, q), 1.1));
+    strokeDashedCircle(p, O, r, 0.34 * r, 0.18 * r, 0);
   }
 
   const bool offline = relay == FlightRelayState::offline;
@@ -676,10 +712,9 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   core.setColorAt(0, colour(offline ? text2 : coreHighlight, offline ? 0.5 : 0.75 * k));
   core.setColorAt(0.3, colour(B, offline ? 0.2 : 0.55 * k));
   core.setColorAt(1, colour(B, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(core);
-  p.drawEllipse(O, coreRadius, coreRadius);
-  p.setBrush(Qt::NoBrush);
+  // The gradient ends transparent at the core's radius: filling its square is filling the disc, without the
+  // path filler.
+  fillInBands(p, QRectF(O.x() - coreRadius, O.y() - coreRadius, 2 * coreRadius, 2 * coreRadius), core);
 }
 
 QStringList FlightTopology::cardRowTexts(const StarNode& card) const
@@ -756,8 +791,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   p.setPen(Qt::NoPen);
   switch (starStatusDot(relay, card)) {
   case StarStatusDot::reconnecting:
-    p.setBrush(colour(warn, motion ? 0.45 + 0.55 * std::abs(std::sin(t / 0.52)) : 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(warn, motion ? 0.45 + 0.55 * std::abs(std::sin(t / 0.52)) : 0.7));
     break;
   case StarStatusDot::hollow:
     p.setPen(pen(colour(text3), 1.1));
@@ -773,16 +807,13 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
     break;
   }
   case StarStatusDot::online:
-    p.setBrush(colour(ok, motion ? 0.85 + 0.15 * std::sin(2 * kPi * t / 3) : 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(ok, motion ? 0.85 + 0.15 * std::sin(2 * kPi * t / 3) : 0.7));
     break;
   case StarStatusDot::unknown:
-    p.setBrush(colour(text3, 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(text3, 0.7));
     break;
   case StarStatusDot::standby:
-    p.setBrush(colour(accent2, motion ? 0.4 + 0.35 * (0.5 * std::sin(2 * kPi * t / 6) + 0.5) : 0.6));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(accent2, motion ? 0.4 + 0.35 * (0.5 * std::sin(2 * kPi * t / 6) + 0.5) : 0.6));
     break;
   }
   p.setBrush(Qt::NoBrush);
@@ -792,13 +823,11 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
     const double X = card.left ? x + w + 17 : x - 17;
     p.setPen(dashedPen(colour(text3, 0.35), 0.6, 1.5, 2.5));
     p.drawEllipse(QRectF(X - 7, y + h / 2 - 5, 14, 10));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(accent, 0.75));
+    const QColor queuedColour = colour(accent, 0.75);
     for (std::size_t i = 0; i < queued->size(); ++i) {
       const double a = 3.4 * t + 2.1 * double(i);
-      p.drawEllipse(QPointF(X + 7 * std::cos(a), y + h / 2 + 5 * std::sin(a)), 1.6, 1.6);
+      dots_.draw(p, QPointF(X + 7 * std::cos(a), y + h / 2 + 5 * std::sin(a)), 1.6, queuedColour);
     }
-    p.setBrush(Qt::NoBrush);
   }
   if (const auto merged = anim.merged.constFind(card.id); merged != anim.merged.cend()) {
     const QRectF badge = card.left ? QRectF(x + w + 6, y + h / 2 - 23, 74, 14) : QRectF(x - 80, y + h / 2 - 23, 74, 14);

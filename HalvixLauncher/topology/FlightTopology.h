@@ -13,6 +13,7 @@
 
 #include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
+#include "topology/TopologyDots.h"
 #include "topology/TopologyLayer.h"
 #include "topology/core/FlightTopologyTexts.h"
 
@@ -120,4 +121,5 @@ class FlightTopology : public QWidget {
   TopologyLayer stillLayer_;  // background, resting routes, the hub's still rings and ports
   QHash<QString, TopologyLayer> cardLayers_;  // card faces by card id, for the cards of the latest paint
   QHash<QString, TopologyLayer> captionLayers_;  // headings, status lines and "more" notes by slot
+  TopologyDots dots_;
 };
