@@ -81,16 +81,16 @@ void strokePieces(QPainter& p, const std::vector<QPointF>& points)
   p.drawLines(lines.constData(), int(lines.size()));
 }
 
-int pieceCount(const QPainter& p, double length)
-{
-  return std::clamp(int(std::ceil(length * p.deviceTransform().m11() / 3)), 2, 400);
-}
-
+// A route in pieces that stray at most a tenth of a device pixel from the curve (a cubic's chord error over a
+// parameter step h is at most h^2 max|B''| / 8) and are at most 20 device pixels long: Qt's quick line
+// rasteriser takes only short lines, longer ones fall back to its path filler.
 void strokeRoute(QPainter& p, const StarCurve& c)
 {
   const QPointF a = qp(c[0]), b = qp(c[1]), d = qp(c[2]), e = qp(c[3]);
+  const double scale = p.deviceTransform().m11();
+  const double bend = 6 * std::max(QLineF(QPointF(), a - 2 * b + d).length(), QLineF(QPointF(), b - 2 * d + e).length());
   const double hull = QLineF(a, b).length() + QLineF(b, d).length() + QLineF(d, e).length();
-  const int n = pieceCount(p, hull);
+  const int n = std::clamp(int(std::ceil(std::max(std::sqrt(bend * scale / 0.8), hull * scale / 20))), 2, 400);
   std::vector<QPointF> points;
   points.reserve(std::size_t(n) + 1);
   for (int k = 0; k <= n; ++k) {
@@ -101,13 +101,14 @@ void strokeRoute(QPainter& p, const StarCurve& c)
 }
 
 // A piece of length L on a circle of radius R strays L^2 / 8R from it: on the wide rings (the hub's orbit, a
-// packet's path round it) pieces longer than 3 device pixels keep within a tenth of a pixel, and far fewer
-// pieces make the stroke several times cheaper.
+// packet's path round it) pieces longer than 3 device pixels keep within a fifth of a pixel, and far fewer
+// pieces make the stroke several times cheaper. Pieces stay under 20 device pixels, the longest Qt's quick line
+// rasteriser takes.
 int arcPieceCount(const QPainter& p, double radius, double sweep)
 {
   const double deviceRadius = radius * p.deviceTransform().m11();
-  const double piece = std::max(3.0, std::sqrt(8 * deviceRadius * 0.1));
-  return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 2, 400);
+  const double piece = std::clamp(std::sqrt(8 * deviceRadius * 0.2), 3.0, 20.0);
+  return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 1, 400);
 }
 
 using Pieces = QVarLengthArray<QLineF, 128>;
@@ -250,7 +251,10 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   timer_.setInterval(1000 / 60);
   connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
   timer_.start();
-  stillLayer_.setOpaque(true);  // its background fills the view with an opaque colour
+  // Their background fills the view with an opaque colour.
+  stillLayer_.setOpaque(true);
+  stillLayer_.setKeepsSettledKeysOnly(true);  // composed straight into the view while a fade runs
+  backgroundLayer_.setOpaque(true);
   kitViewCreated();
 }
 
@@ -357,24 +361,52 @@ StarCurve shifted(StarCurve c, double dy0, double dy1, double dy2)
 
 } // namespace
 
-std::vector<FlightTopology::Strand> FlightTopology::stillStrands(const FlightLayout& layout) const
+std::vector<FlightTopology::StrandGroup> FlightTopology::stillStrands(const FlightLayout& layout) const
 {
   const FlightHub::Geometry& g = layout.geometry;
-  std::vector<Strand> strands;
+  // The cards neither hovered now nor just before share one focus alpha; the other two fade on their own.
+  std::vector<StrandGroup> groups{{QStringLiteral("rest"), 1, {}}, {QStringLiteral("previous"), 1, {}},
+                                  {QStringLiteral("hovered"), 1, {}}};
   for (const StarNode& card : layout.nodes) {
+    StrandGroup& group = model_.hovered() == card.id          ? groups[2]
+                         : model_.previousHover() == card.id ? groups[1]
+                                                              : groups[0];
+    group.alpha = model_.focusAlpha(card.id);
     const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     if (!linked.isEmpty()) {
-      const QColor fan = colour(accent, model_.focusAlpha(card.id) * 0.38);
+      const QColor fan = colour(accent, 0.38);
       for (const QString& child : linked)
-        strands.push_back({curve(card, g, child), fan, 0.9});
+        group.strands.push_back({curve(card, g, child), fan, 0.9});
       continue;
     }
     const StarCurve c = curve(card, g, std::nullopt);
-    const QColor strand = colour(text3, model_.focusAlpha(card.id) * (card.standby ? 0.16 : 0.3));
-    strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
-    strands.push_back({shifted(c, 0.56, 1.6, 0.8), strand, 0.6});
+    const QColor strand = colour(text3, card.standby ? 0.16 : 0.3);
+    group.strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
+    group.strands.push_back({shifted(c, 0.56, 1.6, 0.8), strand, 0.6});
   }
-  return strands;
+  return groups;
+}
+
+void FlightTopology::drawStrands(QPainter& p, const StrandGroup& group)
+{
+  // A curve stays within its control points' hull.
+  QRectF area;
+  TopologyLayerKey key;
+  for (const Strand& strand : group.strands) {
+    for (const KitPoint& point : strand.curve) {
+      area |= QRectF(point.x - 2, point.y - 2, 4, 4);
+      key << point.x << point.y;
+    }
+    key << int(strand.colour.rgba()) << strand.width;
+  }
+  strandLayers_[group.role].draw(p, area, key.bytes(), [&](QPainter& q) {
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setBrush(Qt::NoBrush);
+    for (const Strand& strand : group.strands) {
+      q.setPen(pen(strand.colour, strand.width));
+      strokeRoute(q, strand.curve);
+    }
+  });
 }
 
 std::vector<FlightTopology::Port> FlightTopology::hubPorts(const FlightLayout& layout) const
@@ -403,26 +435,33 @@ void FlightTopology::draw(QPainter& p)
   const double alpha = relayAlpha(model_.relayState());
 
   // The background, the routes' resting strands and the hub's still rings change only with the layout, the
-  // appearance, the relay state and focus: one layer, replayed on the frames between.
-  const std::vector<Strand> strands = stillStrands(layout);
+  // appearance, the relay state and focus: one layer, replayed on the frames between. It is composed from layers
+  // of its own (the background; the strands of the hovered card, of the card hovered before and of the rest,
+  // each faded as one piece), so a hover's fade composes it again without painting a curve.
+  const std::vector<StrandGroup> groups = stillStrands(layout);
   const std::vector<Port> ports = hubPorts(layout);
-  TopologyLayerKey key;
-  key << W << H << int(appearance_) << int(model_.relayState()) << g.centerX << g.centerY << g.radius;
-  for (const Strand& strand : strands) {
-    for (const KitPoint& point : strand.curve)
-      key << point.x << point.y;
-    key << int(strand.colour.rgba()) << strand.width;
+  TopologyLayerKey background;
+  background << W << H << int(appearance_) << g.centerX << g.centerY << g.radius;
+  TopologyLayerKey key = background;
+  key << int(model_.relayState());
+  for (const StrandGroup& group : groups) {
+    key << group.alpha << int(group.strands.size());
+    for (const Strand& strand : group.strands) {
+      for (const KitPoint& point : strand.curve)
+        key << point.x << point.y;
+      key << int(strand.colour.rgba()) << strand.width;
+    }
   }
   for (const Port& port : ports)
     key << port.at.x() << port.at.y() << port.alpha;
   stillLayer_.draw(p, QRectF(0, 0, W, H), key.bytes(), [&](QPainter& q) {
-    drawBackground(q, layout);
-    q.setOpacity(alpha);
-    q.setBrush(Qt::NoBrush);
-    for (const Strand& strand : strands) {
-      q.setPen(pen(strand.colour, strand.width));
-      strokeRoute(q, strand.curve);
+    backgroundLayer_.draw(q, QRectF(0, 0, W, H), background.bytes(), [&](QPainter& b) { drawBackground(b, layout); });
+    for (const StrandGroup& group : groups) {
+      q.setOpacity(alpha * group.alpha);
+      drawStrands(q, group);
     }
+    q.setOpacity(alpha);
+    q.setRenderHint(QPainter::Antialiasing);
     drawHubStill(q, layout, ports);
   });
   p.setRenderHint(QPainter::Antialiasing);
@@ -614,33 +653,36 @@ void FlightTopology::drawHubStill(QPainter& p, const FlightLayout& layout, const
   const DynColor G = dark ? B : mix(B, text1, 0.24);
   const double k = dark ? 1 : 0.5;
 
-  QRadialGradient glow(O, 1.3 * r);
-  glow.setColorAt(0, colour(G, 0.09 * k));
-  glow.setColorAt(0.32, colour(G, 0.035 * k));
-  glow.setColorAt(1, colour(G, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(glow);
-  p.drawEllipse(O, 1.3 * r, 1.3 * r);
-  p.setBrush(Qt::NoBrush);
+  // The glow and rings change with the relay state and the appearance only; a fade composes the still layer
+  // again, and their gradient is the costliest part of it.
+  TopologyLayerKey key;
+  key << int(appearance_) << int(model_.relayState()) << O.x() << O.y() << r;
+  const QRectF glowArea(O.x() - 1.3 * r, O.y() - 1.3 * r, 2.6 * r, 2.6 * r);
+  hubLayer_.draw(p, glowArea.adjusted(-2, -2, 2, 2), key.bytes(), [&](QPainter& q) {
+    q.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(O, 1.3 * r);
+    glow.setColorAt(0, colour(G, 0.09 * k));
+    glow.setColorAt(0.32, colour(G, 0.035 * k));
+    glow.setColorAt(1, colour(G, 0));
+    fillInBands(q, glowArea, glow);  // transparent at its edge: the disc
 
-  p.setPen(pen(colour(B, 0.12), 0.7));
-  p.drawEllipse(O, 0.7 * r, 0.7 * r);
-  p.setPen(pen(colour(B, 0.22), 0.9));
-  p.drawEllipse(O, 0.17 * r, 0.17 * r);
-  if (model_.relayState() != FlightRelayState::reconnecting) {
-    p.setPen(pen(colour(B, 0.34), 1));
-    p.drawEllipse(O, r, r);
-  }
+    q.setBrush(Qt::NoBrush);
+    q.setPen(pen(colour(B, 0.12), 0.7));
+    strokeCircle(q, O, 0.7 * r);
+    q.setPen(pen(colour(B, 0.22), 0.9));
+    strokeCircle(q, O, 0.17 * r);
+    if (model_.relayState() != FlightRelayState::reconnecting) {
+      q.setPen(pen(colour(B, 0.34), 1));
+      strokeCircle(q, O, r);
+    }
+  });
 
   for (const Port& port : ports) {
     const double theta = std::atan2(port.at.y() - O.y(), port.at.x() - O.x());
     const QPointF dir(std::cos(theta), std::sin(theta));
     p.setPen(pen(colour(B, 0.45 * port.alpha), 1));
     p.drawLine(O + dir * (r - 3), O + dir * (r + 6));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(B, 0.8 * port.alpha));
-    p.drawEllipse(port.at, 2, 2);
-    p.setBrush(Qt::NoBrush);
+    dots_.draw(p, port.at, 2, colour(B, 0.8 * port.alpha));
   }
 }
 
@@ -749,24 +791,24 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   // A flashing edge changes every frame: it is drawn over the face rather than kept in it.
   const bool stillEdge = card.isFocused || f == 0;
 
-  // The face (fill, edge, texts) changes with its texts, hover and focus only: kept per card.
+  // The face (fill, edge, texts) changes with its texts, hover and focus only: kept per card, and faded as one
+  // piece, so dimming the other cards while the pointer moves replays their faces.
+  p.save();
+  p.setOpacity(opacity);
   const QRectF area = rect.adjusted(-2, -2, 2, 2);
   if (area.intersects(band)) {
     const QStringList rows = cardRowTexts(card);
     TopologyLayerKey key;
     key << int(appearance_) << x << y << w << h << int(compact) << int(card.isGroup) << int(card.isFocused)
-        << int(model_.hovered() == card.id) << opacity << int(stillEdge ? edge.rgba() : 0) << card.name
-        << card.subtitle << cardMetricText(card, compact) << int(card.children.size());
+        << int(model_.hovered() == card.id) << int(stillEdge ? edge.rgba() : 0) << card.name << card.subtitle
+        << cardMetricText(card, compact) << int(card.children.size());
     for (const QString& row : rows)
       key << row;
     cardLayers_[card.id].draw(p, area, key.bytes(), [&](QPainter& q) {
-      q.setOpacity(opacity);
       drawCardFace(q, card, compact, rows, stillEdge ? std::optional<QColor>(edge) : std::nullopt);
     });
   }
 
-  p.save();
-  p.setOpacity(opacity);
   p.setBrush(Qt::NoBrush);
   if (!stillEdge) {
     QPainterPath shape;
