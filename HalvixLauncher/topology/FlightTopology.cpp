@@ -113,6 +113,21 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
 
 using Pieces = QVarLengthArray<QLineF, 128>;
 
+// A straight stroke in pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a
+// skipped frame) falls out of Qt's quick line rasteriser and costs about a hundred times more.
+void strokeShort(QPainter& p, const QLineF& line)
+{
+  const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
+  if (n == 1) {
+    p.drawLine(line);
+    return;
+  }
+  Pieces lines;
+  for (int k = 0; k < n; ++k)
+    lines.append(QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
 void appendSweep(Pieces& lines, const QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
   const int n = arcPieceCount(p, radius, sweep);
@@ -616,7 +631,7 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     for (std::size_t k = 1; k < n; ++k) {
       const double share = double(k) / double(n);
       p.setPen(pen(colour(c, share * 0.6), share * 2.3 + 0.5));
-      p.drawLine(qp(packet.trail[k - 1].first), qp(packet.trail[k].first));
+      strokeShort(p, QLineF(qp(packet.trail[k - 1].first), qp(packet.trail[k].first)));
     }
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
