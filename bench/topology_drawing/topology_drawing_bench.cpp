@@ -52,7 +52,8 @@ void BM_DiagramFrame(benchmark::State& state)
   const double scale = double(state.range(0));
   QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
-  {
+  // The still layer is drawn straight into the view on the first frame of a look and kept from the second.
+  for (int k = 0; k < 2; ++k) {
     QPainter first(&image);
     scene.view->draw(first);
   }
