@@ -130,6 +130,10 @@ TEST_F(TopologyView, AFrameAfterAChangeMatchesAFreshView)
       {"relay offline", [&] { view->setRelayState(FlightRelayState::offline); }},
       {"relay reconnecting", [&] { view->setRelayState(FlightRelayState::reconnecting); }},
       {"hover", [&] { QTest::mouseMove(view.get(), centre(drawn("m-build"))); }},
+      {"halfway through a hover's fade to another card", [&] {
+         QTest::mouseMove(view.get(), centre(drawn("x-a1b2")));
+         world.media += 0.06;
+       }},
       {"open a card", [&] { click(centre(drawn("x-a1b2"))); }},
       {"renamed node", [&] {
          model->setSnapshot(fixtureSnapshot("diagram", [](QJsonObject& document) {

@@ -81,16 +81,16 @@ void strokePieces(QPainter& p, const std::vector<QPointF>& points)
   p.drawLines(lines.constData(), int(lines.size()));
 }
 
-int pieceCount(const QPainter& p, double length)
-{
-  return std::clamp(int(std::ceil(length * p.deviceTransform().m11() / 3)), 2, 400);
-}
-
+// A route in pieces that stray at most a tenth of a device pixel from the curve (a cubic's chord error over a
+// parameter step h is at most h^2 max|B''| / 8) and are at most 20 device pixels long: Qt's quick line
+// rasteriser takes only short lines, longer ones fall back to its path filler.
 void strokeRoute(QPainter& p, const StarCurve& c)
 {
   const QPointF a = qp(c[0]), b = qp(c[1]), d = qp(c[2]), e = qp(c[3]);
+  const double scale = p.deviceTransform().m11();
+  const double bend = 6 * std::max(QLineF(QPointF(), a - 2 * b + d).length(), QLineF(QPointF(), b - 2 * d + e).length());
   const double hull = QLineF(a, b).length() + QLineF(b, d).length() + QLineF(d, e).length();
-  const int n = pieceCount(p, hull);
+  const int n = std::clamp(int(std::ceil(std::max(std::sqrt(bend * scale / 0.8), hull * scale / 20))), 2, 400);
   std::vector<QPointF> points;
   points.reserve(std::size_t(n) + 1);
   for (int k = 0; k <= n; ++k) {
@@ -101,25 +101,70 @@ void strokeRoute(QPainter& p, const StarCurve& c)
 }
 
 // A piece of length L on a circle of radius R strays L^2 / 8R from it: on the wide rings (the hub's orbit, a
-// packet's path round it) pieces longer than 3 device pixels keep within a tenth of a pixel, and far fewer
-// pieces make the stroke several times cheaper.
+// packet's path round it) pieces longer than 3 device pixels keep within a fifth of a pixel, and far fewer
+// pieces make the stroke several times cheaper. Pieces stay under 20 device pixels, the longest Qt's quick line
+// rasteriser takes.
 int arcPieceCount(const QPainter& p, double radius, double sweep)
 {
   const double deviceRadius = radius * p.deviceTransform().m11();
-  const double piece = std::max(3.0, std::sqrt(8 * deviceRadius * 0.1));
-  return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 2, 400);
+  const double piece = std::clamp(std::sqrt(8 * deviceRadius * 0.2), 3.0, 20.0);
+  return std::clamp(int(std::ceil(sweep * deviceRadius / piece)), 1, 400);
+}
+
+using Pieces = QVarLengthArray<QLineF, 128>;
+
+// A straight stroke in pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a
+// skipped frame) falls out of Qt's quick line rasteriser and costs about a hundred times more.
+void strokeShort(QPainter& p, const QLineF& line)
+{
+  const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
+  if (n == 1) {
+    p.drawLine(line);
+    return;
+  }
+  Pieces lines;
+  for (int k = 0; k < n; ++k)
+    lines.append(QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
+void appendSweep(Pieces& lines, const QPainter& p, QPointF centre, double radius, double from, double sweep)
+{
+  const int n = arcPieceCount(p, radius, sweep);
+  QPointF previous = centre + QPointF(std::cos(from), std::sin(from)) * radius;
+  for (int k = 1; k <= n; ++k) {
+    const double angle = from + sweep * k / n;
+    const QPointF next = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
+    lines.append(QLineF(previous, next));
+    previous = next;
+  }
 }
 
 void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
-  const int n = arcPieceCount(p, radius, sweep);
-  std::vector<QPointF> points;
-  points.reserve(std::size_t(n) + 1);
-  for (int k = 0; k <= n; ++k) {
-    const double angle = from + sweep * k / n;
-    points.push_back(centre + QPointF(std::cos(angle), std::sin(angle)) * radius);
+  Pieces lines;
+  appendSweep(lines, p, centre, radius, from, sweep);
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
+// A dashed circle as its dashes in pieces, starting at 3 o'clock and running clockwise on screen like Qt's own
+// ellipse, `phase` points into the pattern. Qt's dash stroker would send the whole ring's outline through its
+// general path filler (and its thread pool) on every frame.
+void strokeDashedCircle(QPainter& p, QPointF centre, double radius, double on, double off, double phase)
+{
+  const double period = on + off, length = 2 * kPi * radius;
+  if (period <= 0 || radius <= 0)
+    return;
+  double start = -std::fmod(phase, period);
+  if (start > 0)
+    start -= period;
+  Pieces lines;
+  for (double s = start; s < length; s += period) {
+    const double a = std::max(s, 0.0), b = std::min(s + on, length);
+    if (b > a)
+      appendSweep(lines, p, centre, radius, a / radius, (b - a) / radius);
   }
-  strokePieces(p, points);
+  p.drawLines(lines.constData(), int(lines.size()));
 }
 
 // The same arc as `arc` above, in pieces.
@@ -139,6 +184,26 @@ void strokeCircle(QPainter& p, QPointF centre, double radius)
     p.drawEllipse(centre, radius, radius);
   else
     strokeSweep(p, centre, radius, 0, 2 * kPi);
+}
+
+// Qt hands a fill of more than about a hundred device rows to its thread pool, whose wake-up costs more than
+// filling a small area: such an area is filled in bands split on whole device rows, so no seam shows.
+void fillInBands(QPainter& p, const QRectF& rect, const QBrush& brush)
+{
+  const QTransform device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m22() <= 0) {
+    p.fillRect(rect, brush);
+    return;
+  }
+  constexpr int kRows = 64;
+  const auto toDevice = [&](double y) { return y * device.m22() + device.dy(); };
+  const auto fromDevice = [&](double y) { return (y - device.dy()) / device.m22(); };
+  const double bottom = toDevice(rect.bottom());
+  for (double y = toDevice(rect.top()); y < bottom;) {
+    const double next = std::min(std::floor(y / kRows + 1) * kRows, bottom);
+    p.fillRect(QRectF(rect.left(), fromDevice(y), rect.width(), fromDevice(next) - fromDevice(y)), brush);
+    y = next;
+  }
 }
 
 // Fonts are made once per face: building one asks fontconfig, which a 60 Hz frame cannot afford per card.
@@ -201,7 +266,10 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   timer_.setInterval(1000 / 60);
   connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
   timer_.start();
-  stillLayer_.setOpaque(true);  // its background fills the view with an opaque colour
+  // Their background fills the view with an opaque colour.
+  stillLayer_.setOpaque(true);
+  stillLayer_.setKeepsSettledKeysOnly(true);  // composed straight into the view while a fade runs
+  backgroundLayer_.setOpaque(true);
   kitViewCreated();
 }
 
@@ -308,24 +376,52 @@ StarCurve shifted(StarCurve c, double dy0, double dy1, double dy2)
 
 } // namespace
 
-std::vector<FlightTopology::Strand> FlightTopology::stillStrands(const FlightLayout& layout) const
+std::vector<FlightTopology::StrandGroup> FlightTopology::stillStrands(const FlightLayout& layout) const
 {
   const FlightHub::Geometry& g = layout.geometry;
-  std::vector<Strand> strands;
+  // The cards neither hovered now nor just before share one focus alpha; the other two fade on their own.
+  std::vector<StrandGroup> groups{{QStringLiteral("rest"), 1, {}}, {QStringLiteral("previous"), 1, {}},
+                                  {QStringLiteral("hovered"), 1, {}}};
   for (const StarNode& card : layout.nodes) {
+    StrandGroup& group = model_.hovered() == card.id          ? groups[2]
+                         : model_.previousHover() == card.id ? groups[1]
+                                                              : groups[0];
+    group.alpha = model_.focusAlpha(card.id);
     const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     if (!linked.isEmpty()) {
-      const QColor fan = colour(accent, model_.focusAlpha(card.id) * 0.38);
+      const QColor fan = colour(accent, 0.38);
       for (const QString& child : linked)
-        strands.push_back({curve(card, g, child), fan, 0.9});
+        group.strands.push_back({curve(card, g, child), fan, 0.9});
       continue;
     }
     const StarCurve c = curve(card, g, std::nullopt);
-    const QColor strand = colour(text3, model_.focusAlpha(card.id) * (card.standby ? 0.16 : 0.3));
-    strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
-    strands.push_back({shifted(c, 0.56, 1.6, 0.8), strand, 0.6});
+    const QColor strand = colour(text3, card.standby ? 0.16 : 0.3);
+    group.strands.push_back({shifted(c, -0.56, -1.6, -0.8), strand, 0.6});
+    group.strands.push_back({shifted(c, 0.56, 1.6, 0.8), strand, 0.6});
   }
-  return strands;
+  return groups;
+}
+
+void FlightTopology::drawStrands(QPainter& p, const StrandGroup& group)
+{
+  // A curve stays within its control points' hull.
+  QRectF area;
+  TopologyLayerKey key;
+  for (const Strand& strand : group.strands) {
+    for (const KitPoint& point : strand.curve) {
+      area |= QRectF(point.x - 2, point.y - 2, 4, 4);
+      key << point.x << point.y;
+    }
+    key << int(strand.colour.rgba()) << strand.width;
+  }
+  strandLayers_[group.role].draw(p, area, key.bytes(), [&](QPainter& q) {
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setBrush(Qt::NoBrush);
+    for (const Strand& strand : group.strands) {
+      q.setPen(pen(strand.colour, strand.width));
+      strokeRoute(q, strand.curve);
+    }
+  });
 }
 
 std::vector<FlightTopology::Port> FlightTopology::hubPorts(const FlightLayout& layout) const
@@ -354,26 +450,33 @@ void FlightTopology::draw(QPainter& p)
   const double alpha = relayAlpha(model_.relayState());
 
   // The background, the routes' resting strands and the hub's still rings change only with the layout, the
-  // appearance, the relay state and focus: one layer, replayed on the frames between.
-  const std::vector<Strand> strands = stillStrands(layout);
+  // appearance, the relay state and focus: one layer, replayed on the frames between. It is composed from layers
+  // of its own (the background; the strands of the hovered card, of the card hovered before and of the rest,
+  // each faded as one piece), so a hover's fade composes it again without painting a curve.
+  const std::vector<StrandGroup> groups = stillStrands(layout);
   const std::vector<Port> ports = hubPorts(layout);
-  TopologyLayerKey key;
-  key << W << H << int(appearance_) << int(model_.relayState()) << g.centerX << g.centerY << g.radius;
-  for (const Strand& strand : strands) {
-    for (const KitPoint& point : strand.curve)
-      key << point.x << point.y;
-    key << int(strand.colour.rgba()) << strand.width;
+  TopologyLayerKey background;
+  background << W << H << int(appearance_) << g.centerX << g.centerY << g.radius;
+  TopologyLayerKey key = background;
+  key << int(model_.relayState());
+  for (const StrandGroup& group : groups) {
+    key << group.alpha << int(group.strands.size());
+    for (const Strand& strand : group.strands) {
+      for (const KitPoint& point : strand.curve)
+        key << point.x << point.y;
+      key << int(strand.colour.rgba()) << strand.width;
+    }
   }
   for (const Port& port : ports)
     key << port.at.x() << port.at.y() << port.alpha;
   stillLayer_.draw(p, QRectF(0, 0, W, H), key.bytes(), [&](QPainter& q) {
-    drawBackground(q, layout);
-    q.setOpacity(alpha);
-    q.setBrush(Qt::NoBrush);
-    for (const Strand& strand : strands) {
-      q.setPen(pen(strand.colour, strand.width));
-      strokeRoute(q, strand.curve);
+    backgroundLayer_.draw(q, QRectF(0, 0, W, H), background.bytes(), [&](QPainter& b) { drawBackground(b, layout); });
+    for (const StrandGroup& group : groups) {
+      q.setOpacity(alpha * group.alpha);
+      drawStrands(q, group);
     }
+    q.setOpacity(alpha);
+    q.setRenderHint(QPainter::Antialiasing);
     drawHubStill(q, layout, ports);
   });
   p.setRenderHint(QPainter::Antialiasing);
@@ -395,13 +498,12 @@ void FlightTopology::draw(QPainter& p)
     const double e = now - shard.time;
     const double spread = 1 - std::exp(-2.5 * e);
     const double alpha = std::max((1 - e / 1.1) * 0.9, 0.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(err, alpha));
+    const QColor shardColour = colour(err, alpha);
     for (int j = 0; j < 18; ++j) {
       const double theta = 2 * kPi * j / 18;
       const double d = spread * ((37 * j % 80) + 25) / 2.5;
       const double s = 0.6 + 0.35 * (j % 4);
-      p.drawEllipse(QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, s);
+      dots_.draw(p, QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, shardColour);
     }
   }
 
@@ -485,17 +587,14 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
     }
     if (!card.standby) {
       const double k = 0.5 * f + 0.16;
-      p.setPen(Qt::NoPen);
       for (int j = 0; j < 3; ++j) {
         double s = j / 3.0 + anim.motePhases.value(card.id, 0);
         s -= std::floor(s);
         const double t = 1 - s;
         const QPointF b = qp(c[0]) * (t * t * t) + qp(c[1]) * (3 * t * t * s) + qp(c[2]) * (3 * t * s * s) +
                           qp(c[3]) * (s * s * s);
-        p.setBrush(colour(accent, a * k * std::sin(kPi * s)));
-        p.drawEllipse(b, 1.1, 1.1);
+        dots_.draw(p, b, 1.1, colour(accent, a * k * std::sin(kPi * s)));
       }
-      p.setBrush(Qt::NoBrush);
     }
   }
 }
@@ -532,7 +631,7 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     for (std::size_t k = 1; k < n; ++k) {
       const double share = double(k) / double(n);
       p.setPen(pen(colour(c, share * 0.6), share * 2.3 + 0.5));
-      p.drawLine(qp(packet.trail[k - 1].first), qp(packet.trail[k].first));
+      strokeShort(p, QLineF(qp(packet.trail[k - 1].first), qp(packet.trail[k].first)));
     }
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
@@ -542,14 +641,8 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     if (packet.returning) {
       p.setPen(pen(colour(c, fade * 0.7), 0.9));
       strokeCircle(p, pos, 3.6);
-      p.setPen(Qt::NoPen);
-      p.setBrush(colour(text1, fade));
-      p.drawEllipse(pos, 1.5, 1.5);
-    } else {
-      p.setPen(Qt::NoPen);
-      p.setBrush(colour(text1, fade));
-      p.drawEllipse(pos, 2.2, 2.2);
     }
+    dots_.draw(p, pos, packet.returning ? 1.5 : 2.2, colour(text1, fade));
   }
 }
 
@@ -575,33 +668,36 @@ void FlightTopology::drawHubStill(QPainter& p, const FlightLayout& layout, const
   const DynColor G = dark ? B : mix(B, text1, 0.24);
   const double k = dark ? 1 : 0.5;
 
-  QRadialGradient glow(O, 1.3 * r);
-  glow.setColorAt(0, colour(G, 0.09 * k));
-  glow.setColorAt(0.32, colour(G, 0.035 * k));
-  glow.setColorAt(1, colour(G, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(glow);
-  p.drawEllipse(O, 1.3 * r, 1.3 * r);
-  p.setBrush(Qt::NoBrush);
+  // The glow and rings change with the relay state and the appearance only; a fade composes the still layer
+  // again, and their gradient is the costliest part of it.
+  TopologyLayerKey key;
+  key << int(appearance_) << int(model_.relayState()) << O.x() << O.y() << r;
+  const QRectF glowArea(O.x() - 1.3 * r, O.y() - 1.3 * r, 2.6 * r, 2.6 * r);
+  hubLayer_.draw(p, glowArea.adjusted(-2, -2, 2, 2), key.bytes(), [&](QPainter& q) {
+    q.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(O, 1.3 * r);
+    glow.setColorAt(0, colour(G, 0.09 * k));
+    glow.setColorAt(0.32, colour(G, 0.035 * k));
+    glow.setColorAt(1, colour(G, 0));
+    fillInBands(q, glowArea, glow);  // transparent at its edge: the disc
 
-  p.setPen(pen(colour(B, 0.12), 0.7));
-  p.drawEllipse(O, 0.7 * r, 0.7 * r);
-  p.setPen(pen(colour(B, 0.22), 0.9));
-  p.drawEllipse(O, 0.17 * r, 0.17 * r);
-  if (model_.relayState() != FlightRelayState::reconnecting) {
-    p.setPen(pen(colour(B, 0.34), 1));
-    p.drawEllipse(O, r, r);
-  }
+    q.setBrush(Qt::NoBrush);
+    q.setPen(pen(colour(B, 0.12), 0.7));
+    strokeCircle(q, O, 0.7 * r);
+    q.setPen(pen(colour(B, 0.22), 0.9));
+    strokeCircle(q, O, 0.17 * r);
+    if (model_.relayState() != FlightRelayState::reconnecting) {
+      q.setPen(pen(colour(B, 0.34), 1));
+      strokeCircle(q, O, r);
+    }
+  });
 
   for (const Port& port : ports) {
     const double theta = std::atan2(port.at.y() - O.y(), port.at.x() - O.x());
     const QPointF dir(std::cos(theta), std::sin(theta));
     p.setPen(pen(colour(B, 0.45 * port.alpha), 1));
     p.drawLine(O + dir * (r - 3), O + dir * (r + 6));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(B, 0.8 * port.alpha));
-    p.drawEllipse(port.at, 2, 2);
-    p.setBrush(Qt::NoBrush);
+    dots_.draw(p, port.at, 2, colour(B, 0.8 * port.alpha));
   }
 }
 
@@ -639,8 +735,8 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
     p.setBrush(Qt::NoBrush);
   }
 
-  p.setPen(dashedPen(colour(B, 0.38), 0.8, 2, 7, 0.42 * r * anim.rot1));
-  p.drawEllipse(O, 0.42 * r, 0.42 * r);
+  p.setPen(pen(colour(B, 0.38), 0.8));
+  strokeDashedCircle(p, O, 0.42 * r, 2, 7, 0.42 * r * anim.rot1);
 
   QVarLengthArray<QLineF, 72> ticks;
   for (int j = 0; j < 72; ++j) {
@@ -652,21 +748,18 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   p.setPen(pen(colour(B, 0.28), 0.7));
   p.drawLines(ticks.constData(), int(ticks.size()));
 
-  p.setPen(Qt::NoPen);
   static constexpr double distances[] = {0.42, 0.56, 0.7};
   for (int j = 0; j < 11; ++j) {
     const double a = 2 * kPi * j / 11 + (j % 2 ? -0.35 : 0.25) * anim.particleTime;
     const double d = r * distances[j % 3];
     const double s = 0.7 + 0.4 * (j % 3);
-    p.setBrush(colour(B, 0.2 + 0.1 * (j % 5)));
-    p.drawEllipse(O + QPointF(std::cos(a), std::sin(a)) * d, s, s);
+    dots_.draw(p, O + QPointF(std::cos(a), std::sin(a)) * d, s, colour(B, 0.2 + 0.1 * (j % 5)));
   }
-  p.setBrush(Qt::NoBrush);
 
   if (relay == FlightRelayState::reconnecting) {
     const double q = motion ? 0.25 + 0.45 * std::max(1 - (std::fmod(anim.time, 1.6) / 1.6) * 2.5, 0.0) : 0.45;
-    p.setPen(dashedPen(colour(warn, q), 1.1, 0.34 * r, 0.18 * r));
-    p.drawEllipse(O, r, r);
+    p.setPen(pen(colour(warn, q), 1.1));
+    strokeDashedCircle(p, O, r, 0.34 * r, 0.18 * r, 0);
   }
 
   const bool offline = relay == FlightRelayState::offline;
@@ -676,10 +769,9 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   core.setColorAt(0, colour(offline ? text2 : coreHighlight, offline ? 0.5 : 0.75 * k));
   core.setColorAt(0.3, colour(B, offline ? 0.2 : 0.55 * k));
   core.setColorAt(1, colour(B, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(core);
-  p.drawEllipse(O, coreRadius, coreRadius);
-  p.setBrush(Qt::NoBrush);
+  // The gradient ends transparent at the core's radius: filling its square is filling the disc, without the
+  // path filler.
+  fillInBands(p, QRectF(O.x() - coreRadius, O.y() - coreRadius, 2 * coreRadius, 2 * coreRadius), core);
 }
 
 QStringList FlightTopology::cardRowTexts(const StarNode& card) const
@@ -714,24 +806,24 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   // A flashing edge changes every frame: it is drawn over the face rather than kept in it.
   const bool stillEdge = card.isFocused || f == 0;
 
-  // The face (fill, edge, texts) changes with its texts, hover and focus only: kept per card.
+  // The face (fill, edge, texts) changes with its texts, hover and focus only: kept per card, and faded as one
+  // piece, so dimming the other cards while the pointer moves replays their faces.
+  p.save();
+  p.setOpacity(opacity);
   const QRectF area = rect.adjusted(-2, -2, 2, 2);
   if (area.intersects(band)) {
     const QStringList rows = cardRowTexts(card);
     TopologyLayerKey key;
     key << int(appearance_) << x << y << w << h << int(compact) << int(card.isGroup) << int(card.isFocused)
-        << int(model_.hovered() == card.id) << opacity << int(stillEdge ? edge.rgba() : 0) << card.name
-        << card.subtitle << cardMetricText(card, compact) << int(card.children.size());
+        << int(model_.hovered() == card.id) << int(stillEdge ? edge.rgba() : 0) << card.name << card.subtitle
+        << cardMetricText(card, compact) << int(card.children.size());
     for (const QString& row : rows)
       key << row;
     cardLayers_[card.id].draw(p, area, key.bytes(), [&](QPainter& q) {
-      q.setOpacity(opacity);
       drawCardFace(q, card, compact, rows, stillEdge ? std::optional<QColor>(edge) : std::nullopt);
     });
   }
 
-  p.save();
-  p.setOpacity(opacity);
   p.setBrush(Qt::NoBrush);
   if (!stillEdge) {
     QPainterPath shape;
@@ -756,8 +848,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   p.setPen(Qt::NoPen);
   switch (starStatusDot(relay, card)) {
   case StarStatusDot::reconnecting:
-    p.setBrush(colour(warn, motion ? 0.45 + 0.55 * std::abs(std::sin(t / 0.52)) : 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(warn, motion ? 0.45 + 0.55 * std::abs(std::sin(t / 0.52)) : 0.7));
     break;
   case StarStatusDot::hollow:
     p.setPen(pen(colour(text3), 1.1));
@@ -773,16 +864,13 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
     break;
   }
   case StarStatusDot::online:
-    p.setBrush(colour(ok, motion ? 0.85 + 0.15 * std::sin(2 * kPi * t / 3) : 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(ok, motion ? 0.85 + 0.15 * std::sin(2 * kPi * t / 3) : 0.7));
     break;
   case StarStatusDot::unknown:
-    p.setBrush(colour(text3, 0.7));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(text3, 0.7));
     break;
   case StarStatusDot::standby:
-    p.setBrush(colour(accent2, motion ? 0.4 + 0.35 * (0.5 * std::sin(2 * kPi * t / 6) + 0.5) : 0.6));
-    p.drawEllipse(dotCentre, 3, 3);
+    dots_.draw(p, dotCentre, 3, colour(accent2, motion ? 0.4 + 0.35 * (0.5 * std::sin(2 * kPi * t / 6) + 0.5) : 0.6));
     break;
   }
   p.setBrush(Qt::NoBrush);
@@ -792,13 +880,11 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
     const double X = card.left ? x + w + 17 : x - 17;
     p.setPen(dashedPen(colour(text3, 0.35), 0.6, 1.5, 2.5));
     p.drawEllipse(QRectF(X - 7, y + h / 2 - 5, 14, 10));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(accent, 0.75));
+    const QColor queuedColour = colour(accent, 0.75);
     for (std::size_t i = 0; i < queued->size(); ++i) {
       const double a = 3.4 * t + 2.1 * double(i);
-      p.drawEllipse(QPointF(X + 7 * std::cos(a), y + h / 2 + 5 * std::sin(a)), 1.6, 1.6);
+      dots_.draw(p, QPointF(X + 7 * std::cos(a), y + h / 2 + 5 * std::sin(a)), 1.6, queuedColour);
     }
-    p.setBrush(Qt::NoBrush);
   }
   if (const auto merged = anim.merged.constFind(card.id); merged != anim.merged.cend()) {
     const QRectF badge = card.left ? QRectF(x + w + 6, y + h / 2 - 23, 74, 14) : QRectF(x - 80, y + h / 2 - 23, 74, 14);

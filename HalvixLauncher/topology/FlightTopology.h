@@ -13,6 +13,7 @@
 
 #include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
+#include "topology/TopologyDots.h"
 #include "topology/TopologyLayer.h"
 #include "topology/core/FlightTopologyTexts.h"
 
@@ -78,8 +79,14 @@ class FlightTopology : public QWidget {
   // A route at rest, kept in the still layer.
   struct Strand {
     StarCurve curve;
-    QColor colour;
+    QColor colour;  // at full focus
     double width;
+  };
+  // Resting strands of cards that share one focus alpha, and that alpha.
+  struct StrandGroup {
+    QString role;  // "rest", "previous" or "hovered"
+    double alpha;
+    std::vector<Strand> strands;
   };
   // Where a route meets the hub, with its card's focus alpha.
   struct Port {
@@ -87,7 +94,8 @@ class FlightTopology : public QWidget {
     double alpha;
   };
   void frame();
-  std::vector<Strand> stillStrands(const FlightLayout& layout) const;
+  std::vector<StrandGroup> stillStrands(const FlightLayout& layout) const;
+  void drawStrands(QPainter& p, const StrandGroup& group);
   std::vector<Port> hubPorts(const FlightLayout& layout) const;
   void drawBackground(QPainter& p, const FlightLayout& layout);
   void drawRoutes(QPainter& p, const FlightLayout& layout);
@@ -118,6 +126,10 @@ class FlightTopology : public QWidget {
   QPointer<QWidget> drawerView_;
   Appearance appearance_ = Appearance::darkAqua;  // resolved once per paint
   TopologyLayer stillLayer_;  // background, resting routes, the hub's still rings and ports
+  TopologyLayer backgroundLayer_;  // fill, dot grid and vignette, under the still layer
+  QHash<QString, TopologyLayer> strandLayers_;  // resting strands at full focus, by group
+  TopologyLayer hubLayer_;  // the hub's glow and still rings
   QHash<QString, TopologyLayer> cardLayers_;  // card faces by card id, for the cards of the latest paint
   QHash<QString, TopologyLayer> captionLayers_;  // headings, status lines and "more" notes by slot
+  TopologyDots dots_;
 };

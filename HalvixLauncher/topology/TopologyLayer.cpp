@@ -16,20 +16,29 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   const QRectF mapped = device.mapRect(area);
   const QRect pixels(QPoint(int(std::floor(mapped.left())), int(std::floor(mapped.top()))),
                      QPoint(int(std::ceil(mapped.right())) - 1, int(std::ceil(mapped.bottom())) - 1));
-  // The key holds everything that moves the image's pixels: the caller's values, the device rectangle, the
-  // painter's sub-pixel offset and its opacity.
+  // The key holds everything that moves the image's pixels: the caller's values, the device rectangle and the
+  // painter's sub-pixel offset.
   QByteArray full = key;
   TopologyLayerKey where;
   where << pixels.x() << pixels.y() << pixels.width() << pixels.height() << scale << device.m22() << device.dx()
-        << device.dy() << target.opacity();
+        << device.dy();
   full += where.bytes();
+  const bool unsettled = settledOnly_ && full != key_ && full != lastKey_;
+  lastKey_ = full;
+  if (unsettled) {
+    target.save();
+    paint(target);
+    target.restore();
+    return;
+  }
   if (full != key_ || image_.isNull()) {
-    image_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
+    if (image_.size() != pixels.size())
+      image_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);  // else reused: no new pages to touch
+    if (!opaque_)
+      image_.fill(Qt::transparent);  // an opaque layer's painting covers every pixel
     image_.setDevicePixelRatio(scale);
     QPainter painter(&image_);
     painter.setRenderHints(target.renderHints());
-    painter.setOpacity(target.opacity());
     painter.setWorldTransform(QTransform(1, 0, 0, device.m22() / scale, (device.dx() - pixels.x()) / scale,
                                          (device.dy() - pixels.y()) / scale));
     paint(painter);
@@ -40,7 +49,6 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   // One untransformed blit in device pixels: the world matrix chosen so the device matrix is the identity.
   target.save();
   target.setWorldTransform(device.inverted() * target.worldTransform());
-  target.setOpacity(1);  // the image holds the opacity it was painted with
   if (opaque_)
     target.setCompositionMode(QPainter::CompositionMode_Source);
   target.drawImage(QPoint(pixels.x(), pixels.y()), image_);

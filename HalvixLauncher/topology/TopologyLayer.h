@@ -14,9 +14,9 @@ class QPainter;
 class TopologyLayer {
  public:
   // Draws into `target` what `paint` draws within `area` (the target's coordinates), painting it afresh only
-  // when `key`, the area or the target's device transform or opacity changed. `paint` draws in the target's
-  // coordinates, starting at the target's opacity, onto a transparent image; Porter-Duff "over" is associative,
-  // so the replay composes like the direct drawing.
+  // when `key`, the area or the target's device transform changed. `paint` draws in the target's coordinates at
+  // full opacity onto a transparent image, which is replayed at the target's opacity: the layer fades as one
+  // piece (as a group would), so a fade replays it rather than painting it again.
   void draw(QPainter& target, const QRectF& area, const QByteArray& key, const std::function<void(QPainter&)>& paint);
 
   // For a layer whose painting covers its whole area with opaque pixels (a background): its replay copies the
@@ -24,8 +24,15 @@ class TopologyLayer {
   // has the image's format.
   void setOpaque(bool opaque) { opaque_ = opaque; }
 
+  // For a layer whose key changes on every frame of a transition (a fade): a key met for the first time is
+  // painted straight into the target, and only a key that comes again on the next frame is kept. The
+  // transition's frames then cost no extra copy; the frame after it settles keeps the layer.
+  void setKeepsSettledKeysOnly(bool settledOnly) { settledOnly_ = settledOnly; }
+
  private:
   bool opaque_ = false;
+  bool settledOnly_ = false;
+  QByteArray lastKey_;  // the key of the latest call, kept or not
   QByteArray key_;
   QImage image_;
 };

@@ -1,7 +1,8 @@
 // One full frame of the diagram (`draw` into a 1,100 x 700 image, offscreen) with 40 cards (20 clients and 20
 // machines with two rows each, one client and one machine open) and 100 packets spread over the stages, at
-// scale 1 and 2: a frame in a running animation (the still layers painted by an earlier frame) and a first
-// frame (every layer painted afresh, as after a resize or a change of the cards). Baseline in the same run:
+// scale 1 and 2: a frame in a running animation (the still layers painted by an earlier frame), a frame while
+// the pointer moves from card to card (hover fades), and a first frame (every layer painted afresh, as after a
+// resize or a change of the cards). Baseline in the same run:
 // filling the same image with one colour through QPainter, and copying a cached image of its size onto it.
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,8 @@ void BM_DiagramFrame(benchmark::State& state)
   const double scale = double(state.range(0));
   QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
-  {
+  // The still layer is drawn straight into the view on the first frame of a look and kept from the second.
+  for (int k = 0; k < 2; ++k) {
     QPainter first(&image);
     scene.view->draw(first);
   }
@@ -63,6 +65,33 @@ void BM_DiagramFrame(benchmark::State& state)
   state.counters["packets"] = double(scene.model->animation().packets.size());
 }
 BENCHMARK(BM_DiagramFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A hover moving over the cards: every eighth frame the pointer enters another card, and the frames between
+// are its 0.12 s fade (the other cards dimming, the hovered one lighting up), each frame 1/60 s apart.
+void BM_DiagramHoverFrame(benchmark::State& state)
+{
+  Scene scene;
+  const double scale = double(state.range(0));
+  QImage image(QSize(1100, 700) * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  {
+    QPainter first(&image);
+    scene.view->draw(first);
+  }
+  const std::vector<StarNode> cards = scene.view->nodesDrawn();
+  const double start = scene.media;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    const std::size_t step = frame % 8;
+    scene.media = start + double(step) / 60;
+    if (step == 0)
+      scene.model->setHovered(cards[(frame / 8) % cards.size()].id);
+    QPainter painter(&image);
+    scene.view->draw(painter);
+    ++frame;
+  }
+}
+BENCHMARK(BM_DiagramHoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_DiagramFirstFrame(benchmark::State& state)
 {
