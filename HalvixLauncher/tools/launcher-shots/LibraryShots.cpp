@@ -87,9 +87,7 @@ Shot plansShot(PlansLook look) {
         },
         embedded, shanghai);
   };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
+  auto* launcher = launchShotLauncher(std::move(environment));
   launcher->openPlans();
   auto* plans = static_cast<LocalPlansController*>(launcher->plansController());
   if (look == PlansLook::task) {
@@ -187,9 +185,7 @@ Shot libraryShot(LibraryLook look) {
         [](int, std::function<void()>) {});
     return controller;
   };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
+  auto* launcher = launchShotLauncher(std::move(environment));
   if (look == LibraryLook::mcp || look == LibraryLook::picker) {
     launcher->openMcp();
   } else {

@@ -46,7 +46,7 @@ const BackgroundCase kBackgroundCases[] = {
 
 HalvixLauncher* settingsLauncher()
 {
-    // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
+    // The delegate goes once its shot is rendered (launchShotLauncher).
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
@@ -54,9 +54,7 @@ HalvixLauncher* settingsLauncher()
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("lifecycle.ini")), QSettings::IniFormat);
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    auto* launcher = launchShotLauncher(std::move(environment));
     launcher->openShellSettings();
     return launcher;
 }

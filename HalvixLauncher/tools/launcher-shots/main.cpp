@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -34,8 +35,11 @@ QPixmap render(const ShotView& view, double scale)
     QPixmap pixmap(shot.root->size() * scale);
     pixmap.setDevicePixelRatio(scale);
     shot.root->render(&pixmap);
-    shot.root->close();
-    delete shot.root;
+    // The root may be a launcher's window, which goes with its launcher.
+    const QPointer<QWidget> root = shot.root;
+    root->close();
+    releaseShotLaunchers();
+    delete root.data();
     return pixmap;
 }
 
