@@ -93,8 +93,6 @@ std::string noisy_jpeg(int width, int height) {
   return jpeg;
 }
 
-}  // namespace
-
 // The webrtcbin test peer's offer answered on loopback, up to the open channel the peer announced; every event of
 // the adapter's handlers goes to `inbox`, and a handler that runs once `silenced` is set counts as "late". The
 // connection is its channel's only owner.
@@ -129,6 +127,8 @@ std::unique_ptr<WebRtcBinPeerConnection> answer_on_loopback(test::TestPeer& peer
   EXPECT_TRUE(inbox.take("announced")) << inbox.dump();
   return answerer;
 }
+
+}  // namespace
 
 class WebRtcBinPeerConnectionTest : public ::testing::TestWithParam<test::TestPeer::Kind> {};
 
@@ -252,7 +252,7 @@ TEST(WebRtcBinPeerConnectionClosing, APeerThatStoppedAnsweringDoesNotHoldCloseUp
   EXPECT_FALSE(answerer->close());
   silenced = true;
   answerer.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, 30s);
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 30s * HALVIX_TEST_SLOWDOWN) << "close() waits boundedly";
   EXPECT_EQ(inbox.count("late"), 0) << inbox.dump();
   kill(peer.pid(), SIGCONT);
   peer.close_input();
