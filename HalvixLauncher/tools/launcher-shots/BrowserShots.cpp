@@ -62,7 +62,9 @@ HalvixLauncher* browserLauncher()
         browserSeams.openUrlWith = [](const QString&, const QString&) { return true; };
         return std::make_unique<MachineSettingsController>(host, std::move(seams), std::move(browserSeams));
     };
-    auto* launcher = launchShotLauncher(std::move(environment));
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
     launcher->openShellSettings();
     return launcher;
 }

@@ -124,7 +124,9 @@ HalvixLauncher* historyShotLauncher(LauncherEnvironment environment,
         [reply](const QStringList& arguments, CliCompletion completion) { completion(0, reply(arguments), {}); },
         std::move(onTreeSelection), std::move(onProjectSelection), clock);
   };
-  auto* launcher = launchShotLauncher(std::move(environment));
+  auto* launcher = new HalvixLauncher(std::move(environment));
+  launcher->applicationDidFinishLaunching();
+  QCoreApplication::processEvents();
   launcher->openHistory();
   return launcher;
 }

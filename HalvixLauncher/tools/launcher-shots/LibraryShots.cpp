@@ -87,7 +87,9 @@ Shot plansShot(PlansLook look) {
         },
         embedded, shanghai);
   };
-  auto* launcher = launchShotLauncher(std::move(environment));
+  auto* launcher = new HalvixLauncher(std::move(environment));
+  launcher->applicationDidFinishLaunching();
+  QCoreApplication::processEvents();
   launcher->openPlans();
   auto* plans = static_cast<LocalPlansController*>(launcher->plansController());
   if (look == PlansLook::task) {
@@ -185,7 +187,9 @@ Shot libraryShot(LibraryLook look) {
         [](int, std::function<void()>) {});
     return controller;
   };
-  auto* launcher = launchShotLauncher(std::move(environment));
+  auto* launcher = new HalvixLauncher(std::move(environment));
+  launcher->applicationDidFinishLaunching();
+  QCoreApplication::processEvents();
   if (look == LibraryLook::mcp || look == LibraryLook::picker) {
     launcher->openMcp();
   } else {

@@ -46,7 +46,7 @@ const BackgroundCase kBackgroundCases[] = {
 
 HalvixLauncher* settingsLauncher()
 {
-    // The delegate goes once its shot is rendered (launchShotLauncher).
+    // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
@@ -54,7 +54,9 @@ HalvixLauncher* settingsLauncher()
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("lifecycle.ini")), QSettings::IniFormat);
-    auto* launcher = launchShotLauncher(std::move(environment));
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
     launcher->openShellSettings();
     return launcher;
 }

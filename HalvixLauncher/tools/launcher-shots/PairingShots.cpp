@@ -70,7 +70,7 @@ QWidget* cardGallery()
 
 HalvixLauncher* pairingLauncher(bool sandboxPreview)
 {
-    // The delegate goes once its shot is rendered (launchShotLauncher).
+    // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
@@ -80,8 +80,11 @@ HalvixLauncher* pairingLauncher(bool sandboxPreview)
     }
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("pairing.ini")), QSettings::IniFormat);
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
     // The account check fails at once without a backend; its texts are replaced below.
-    return launchShotLauncher(std::move(environment));
+    QCoreApplication::processEvents();
+    return launcher;
 }
 
 PairingController& pairingOf(HalvixLauncher& launcher) { return static_cast<PairingController&>(launcher.pairing()); }

@@ -169,7 +169,9 @@ HalvixLauncher* heldSettingsLauncher(const QString& defaultsName)
         seams.openUrl = [](const QUrl&) { return true; };
         return std::make_unique<MachineSettingsController>(host, std::move(seams));
     };
-    auto* launcher = launchShotLauncher(std::move(environment));
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
     return launcher;
 }
 

@@ -23,7 +23,7 @@ struct ShellLook {
 
 Shot shellShot(const ShellLook& look)
 {
-    // The delegate goes once its shot is rendered (launchShotLauncher).
+    // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
     environment.flavour.sandboxClient = look.sandbox;
@@ -34,8 +34,10 @@ Shot shellShot(const ShellLook& look)
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("shots.ini")), QSettings::IniFormat);
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
     // The launch's queued steps run before the user can do anything.
-    auto* launcher = launchShotLauncher(std::move(environment));
+    QCoreApplication::processEvents();
     if (look.settings)
         launcher->openShellSettings();
     if (look.collapsed)

@@ -16,9 +16,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <memory>
-#include <vector>
-
 ShotCanvas::ShotCanvas(QWidget* parent)
     : QWidget(parent)
 {
@@ -64,27 +61,6 @@ QWidget* labelled(const QString& text, QWidget* view)
     layout->addWidget(caption(text));
     layout->addWidget(view);
     return box;
-}
-
-namespace {
-std::vector<std::unique_ptr<HalvixLauncher>>& shotLaunchers()
-{
-    static std::vector<std::unique_ptr<HalvixLauncher>> launchers;
-    return launchers;
-}
-} // namespace
-
-HalvixLauncher* launchShotLauncher(LauncherEnvironment environment)
-{
-    auto* launcher = shotLaunchers().emplace_back(std::make_unique<HalvixLauncher>(std::move(environment))).get();
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
-    return launcher;
-}
-
-void releaseShotLaunchers()
-{
-    shotLaunchers().clear();
 }
 
 LauncherEnvironment shotEnvironment(const QString& defaultsName)

@@ -58,10 +58,6 @@ void pressDown(QWidget* view);
 class HalvixLauncher;
 struct LauncherEnvironment;
 class QJsonObject;
-// A launcher made and launched for the shot being taken (its queued launch steps run); it and its windows are
-// deleted once that shot is rendered (releaseShotLaunchers).
-HalvixLauncher* launchShotLauncher(LauncherEnvironment environment);
-void releaseShotLaunchers();
 // The shots' launcher set-up: version 1.4.2, a 1440 x 900 screen, user defaults in a scratch file of this name,
 // and no pairing card (no backend runs here, so the pages show).
 LauncherEnvironment shotEnvironment(const QString& defaultsName);

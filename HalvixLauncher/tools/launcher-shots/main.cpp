@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
-#include <QPointer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -35,11 +34,8 @@ QPixmap render(const ShotView& view, double scale)
     QPixmap pixmap(shot.root->size() * scale);
     pixmap.setDevicePixelRatio(scale);
     shot.root->render(&pixmap);
-    // The root may be a launcher's window, which goes with its launcher.
-    const QPointer<QWidget> root = shot.root;
-    root->close();
-    releaseShotLaunchers();
-    delete root.data();
+    shot.root->close();
+    delete shot.root;
     return pixmap;
 }
 
