@@ -33,6 +33,15 @@ elseif(NOT HALVIX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "HALVIX_SANITIZE must be empty, address or thread, not '${HALVIX_SANITIZE}'")
 endif()
 
+# How many times slower a sanitizer build runs the tests: ctest's time limit grows by it, and tests whose
+# schedule is paced in real time (a simulated clock's scale, a child's deadline) read it as
+# HALVIX_TEST_SLOWDOWN (cmake/Testing.cmake).
+if(HALVIX_SANITIZE)
+  set(HALVIX_TEST_SLOWDOWN 4)
+else()
+  set(HALVIX_TEST_SLOWDOWN 1)
+endif()
+
 if(HALVIX_SANITIZE)
   # Line tables are all a sanitizer report needs, and -O1 keeps its stacks readable; both build faster.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -1,6 +1,6 @@
 # Every file named *_test.cpp in a tests/ folder becomes one GoogleTest executable, so that adding a test
 # never touches a CMakeLists. tests/support/*.cpp is built once into a library every test of the folder links.
-# Each test sees where the bundle and the test data are.
+# Each test sees where the bundle and the test data are, and how much slower a sanitizer build runs it.
 function(halvix_add_tests dir)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
@@ -9,7 +9,8 @@ function(halvix_add_tests dir)
     HALVIX_BUNDLE_CONTENTS="${HALVIX_BUNDLE_CONTENTS}"
     HALVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     HALVIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    HALVIX_TEST_DATA="${dir}/data")
+    HALVIX_TEST_DATA="${dir}/data"
+    HALVIX_TEST_SLOWDOWN=${HALVIX_TEST_SLOWDOWN})
   set(support_lib "")
   if(support_sources)
     string(MD5 support_hash "${dir}")
@@ -27,7 +28,8 @@ function(halvix_add_tests dir)
                           Threads::Threads)
     target_compile_definitions(${name} PRIVATE ${definitions})
     # The executable's name is each case's label, so that a run can pick whole test files (ctest -L).
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name}
+    math(EXPR timeout "300 * ${HALVIX_TEST_SLOWDOWN}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS ${name}
                          ENVIRONMENT "${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -48,20 +48,23 @@ FlightRow::FlightRow(const QString& symbol, const QString& title, const QString&
     status->setFixedWidth(105);
     actionButton = new FlightTextButton(actionTitle);
     actionButton->setFixedWidth(76);
-    name = new KitLabel(title);
-    name->setFont(kitFont(13, KitWeight::regular));
-    name->setTextColor(Palette::foreground);
     auto* icon = new SymbolView(symbol, 16, KitWeight::regular);
     icon->setTint(Palette::muted);
     icon->setFixedWidth(16);
 
-    QWidget* titleView = name;
+    // Only the title view in use is made: the layout below is what owns it.
+    QWidget* titleView = nullptr;
     if (detailsTitle) {
         auto* button = new FlightPlainButton(title, 13, Palette::foreground);
         button->setAccessibleName(QStringLiteral("查看工具结果脱敏设置"));
         button->setToolTip(QStringLiteral("查看工具结果脱敏设置"));
         connect(button, &QAbstractButton::clicked, this, &FlightRow::detailsPressed);
         titleView = button;
+    } else {
+        name = new KitLabel(title);
+        name->setFont(kitFont(13, KitWeight::regular));
+        name->setTextColor(Palette::foreground);
+        titleView = name;
     }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -22,7 +22,8 @@ public:
     void setActionTitle(const QString& title);
 
     KitLabel* status;
-    KitLabel* name;
+    // The title as a label; null when a details button shows the title.
+    KitLabel* name = nullptr;
     FlightTextButton* actionButton;
     bool hovering = false;
     // The status is pulsing while it is being checked.

@@ -17,7 +17,7 @@ QString run(const QStringList& arguments, int* exitCode)
 {
     QProcess process;
     process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << "launcher-shots did not finish";
+    EXPECT_TRUE(process.waitForFinished(120000 * HALVIX_TEST_SLOWDOWN)) << "launcher-shots did not finish";
     *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -90,7 +90,12 @@ TEST_F(LauncherReopen, StartsNormallyWhenTheSocketIsLeftOverFromAnEndedLauncher)
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   close(fd);
   ChildProcess first({bundle.launcher().string()}, bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}));
-  EXPECT_TRUE(first.stillRunningAfter(std::chrono::seconds(2)));
+  // It takes the stale socket's place and answers there once it has started; a start can keep its event loop
+  // busy for longer than a second start waits for the answer (seconds in a sanitizer build).
+  bool answering = false;
+  for (int i = 0; i < 120 && !answering && first.stillRunningAfter(std::chrono::milliseconds(500)); ++i)
+    answering = InstanceChannel::askRunningToShow(socketPath);
+  ASSERT_TRUE(answering) << "the new launcher neither answered nor ended";
   // And it answers the next start.
   const ProcessResult second = runProcess({bundle.launcher().string()}, bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}),
                                           std::chrono::seconds(60));

@@ -249,3 +249,26 @@ TEST(PermissionChecksOnTheStandardScheduler, WatchdogAndMonitorRunOnTheDesktopsT
   EXPECT_EQ(hostRuns, stopped);
   EXPECT_FALSE(hostOnMainThread);
 }
+
+// A cancelled timer stops at once, also where its deferred deletion has not run yet (plain event processing,
+// as outside the application's own loop) and after its scheduler is gone.
+TEST(StandardScheduler, ACancelledTimerNeverFiresAgain) {
+  ensureApplication();
+  plat::install(plat::sim::Desktop::from_json(R"({"clock": {"scale": 1000}})"));
+  auto scheduler = CheckScheduler::standard();
+  int ticks = 0;
+  const CheckScheduler::TimerId id = scheduler->every(2, [&] { ++ticks; });
+  const auto processFor = [](std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + period;
+    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  processFor(std::chrono::milliseconds(50));
+  ASSERT_GT(ticks, 0);
+  scheduler->cancel(id);
+  const int cancelledAt = ticks;
+  processFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(ticks, cancelledAt);
+  scheduler.reset();
+  processFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(ticks, cancelledAt);
+}

@@ -430,14 +430,16 @@ std::vector<QJsonObject> desktopLog(const fs::path& log, const QString& kind, pi
 
 TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechecksWhenItQuits) {
   ScriptedHostBundle own(R"(exec "$(dirname "$0")/halvix-desktop-real")");
-  // At ten times the speed: System Settings comes to the front 4 s after the launcher starts and quits 12 s later.
+  // At ten times the speed (less in a sanitizer build, where each host run takes seconds): System Settings comes
+  // to the front 4 s after the launcher starts and quits 12 s later.
+  const double clockScale = 10.0 / HALVIX_TEST_SLOWDOWN;
   const fs::path description = own.made.scratch() / "desktop.json";
   const fs::path log = own.made.scratch() / "desktop.log";
   std::ofstream(description) << R"({"schedule": [{"atMs": 40000, "do": [)" << launchSettings()
                              << R"(]}, {"atMs": 160000, "do": [{"quit": 4194700}]}]})";
   ChildProcess launcher({own.made.launcher().string()},
                         own.made.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SIM_DESKTOP", description.string()},
-                                      {"HALVIX_SIM_LOG", log.string()}, {"HALVIX_SIM_CLOCK_SCALE", "10"}}));
+                                      {"HALVIX_SIM_LOG", log.string()}, {"HALVIX_SIM_CLOCK_SCALE", std::to_string(clockScale)}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log, "launch", launcher.pid()).empty(); }, 60000));
   // The monitor polls the host every 2 s of desktop time while System Settings is in front.
   const std::size_t atActivation = own.hostRuns().size();
@@ -448,7 +450,7 @@ TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechec
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() == statusCalls + 1; }, 60000));
   EXPECT_EQ(desktopLog(log, "quit", launcher.pid()).size(), 1u);
   const std::size_t afterQuit = own.hostRuns().size();
-  QTest::qWait(1000);  // five monitor periods
+  QTest::qWait(1000 * HALVIX_TEST_SLOWDOWN);  // five monitor periods
   EXPECT_LE(own.hostRuns().size(), afterQuit + 1) << "only the recheck's own host run";
   kill(launcher.pid(), SIGTERM);
   EXPECT_TRUE(launcher.finish(std::chrono::seconds(60)).exited);

@@ -389,6 +389,31 @@ TEST_F(RelayPolling, AnInvalidPageIsRefusedWholeAndAskedForAgain) {
             QStringList({"wait=25", "wait=25&cursor=c1", "wait=25&cursor=c1"}));
 }
 
+// A backend command or development-server control is a request of its own: the stream restarting under it (a
+// new account, a new scenario) leaves it running to its answer.
+TEST_F(RelayPolling, AOneOffRequestOutlivesAStreamRestart) {
+  QJsonObject held = answerJson(QJsonObject{{"state", "PAIRED"}});
+  held.insert("hold_ms", 300);
+  FakeRelay relay(QJsonObject{
+      {"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())}), route(kEvents, {idlePage("c1")})}},
+      {"dev_commands", QJsonArray{QJsonObject{{"argv", QJsonArray{"pairing-account"}}, {"answers", QJsonArray{held}}}}}});
+  pointAt(relay);
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  const auto credential = service.credential();
+  ASSERT_TRUE(credential);
+  std::optional<int> status;
+  std::optional<QJsonObject> reply;
+  service.request(QStringLiteral("/__dev/command"), *credential, {}, QJsonObject{{"arguments", QJsonArray{"pairing-account"}}},
+                  [&](const std::optional<QJsonObject>& object, int code) {
+                    reply = object;
+                    status = code;
+                  });
+  service.resetSandboxStream();
+  ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(*status, 200);
+  EXPECT_EQ(reply, QJsonObject({{"state", "PAIRED"}}));
+}
+
 TEST_F(RelayPolling, EarlySnapshotAndSandboxStreamRestart) {
   FakeRelay relay(QJsonObject{{"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())}),
                                                      route(kEvents, {idlePage("c1")})}}});

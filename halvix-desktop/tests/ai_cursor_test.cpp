@@ -43,7 +43,10 @@ struct Frame {
 
 class CursorSession {
  public:
-  explicit CursorSession(std::vector<std::string> environment = {"HALVIX_SIM_CLOCK_SCALE=4"})
+  // The frame timing checks allow 100 ms of simulated time for a frame to reach the overlay: at four times the
+  // speed that is 25 ms, too little for a sanitizer build, which therefore runs in real time.
+  explicit CursorSession(std::vector<std::string> environment = {"HALVIX_SIM_CLOCK_SCALE=" +
+                                                                  std::to_string(4.0 / HALVIX_TEST_SLOWDOWN)})
       : session_(fill_template(kCanvasDesktop, {{"PID", std::to_string(unique_sim_pid(0))}}), unique_sim_pid(0),
                  std::move(environment)) {}
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <condition_variable>
@@ -88,6 +91,41 @@ std::string noisy_jpeg(int width, int height) {
   tjFree(out);
   tjDestroy(encoder);
   return jpeg;
+}
+
+// The webrtcbin test peer's offer answered on loopback, up to the open channel the peer announced; every event of
+// the adapter's handlers goes to `inbox`, and a handler that runs once `silenced` is set counts as "late". The
+// connection is its channel's only owner.
+std::unique_ptr<WebRtcBinPeerConnection> answer_on_loopback(test::TestPeer& peer, Inbox& inbox,
+                                                            const std::atomic<bool>& silenced) {
+  auto offer = peer.next("offer");
+  EXPECT_TRUE(offer) << "the peer printed no offer\n" << peer.seen_text();
+  if (!offer) return nullptr;
+  IceSettings settings;
+  settings.stun_server.clear();
+  settings.loopback_only = true;
+  std::string error;
+  auto answerer = WebRtcBinPeerConnection::create(settings, error);
+  EXPECT_TRUE(answerer) << error;
+  if (!answerer) return nullptr;
+  const auto note = [&inbox, &silenced](std::string event) { inbox.put(silenced ? "late" : std::move(event)); };
+  answerer->on_data_channel([note](std::shared_ptr<DataChannel> announced) {
+    DataChannel::Handlers handlers;
+    handlers.on_open = [note] { note("open"); };
+    handlers.on_message = [note](std::string_view, bool) { note("message"); };
+    handlers.on_close = [note] { note("close"); };
+    announced->set_handlers(std::move(handlers));
+    note("announced");
+  });
+  if (answerer->set_remote_offer((*offer)["sdp"]) || answerer->create_answer() || answerer->set_local_answer())
+    return nullptr;
+  auto answer = answerer->local_description();
+  EXPECT_TRUE(answer);
+  if (!answer) return nullptr;
+  peer.command(json{{"sdp", *answer}, {"type", "answer"}});
+  EXPECT_TRUE(peer.next("open")) << peer.seen_text();
+  EXPECT_TRUE(inbox.take("announced")) << inbox.dump();
+  return answerer;
 }
 
 }  // namespace
@@ -194,6 +232,31 @@ TEST_P(WebRtcBinPeerConnectionTest, AnswersThePeerAndCarriesMessagesBothWays) {
 
   peer.close_input();
   EXPECT_TRUE(peer.next("bye"));
+  EXPECT_EQ(peer.wait(), 0);
+}
+
+// Closing while the peer has stopped answering (its process halted): the channel's closing handshake gets no
+// reply, so close() gives up waiting for it and tears the transport down while webrtcbin's threads may still
+// report the channel closed; close() returns, and no handler runs once it has.
+TEST(WebRtcBinPeerConnectionClosing, APeerThatStoppedAnsweringDoesNotHoldCloseUp) {
+  test::TestPeer peer(test::TestPeer::Kind::webrtcbin);
+  Inbox inbox;
+  std::atomic<bool> silenced = false;
+  auto answerer = answer_on_loopback(peer, inbox, silenced);
+  ASSERT_TRUE(answerer);
+  peer.command({{"cmd", "ping_every"}, {"ms", 1}});
+  ASSERT_TRUE(inbox.take("message")) << inbox.dump();
+
+  ASSERT_EQ(kill(peer.pid(), SIGSTOP), 0);
+  const auto closing = std::chrono::steady_clock::now();
+  EXPECT_FALSE(answerer->close());
+  silenced = true;
+  answerer.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 30s * HALVIX_TEST_SLOWDOWN) << "close() waits boundedly";
+  EXPECT_EQ(inbox.count("late"), 0) << inbox.dump();
+  kill(peer.pid(), SIGCONT);
+  peer.close_input();
+  EXPECT_TRUE(peer.next("bye")) << peer.seen_text();
   EXPECT_EQ(peer.wait(), 0);
 }
 

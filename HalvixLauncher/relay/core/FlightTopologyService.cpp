@@ -24,7 +24,8 @@ FlightTopologyService::FlightTopologyService(FlightTopologyOwner& home, FlightCl
     : home_(home),
       clock_(clock),
       bundleIdentifier_(std::move(bundleIdentifier)),
-      session_(std::make_unique<RelaySession>(requestTimeout_)),
+      streamSession_(std::make_unique<RelaySession>(requestTimeout_)),
+      oneOffSession_(std::make_unique<RelaySession>(requestTimeout_)),
       lastTopology_(kDistantPast),
       nextRetry_(kDistantPast),
       lastManualRetry_(kDistantPast) {}
@@ -35,7 +36,8 @@ std::optional<QString> FlightTopologyService::defaultBundleIdentifier() { return
 
 void FlightTopologyService::setRequestTimeout(std::chrono::milliseconds timeout) {
   requestTimeout_ = timeout;
-  session_ = std::make_unique<RelaySession>(requestTimeout_);
+  streamSession_ = std::make_unique<RelaySession>(requestTimeout_);
+  oneOffSession_ = std::make_unique<RelaySession>(requestTimeout_);
 }
 
 std::optional<FlightTopologySnapshot> FlightTopologyService::parseTopology(const QJsonObject& document,
@@ -53,13 +55,13 @@ std::optional<FlightTopologyService::Credential> FlightTopologyService::sandboxC
 
 void FlightTopologyService::request(const QString& path, const Credential& credential, const RelayQuery& query,
                                     const std::optional<QJsonObject>& body, RelayDone done) {
-  session_->request(path, credential, query, body, std::move(done));
+  oneOffSession_->request(path, credential, query, body, std::move(done));
 }
 
 void FlightTopologyService::restartStream() {
   ++streamGeneration_;
   // The old session's requests complete with -1 on their own; the generation makes their replies stale.
-  session_ = std::make_unique<RelaySession>(requestTimeout_);
+  streamSession_ = std::make_unique<RelaySession>(requestTimeout_);
 }
 
 void FlightTopologyService::clearStreamState(bool keepClockOffset) {
@@ -142,7 +144,7 @@ void FlightTopologyService::sendTopology(const Credential& credential, quint64 g
   const double sentAt = clock_.monotonicNow();
   QPointer<FlightTopologyService> self(this);
   // A request that cannot be built completes at once with status 0, which files it as a network failure.
-  request(kTopologyPath, credential, {}, std::nullopt,
+  streamSession_->request(kTopologyPath, credential, {}, std::nullopt,
           [self, credential, generation, recoveryWhenSent, sentAt](const std::optional<QJsonObject>& object, int status) {
             if (!self || !self->replyIsCurrent(credential.connectionIdentity(), generation)) return;
             self->topologyReply(object, status, credential, recoveryWhenSent, sentAt);
@@ -155,7 +157,7 @@ void FlightTopologyService::sendEvents(const Credential& credential, quint64 gen
   if (cursor_) query.append({QStringLiteral("cursor"), *cursor_});
   QPointer<FlightTopologyService> self(this);
   const QString identity = credential.connectionIdentity();
-  request(kEventsPath, credential, query, std::nullopt,
+  streamSession_->request(kEventsPath, credential, query, std::nullopt,
           [self, identity, generation](const std::optional<QJsonObject>& object, int status) {
             if (!self || !self->replyIsCurrent(identity, generation)) return;
             self->eventsReply(object, status, generation);

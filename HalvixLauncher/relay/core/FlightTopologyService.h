@@ -55,7 +55,8 @@ class FlightTopologyService : public QObject {
   std::optional<Credential> sandboxCredential() const;
   static std::optional<QJsonObject> privateJSON(const QString& path) { return readPrivateJSON(path); }
   static bool validEvents(const std::vector<QJsonObject>& events) { return ::validEvents(events); }
-  // One request on the current session (see RelaySession::request).
+  // One request of its own, outside the topology and event stream (see RelaySession::request): a restart of the
+  // stream does not abort it.
   void request(const QString& path, const Credential& credential, const RelayQuery& query,
                const std::optional<QJsonObject>& body, RelayDone done);
 
@@ -99,7 +100,9 @@ class FlightTopologyService : public QObject {
   FlightClock& clock_;
   std::optional<QString> bundleIdentifier_;
   std::chrono::milliseconds requestTimeout_ = RelaySession::kDefaultTimeout;
-  std::unique_ptr<RelaySession> session_;
+  // The stream's requests; replaced (aborting them) when the stream restarts.
+  std::unique_ptr<RelaySession> streamSession_;
+  std::unique_ptr<RelaySession> oneOffSession_;
   // Holds the device token: compared, never logged or shown.
   QString identity_;
   quint64 streamGeneration_ = 0;

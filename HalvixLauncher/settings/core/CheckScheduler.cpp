@@ -30,8 +30,13 @@ class StandardScheduler final : public CheckScheduler {
   TimerId after(double seconds, std::function<void()> fire) override { return start(seconds, false, std::move(fire)); }
   TimerId every(double seconds, std::function<void()> fire) override { return start(seconds, true, std::move(fire)); }
 
+  // Stopped at once: the deferred deletion may come late (or, outside the application's loop, never), and the
+  // timer's slot must not run after its scheduler is gone.
   void cancel(TimerId id) override {
-    if (QTimer* timer = timers.take(id)) timer->deleteLater();
+    if (QTimer* timer = timers.take(id)) {
+      timer->stop();
+      timer->deleteLater();
+    }
   }
 
  private:

@@ -32,6 +32,7 @@ public:
   void command(const nlohmann::json& message) { process_.write_line(message.dump()); }
   void close_input() { process_.close_stdin(); }
   std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) { return process_.wait(limit); }
+  pid_t pid() const { return process_.pid(); }
 
   const std::vector<nlohmann::json>& seen() const { return seen_; }
   std::string seen_text() const;
