@@ -113,20 +113,47 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
 
 using Pieces = QVarLengthArray<QLineF, 128>;
 
-// A straight stroke in pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a
-// skipped frame) falls out of Qt's quick line rasteriser and costs about a hundred times more.
-void strokeShort(QPainter& p, const QLineF& line)
-{
-  const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
-  if (n == 1) {
-    p.drawLine(line);
-    return;
+// Strokes gathered by pen, drawn with one pen change and one call each: a hundred packets' tails are seven
+// hundred short strokes in a few dozen colours and widths, and the per-stroke pen setup cost as much as the
+// pixels.
+class StrokeBatch {
+public:
+  void add(const QPainter& p, const QColor& colour, double width, const QLineF& line)
+  {
+    // In pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped frame)
+    // falls out of Qt's quick line rasteriser and costs about a hundred times more.
+    Pieces& lines = group(colour.rgba(), width);
+    const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
+    for (int k = 0; k < n; ++k)
+      lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
   }
-  Pieces lines;
-  for (int k = 0; k < n; ++k)
-    lines.append(QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
-  p.drawLines(lines.constData(), int(lines.size()));
-}
+
+  void draw(QPainter& p) const
+  {
+    for (const Group& g : groups_) {
+      p.setPen(pen(QColor::fromRgba(g.rgba), g.width));
+      p.drawLines(g.lines.constData(), int(g.lines.size()));
+    }
+  }
+
+private:
+  struct Group {
+    QRgb rgba;
+    double width;
+    Pieces lines;
+  };
+
+  Pieces& group(QRgb rgba, double width)
+  {
+    for (Group& g : groups_)
+      if (g.rgba == rgba && g.width == width)
+        return g.lines;
+    groups_.push_back(Group{rgba, width, {}});
+    return groups_.back().lines;
+  }
+
+  std::vector<Group> groups_;
+};
 
 void appendSweep(Pieces& lines, const QPainter& p, QPointF centre, double radius, double from, double sweep)
 {
@@ -604,6 +631,12 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
   const FlightHub::Geometry& g = layout.geometry;
   const double now = model_.mediaNow();
   const QPointF centre(g.centerX, g.centerY);
+  struct Shown {
+    const StarPacket* packet;
+    QPointF pos;
+  };
+  std::vector<Shown> shown;
+  StrokeBatch tails;  // under every packet's arcs, rings and dot
   for (const StarPacket& packet : model_.animation().packets) {
     const StarNode* origin = visibleNode(packet.originId(), !packet.returning, layout.nodes);
     const StarNode* destination = visibleNode(packet.destinationId(), packet.returning, layout.nodes);
@@ -612,10 +645,22 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     const std::optional<KitPoint> at = packetPoint(packet, *origin, *destination, g, now);
     if (!at)
       continue;
-    const QPointF pos = qp(*at);
+    shown.push_back(Shown{&packet, qp(*at)});
+    const DynColor c = packetColour(packet, now);
+    const std::size_t n = packet.trail.size();
+    for (std::size_t k = 1; k < n; ++k) {
+      const double share = double(k) / double(n);
+      tails.add(p, colour(c, share * 0.6), share * 2.3 + 0.5,
+                QLineF(qp(packet.trail[k - 1].first), qp(packet.trail[k].first)));
+    }
+  }
+  p.setBrush(Qt::NoBrush);
+  tails.draw(p);
+  for (const Shown& s : shown) {
+    const StarPacket& packet = *s.packet;
+    const QPointF pos = s.pos;
     const DynColor c = packetColour(packet, now);
     const double fade = packetFade(packet, now);
-    p.setBrush(Qt::NoBrush);
     if (packet.stage == 1 && !packet.timeoutAt) {
       p.setPen(pen(colour(c, 0.65), 1.8));
       const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
@@ -626,12 +671,6 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
       const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
       p.setPen(pen(colour(c, fade * 0.65), 1.8));
       strokeArc(p, centre, g.radius, angle - 0.9, angle);
-    }
-    const std::size_t n = packet.trail.size();
-    for (std::size_t k = 1; k < n; ++k) {
-      const double share = double(k) / double(n);
-      p.setPen(pen(colour(c, share * 0.6), share * 2.3 + 0.5));
-      strokeShort(p, QLineF(qp(packet.trail[k - 1].first), qp(packet.trail[k].first)));
     }
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
