@@ -113,19 +113,29 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
 
 using Pieces = QVarLengthArray<QLineF, 128>;
 
-// Strokes gathered by pen, drawn with one pen change and one call each: a hundred packets' tails are seven
-// hundred short strokes in a few dozen colours and widths, and the per-stroke pen setup cost as much as the
-// pixels.
+// Strokes gathered by pen, drawn with one pen change and one call each: a hundred packets' tails and orbit arcs
+// are seven hundred short strokes in a few dozen colours and widths, and the per-stroke pen setup cost as much
+// as the pixels.
 class StrokeBatch {
 public:
   void add(const QPainter& p, const QColor& colour, double width, const QLineF& line)
   {
     // In pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped frame)
     // falls out of Qt's quick line rasteriser and costs about a hundred times more.
-    Pieces& lines = group(colour.rgba(), width);
+    Pieces& lines = pieces(colour, width);
     const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
     for (int k = 0; k < n; ++k)
       lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+  }
+
+  // The pieces drawn with this pen, to add to.
+  Pieces& pieces(const QColor& colour, double width)
+  {
+    for (Group& g : groups_)
+      if (g.rgba == colour.rgba() && g.width == width)
+        return g.lines;
+    groups_.push_back(Group{colour.rgba(), width, {}});
+    return groups_.back().lines;
   }
 
   void draw(QPainter& p) const
@@ -142,15 +152,6 @@ private:
     double width;
     Pieces lines;
   };
-
-  Pieces& group(QRgb rgba, double width)
-  {
-    for (Group& g : groups_)
-      if (g.rgba == rgba && g.width == width)
-        return g.lines;
-    groups_.push_back(Group{rgba, width, {}});
-    return groups_.back().lines;
-  }
 
   std::vector<Group> groups_;
 };
@@ -195,12 +196,19 @@ void strokeDashedCircle(QPainter& p, QPointF centre, double radius, double on, d
 }
 
 // The same arc as `arc` above, in pieces.
-void strokeArc(QPainter& p, QPointF centre, double radius, double from, double to)
+void appendArc(Pieces& lines, const QPainter& p, QPointF centre, double radius, double from, double to)
 {
   double sweep = std::fmod(to - from, 2 * kPi);
   if (sweep < 0)
     sweep += 2 * kPi;
-  strokeSweep(p, centre, radius, from, sweep);
+  appendSweep(lines, p, centre, radius, from, sweep);
+}
+
+void strokeArc(QPainter& p, QPointF centre, double radius, double from, double to)
+{
+  Pieces lines;
+  appendArc(lines, p, centre, radius, from, to);
+  p.drawLines(lines.constData(), int(lines.size()));
 }
 
 // A stroked circle: Qt's own ellipse for pens of at most one device pixel (its quick thin-line path), pieces for
@@ -636,7 +644,7 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     QPointF pos;
   };
   std::vector<Shown> shown;
-  StrokeBatch tails;  // under every packet's arcs, rings and dot
+  StrokeBatch arcs, tails;  // the orbit arcs, then the tails, under every packet's rings and dot
   for (const StarPacket& packet : model_.animation().packets) {
     const StarNode* origin = visibleNode(packet.originId(), !packet.returning, layout.nodes);
     const StarNode* destination = visibleNode(packet.destinationId(), packet.returning, layout.nodes);
@@ -647,6 +655,17 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
       continue;
     shown.push_back(Shown{&packet, qp(*at)});
     const DynColor c = packetColour(packet, now);
+    if (packet.stage == 1 && !packet.timeoutAt) {
+      const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
+                                                   std::pow(std::min(packet.t, 1.0), 1.9);
+      if (angle != packet.orbitStart)
+        appendArc(arcs.pieces(colour(c, 0.65), 1.8), p, centre, g.radius, std::min(packet.orbitStart, angle),
+                  std::max(packet.orbitStart, angle));
+    } else if (packet.timeoutAt) {
+      const QPointF pos = shown.back().pos;
+      const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
+      appendArc(arcs.pieces(colour(c, packetFade(packet, now) * 0.65), 1.8), p, centre, g.radius, angle - 0.9, angle);
+    }
     const std::size_t n = packet.trail.size();
     for (std::size_t k = 1; k < n; ++k) {
       const double share = double(k) / double(n);
@@ -655,23 +674,13 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     }
   }
   p.setBrush(Qt::NoBrush);
+  arcs.draw(p);
   tails.draw(p);
   for (const Shown& s : shown) {
     const StarPacket& packet = *s.packet;
     const QPointF pos = s.pos;
     const DynColor c = packetColour(packet, now);
     const double fade = packetFade(packet, now);
-    if (packet.stage == 1 && !packet.timeoutAt) {
-      p.setPen(pen(colour(c, 0.65), 1.8));
-      const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
-                                                   std::pow(std::min(packet.t, 1.0), 1.9);
-      if (angle != packet.orbitStart)
-        strokeArc(p, centre, g.radius, std::min(packet.orbitStart, angle), std::max(packet.orbitStart, angle));
-    } else if (packet.timeoutAt) {
-      const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
-      p.setPen(pen(colour(c, fade * 0.65), 1.8));
-      strokeArc(p, centre, g.radius, angle - 0.9, angle);
-    }
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
       p.setPen(pen(colour(warn, 0.65), 0.9));
