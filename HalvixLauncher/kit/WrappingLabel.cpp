@@ -36,19 +36,19 @@ void WrappingLabel::setAlignment(Qt::Alignment newAlignment)
     update();
 }
 
-double WrappingLabel::layOut(double width, QPainter* painter, QList<double>* tops) const
+double WrappingLabel::layOut(double width, const ParagraphVisitor& visit) const
 {
     const QFontMetricsF metrics(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(alignment);
     double y = 0;
+    int start = 0;
     const QStringList paragraphs = content.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         if (p > 0)
             y += paragraphSpacing;
-        if (tops)
-            tops->append(y);
+        const double top = y;
         QTextLayout layout(paragraphs[p], font());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -64,21 +64,27 @@ double WrappingLabel::layOut(double width, QPainter* painter, QList<double>* top
         layout.endLayout();
         if (paragraphs[p].isEmpty() && layout.lineCount() == 0)
             y += metrics.height();
-        if (painter)
-            layout.draw(painter, QPointF(0, 0));
+        if (visit)
+            visit(layout, start, top);
+        start += int(paragraphs[p].size()) + 1;
     }
     return y;
 }
 
+QList<QTextLayout::FormatRange> WrappingLabel::paragraphFormats(int, int) const
+{
+    return {};
+}
+
 int WrappingLabel::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width, nullptr, nullptr)));
+    return int(std::ceil(layOut(width)));
 }
 
 QList<double> WrappingLabel::paragraphTops(double width) const
 {
     QList<double> tops;
-    layOut(width, nullptr, &tops);
+    layOut(width, [&tops](const QTextLayout&, int, double top) { tops.append(top); });
     return tops;
 }
 
@@ -104,6 +110,8 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(resolved(this, colour));
-    layOut(width(), &painter, nullptr);
+    layOut(width(), [this, &painter](const QTextLayout& layout, int start, double) {
+        layout.draw(&painter, QPointF(0, 0), paragraphFormats(start, int(layout.text().size())));
+    });
 }
 

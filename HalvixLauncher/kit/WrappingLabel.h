@@ -3,6 +3,10 @@
 // between lines and between paragraphs. Its height follows its width.
 #include "kit/KitTextView.h"
 
+#include <QTextLayout>
+
+#include <functional>
+
 class WrappingLabel : public KitTextView {
     Q_OBJECT
 public:
@@ -24,8 +28,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 
+    // Lays the text out at a width and answers its height. `visit`, when given, sees each paragraph's finished
+    // layout (lines placed in the label's coordinates), where the paragraph starts in the text, and its top.
+    using ParagraphVisitor = std::function<void(const QTextLayout& layout, int start, double top)>;
+    double layOut(double width, const ParagraphVisitor& visit = {}) const;
+    // Parts of a paragraph (offsets within it) drawn in another format, such as a selection; none here.
+    virtual QList<QTextLayout::FormatRange> paragraphFormats(int start, int length) const;
+
 private:
-    double layOut(double width, QPainter* painter, QList<double>* tops) const;
 
     double lineSpacing = 0;
     double paragraphSpacing = 0;

@@ -2,20 +2,23 @@
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/ListKeys.h"
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
 #include "library/core/PlanRules.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 PlansTable::PlansTable(QTimeZone zone, QWidget* parent) : QWidget(parent), zone(std::move(zone)) {
   setAccessibleName(QStringLiteral("本机计划快照"));
   setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void PlansTable::setRows(const std::vector<QJsonObject>& newRows, std::optional<int> row, bool projectSource) {
@@ -42,6 +45,17 @@ void PlansTable::click(int row) {
   if (onSelect) onSelect(row);
 }
 
+void PlansTable::keyPressEvent(QKeyEvent* event) {
+  const int pageRows = visibleRegion().boundingRect().height() / rowHeight;
+  const auto row = rowAfterKey(event->key(), selected, int(rows.size()), pageRows);
+  if (!row || event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (row != selected) click(*row);
+  revealInScroll(this, QRect(0, *row * rowHeight, width(), rowHeight));
+}
+
 void PlansTable::mousePressEvent(QMouseEvent* event) {
   if (event->position().y() >= 0) click(int(event->position().y()) / rowHeight);
 }
@@ -50,12 +64,8 @@ bool PlansTable::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   auto* help = static_cast<QHelpEvent*>(event);
   const int row = help->pos().y() / rowHeight;
-  if (row < 0 || size_t(row) >= rows.size()) {
-    QToolTip::hideText();
-    return true;
-  }
   // Both lines carry the subtitle as their tool tip.
-  QToolTip::showText(help->globalPos(), subtitle(row), this);
+  showPlainToolTip(help->globalPos(), subtitle(row), this);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/LinkButton.h"
+#include "kit/PlainToolTip.h"
 #include "kit/WrappingLabel.h"
 #include "kit/KitLabel.h"
 #include "relay/FlightPairingView.h"
@@ -11,7 +12,6 @@
 #include "shell/SettingsPage.h"
 #include "shell/ShellStatusViews.h"
 #include "shell/core/LaunchFlavour.h"
-#include "topology/core/FlightTopologyTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -205,7 +205,7 @@ void PairingController::setAccountButton(const QString& title, bool visible) {
   QAbstractButton* button = host.statusViews().pairingAccountButton;
   if (!button) return;
   button->setText(plainButtonTitle(title));
-  button->setToolTip(plainTooltipMarkup(title));
+  setPlainToolTip(button, title);
   button->setAccessibleName(title);
   button->setVisible(visible);
 }

@@ -4,6 +4,7 @@
 
 #include <QTextDocument>
 
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
 #include "topology/core/FlightTopologyTexts.h"
 
@@ -195,7 +196,7 @@ TEST(TopologyTexts, MenusAndTooltipsShowRelayNamesLiterally)
   group.members = {"n"};
 
   QTextDocument shown;
-  shown.setHtml(plainTooltipMarkup(nodeTooltip(node)));
+  shown.setHtml(plainToolTipMarkup(nodeTooltip(node)));
   EXPECT_EQ(shown.toPlainText(), "<b>x</b> & y · 点击展开，拖动排序");
 
   const auto items = groupMenuItems({node, other}, group);

@@ -229,6 +229,11 @@ bool MachineLibraryCore::isHeading(int row) const {
   return row >= 0 && size_t(row) < entries_.size() && entries_[size_t(row)].contains(QStringLiteral("heading"));
 }
 
+int MachineLibraryCore::rowLevel(int row) const {
+  if (row < 0 || size_t(row) >= entries_.size()) return 0;
+  return int(reply::integerOr(entries_[size_t(row)], QStringLiteral("level"), 0));
+}
+
 void MachineLibraryCore::selectRow(std::optional<int> row) {
   selectedRow_ = row && canSelectRow(*row) ? row : std::nullopt;
   updateControls();
@@ -277,6 +282,7 @@ LibraryHeadingCell MachineLibraryCore::headingCell(int row) const {
   const bool expanded = expandedGroups_.contains(reply::textOr(heading, QStringLiteral("groupKey")));
   const QString count = QString::number(reply::integerOr(heading, QStringLiteral("count"), 0));
   cell.level = int(reply::integerOr(heading, QStringLiteral("level"), 0));
+  cell.expanded = expanded;
   cell.title = (expanded ? QStringLiteral("▾") : QStringLiteral("▸")) + QStringLiteral("  ") + title +
                QStringLiteral("  (") + count + QStringLiteral(")");
   cell.tooltip = title;

@@ -161,12 +161,6 @@ QString nodeTooltip(const StarNode& node)
   return node.name + QStringLiteral(" · 点击展开，拖动排序");
 }
 
-QString plainTooltipMarkup(const QString& text)
-{
-  // Rich text with every character escaped: Qt would read a relay name such as "<b>x</b>" as markup.
-  return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
 QString menuTitle(const QString& text)
 {
   QString title = text;

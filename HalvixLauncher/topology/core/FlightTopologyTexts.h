@@ -68,9 +68,8 @@ DynColor packetColour(const StarPacket& packet, double now);
 // 1, or after a time-out fading out between 4.2 and 6.2 s.
 double packetFade(const StarPacket& packet, double now);
 
-// Hover tooltip as plain text, and the markup that shows exactly that text in a tooltip.
+// Hover tooltip as plain text (the view shows it through the kit's plain tool tip).
 QString nodeTooltip(const StarNode& node);
-QString plainTooltipMarkup(const QString& text);
 
 // A menu entry of the diagram: its title as the menu shows it ("&" doubled so it is no mnemonic), the action,
 // and the card it names.
