@@ -72,9 +72,8 @@ void LibraryList::reload() {
   if (focus && focus->row >= count) focus.reset();
   // The focus stays on its row; on its control while that can still be used.
   if (focus) {
-    const std::vector<Part> parts = controls(focus->row);
-    const bool usable = std::find(parts.begin(), parts.end(), focus->part) != parts.end() ||
-                        (focus->part == Part::row && !isHeading(focus->row));
+    const bool heading = isHeading(focus->row);
+    const bool usable = focus->part == Part::box ? boxEnabled(focus->row) : (focus->part == Part::title) == heading;
     if (!usable) focus = rowControl(focus->row);
   }
   pressed.reset();

@@ -289,10 +289,15 @@ LibraryHeadingCell MachineLibraryCore::headingCell(int row) const {
   cell.accessibleLabel = title + QStringLiteral("，") + count + QStringLiteral(" 项，") +
                          (expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
   cell.checkboxLabel = QStringLiteral("全选") + title + QStringLiteral("中可添加的项目");
-  const QSet<QString> keys = selectableKeys(groups_, heading);
-  cell.checkEnabled = !busy_ && !keys.isEmpty();
+  // Drawn for every heading on screen: with nothing checked, the first candidate settles the box.
+  QSet<QString> keys;
   qsizetype checked = 0;
-  for (const QString& key : keys) checked += checkedItems_.contains(key);
+  visitSelectableKeys(groups_, heading, [&](const QString& key) {
+    keys.insert(key);
+    checked += checkedItems_.contains(key);
+    return !checkedItems_.isEmpty();
+  });
+  cell.checkEnabled = !busy_ && !keys.isEmpty();
   cell.check = checked == 0 ? Qt::Unchecked : checked == keys.size() ? Qt::Checked : Qt::PartiallyChecked;
   return cell;
 }
