@@ -7,40 +7,10 @@ QString plainToolTipMarkup(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    // "<qt>" makes Qt take the whole tip as rich text, so the escapes below always apply.
-    QString markup = QStringLiteral("<qt>");
-    markup.reserve(text.size() + 16);
-    // Rich text folds runs of white space: every space after a space, or at the start of a line, is kept hard.
-    bool lineStartOrSpace = true;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'<':
-            markup += QLatin1String("&lt;");
-            break;
-        case u'>':
-            markup += QLatin1String("&gt;");
-            break;
-        case u'&':
-            markup += QLatin1String("&amp;");
-            break;
-        case u'"':
-            markup += QLatin1String("&quot;");
-            break;
-        case u'\n':
-            markup += QLatin1String("<br>");
-            lineStartOrSpace = true;
-            continue;
-        case u' ':
-            markup += lineStartOrSpace ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
-            lineStartOrSpace = true;
-            continue;
-        default:
-            markup += c;
-        }
-        lineStartOrSpace = false;
-    }
-    markup += QLatin1String("</qt>");
-    return markup;
+    // A tag first makes Qt take the whole tip as rich text, so the escapes always apply. "pre" keeps the text's
+    // spaces and line breaks and its lines whole, as a plain tip shows them (Qt would otherwise fold a short rich
+    // tip into a narrow block).
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void setPlainToolTip(QWidget* view, const QString& text)

@@ -162,11 +162,11 @@ void LibraryList::paintEvent(QPaintEvent* event) {
   if (focus && focusVisible && hasFocus() && focus->row < rowCount()) {
     QPainterPath ring;
     if (focus->part == Part::box) {
-      ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1, -1, 1, 1), 5, 5);
+      ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);
     } else if (focus->part == Part::title) {
       const QRect title = titleRect(focus->row);
       const int text = std::min(title.width(), boldMetrics.horizontalAdvance(core.headingCell(focus->row).title));
-      ring.addRoundedRect(QRectF(title.left() - 4, title.center().y() - 10, text + 8, 20), 6, 6);
+      ring.addRoundedRect(QRectF(title.left() - 6, title.center().y() - 11, text + 12, 22), 6, 6);
     } else {
       ring.addRoundedRect(QRectF(rowRect(focus->row)).adjusted(4, 4, -4, -4), 6, 6);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -44,6 +45,14 @@ TEST_F(KitText, PlainToolTipsShowEveryTextAsWritten)
     view.resize(100, 40);
     setPlainToolTip(&view, cases[0]);
     EXPECT_EQ(hoverToolTip(&view, {10, 10}), cases[0]);
+    // Its lines stay whole, as in a plain tip: one line here (Qt folds a short rich tip into a narrow block).
+    QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            tip = qobject_cast<QLabel*>(widget);
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LT(tip->sizeHint().height(), 2 * tip->fontMetrics().lineSpacing());
     setPlainToolTip(&view, QString());
     EXPECT_EQ(hoverToolTip(&view, {10, 10}), QString());
 }

@@ -270,11 +270,11 @@ Shot libraryShot(LibraryLook look) {
     };
   }
   if (look == LibraryLook::keyboard) {
-    // Tab into the list and on to the third control: the focus ring on a heading's title.
+    // Tab into the list and on to the fourth control: the focus ring on a sub-heading's title.
     shot.afterShow = [library, window = launcher->window()] {
       QApplication::setActiveWindow(window);
       library->list()->setFocus(Qt::TabFocusReason);
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < 3; ++i) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(library->list(), &tab);
       }
