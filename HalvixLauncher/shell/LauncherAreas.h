@@ -257,5 +257,4 @@ struct LauncherAreaFactory {
       history;
   std::function<std::unique_ptr<LocalPlansArea>(RunClosure run, bool embedded)> plans;
   std::function<std::unique_ptr<MachineLibraryArea>(RunClosure run)> machineLibrary;
-
 };
