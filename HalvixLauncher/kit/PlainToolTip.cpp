@@ -1,21 +1,13 @@
 #include "kit/PlainToolTip.h"
 
+#include "kit/core/LiteralText.h"
+
 #include <QToolTip>
 #include <QWidget>
 
-QString plainToolTipMarkup(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    // A tag first makes Qt take the whole tip as rich text, so the escapes always apply. "pre" keeps the text's
-    // spaces and line breaks and its lines whole, as a plain tip shows them (Qt would otherwise fold a short rich
-    // tip into a narrow block).
-    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 void setPlainToolTip(QWidget* view, const QString& text)
 {
-    view->setToolTip(plainToolTipMarkup(text));
+    view->setToolTip(plainTooltipMarkup(text));
 }
 
 void showPlainToolTip(const QPoint& globalPosition, const QString& text, QWidget* view)
@@ -23,5 +15,5 @@ void showPlainToolTip(const QPoint& globalPosition, const QString& text, QWidget
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(globalPosition, plainToolTipMarkup(text), view);
+        QToolTip::showText(globalPosition, plainTooltipMarkup(text), view);
 }

@@ -6,9 +6,9 @@
 #include "home/FlightNodeDrawer.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightReadinessRow.h"
-#include "home/FlightToast.h"
 #include "home/core/FlightNodeDrawerFacts.h"
 #include "kit/FlightTextButton.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 #include "topology/FlightTopology.h"
 

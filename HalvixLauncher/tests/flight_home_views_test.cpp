@@ -11,7 +11,7 @@
 #include "home/FlightHeaderBar.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 
 using namespace flight_home_testing;

@@ -12,6 +12,7 @@
 #include "kit/PlainToolTip.h"
 #include "kit/SelectableLabel.h"
 #include "kit/WrappingLabel.h"
+#include "kit/core/LiteralText.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ TEST_F(KitText, PlainToolTipsShowEveryTextAsWritten)
         QStringLiteral("plain"),
     };
     for (const QString& text : cases) {
-        const QString markup = plainToolTipMarkup(text);
+        const QString markup = plainTooltipMarkup(text);
         EXPECT_TRUE(Qt::mightBeRichText(markup)) << text.toStdString();
         EXPECT_EQ(shownToolTip(markup), text) << text.toStdString();
         EXPECT_FALSE(markup.contains(QStringLiteral("<img"))) << text.toStdString();
     }
-    EXPECT_EQ(plainToolTipMarkup(QString()), QString());
+    EXPECT_EQ(plainTooltipMarkup(QString()), QString());
 
     // On a view, as the pointer asks for it; an empty text shows no tip.
     QWidget view;

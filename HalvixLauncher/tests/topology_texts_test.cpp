@@ -4,8 +4,8 @@
 
 #include <QTextDocument>
 
-#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/LiteralText.h"
 #include "topology/core/FlightTopologyTexts.h"
 
 namespace {
@@ -196,7 +196,7 @@ TEST(TopologyTexts, MenusAndTooltipsShowRelayNamesLiterally)
   group.members = {"n"};
 
   QTextDocument shown;
-  shown.setHtml(plainToolTipMarkup(nodeTooltip(node)));
+  shown.setHtml(plainTooltipMarkup(nodeTooltip(node)));
   EXPECT_EQ(shown.toPlainText(), "<b>x</b> & y · 点击展开，拖动排序");
 
   const auto items = groupMenuItems({node, other}, group);

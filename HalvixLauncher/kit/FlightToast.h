@@ -2,7 +2,7 @@
 // A short message over the bottom centre of a page; it dismisses itself 1.8 s after the latest show.
 #include <memory>
 
-#include "home/FlightOverlay.h"
+#include "kit/FlightOverlay.h"
 
 class KitLabel;
 

@@ -1,9 +1,9 @@
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 
 #include <QPainter>
 #include <QPointer>
 
-#include "home/FeedTextWidth.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
