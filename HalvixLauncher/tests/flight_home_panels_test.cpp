@@ -9,7 +9,10 @@
 #include "home/FlightToast.h"
 #include "home/core/FlightNodeDrawerFacts.h"
 #include "kit/FlightTextButton.h"
+#include "kit/KitColor.h"
 #include "kit/KitLabel.h"
+#include "kit/WrappingLabel.h"
+#include "kit/core/FlightTheme.h"
 #include "topology/FlightTopology.h"
 
 using namespace flight_home_testing;
