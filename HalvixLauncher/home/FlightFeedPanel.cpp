@@ -635,6 +635,8 @@ void FlightFeedPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
     const QColor line = resolved(this, FlightTheme::border);
-    painter.fillRect(QRectF(0, 0, 1, height()), line);
+    // The panel's own edge all round, so it stands apart from the diagram and the bars it meets.
+    painter.setPen(QPen(line, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillRect(QRectF(0, header->geometry().bottom(), width(), 1), line);
 }
