@@ -399,3 +399,33 @@ TEST(FlightOverlays, ToastStaysUntilAfterTheLatestShowAndBannerShownDuringFadeSt
   scheduler.runDue();
   EXPECT_FALSE(banner.isVisible());
 }
+
+TEST(FlightOverlays, TheToastSlidesIntoPlaceFromAboveUnlessMotionIsReduced) {
+  ensureApplication();
+  SteppedClock clock;
+  ManualScheduler scheduler(clock);
+  QWidget page;
+  page.resize(600, 400);
+  page.show();
+  const int place = 400 - 44 - 32;
+  {
+    ReduceMotionScope standard(false);
+    FlightToast toast(nullptr, &scheduler);
+    toast.install(&page);
+    toast.show(QStringLiteral("已复制"));
+    EXPECT_EQ(toast.slideOffset(), FlightToast::kSlideFrom);
+    EXPECT_EQ(toast.y(), place - 8);
+    // A resize of the page during the slide keeps the offset (no event ran yet to move it); it ends in place.
+    page.resize(640, 400);
+    EXPECT_EQ(toast.y(), place - 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.slideOffset() == 0; }, 10000));
+    EXPECT_EQ(toast.y(), place);
+  }
+  ReduceMotionScope reduced(true);
+  FlightToast toast(nullptr, &scheduler);
+  toast.install(&page);
+  toast.show(QStringLiteral("已复制"));
+  EXPECT_EQ(toast.slideOffset(), 0);
+  EXPECT_EQ(toast.y(), place);
+}
+
