@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "home/FlightHomePage.h"
 #include "shell/core/LauncherBuild.h"
+#include "shell/core/ShellGeometry.h"
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
@@ -174,6 +176,84 @@ TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   ASSERT_GE(polls.size(), 3u);
   for (std::size_t i = 2; i < polls.size(); ++i)
     EXPECT_GE(polls[i]["at"].toDouble() - polls[i - 1]["at"].toDouble(), 2900) << "a poll started while one was held";
+  launcher.finish(std::chrono::milliseconds(0));
+  server->finish(std::chrono::milliseconds(0));
+}
+
+// Pixels of pure black inside `area`: the root's colour, and what the clear pixels of a translucent window show
+// on an X server without a compositing manager.
+int blackPixels(const QImage& image, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0;
+  }
+  return count;
+}
+
+TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt) {
+  if (xvfbMissing() || !std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is missing (scripts/setup installs them)";
+  const QJsonObject topology = QJsonDocument::fromJson(R"({
+    "selfMachineId": "m-self", "generatedAt": "$now", "clients": [],
+    "machines": [{"id": "m-self", "name": "Mac", "online": true, "isSelf": true}],
+    "conversations": [], "bindings": [], "links": []
+  })").object();
+  const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}}}, {"hold_ms", 3000}};
+  FakeRelay relay(QJsonObject{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(topology)}),
+                                                    route("/api/desktop/events", {quiet})}}});
+  CredentialFiles files;
+  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
+  BundleOptions options;
+  options.identifier = LauncherBuild::kSandboxIdentifier;
+  TempBundle bundle(options);
+  bundle.writeScenario({});
+  std::string display;
+  auto server = startServer(display);
+  ChildProcess launcher({bundle.launcher().string()},
+                        bundle.env({{"DISPLAY", display},
+                                    {"QT_QPA_PLATFORM", "xcb"},
+                                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
+                                    {"HALVIX_SANDBOX_CLIENT", "1"},
+                                    {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
+
+  const std::string shot = (bundle.scratch() / "checks.png").string();
+  const auto grab = [&](QImage& image) {
+    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status != 0) return false;
+    if (!image.load(QString::fromStdString(shot))) return false;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    return true;
+  };
+  const QRect window((1440 - 920) / 2, (900 - 760) / 2, 920, 760);
+  QImage before;
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
+    if (grab(before) && drawnArea(before) == window) break;
+  }
+  ASSERT_EQ(drawnArea(before), window);
+  ASSERT_EQ(blackPixels(before, window), 0);
+
+  // The check button sits at the header's right end, 20 pt in; its right part is 30 pt from the window's edge.
+  const QPoint button(window.right() - 30,
+                      window.top() + int(ShellGeometry::kTitleStripHeight + FlightHomePage::kHeaderHeight / 2));
+  ASSERT_EQ(runProcess({"/usr/bin/xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y()), "click", "1"},
+                       {{"DISPLAY", display}})
+                .status,
+            0);
+  // The popover's body covers what lay under the button; around it and its arrow no black shows.
+  const QRect underButton(button.x() - 400, button.y() + 80, 360, 400);
+  QImage after;
+  int changed = 0;
+  for (int attempt = 0; attempt < 40 && changed < underButton.width() * underButton.height() / 4; ++attempt) {
+    ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(250))) << "the launcher ended";
+    if (!grab(after)) continue;
+    changed = 0;
+    for (int y = underButton.top(); y <= underButton.bottom(); ++y) {
+      for (int x = underButton.left(); x <= underButton.right(); ++x) changed += after.pixel(x, y) != before.pixel(x, y);
+    }
+  }
+  EXPECT_GE(changed, underButton.width() * underButton.height() / 4) << "no popover under the check button; see " << shot;
+  EXPECT_EQ(blackPixels(after, window), 0) << "black around the popover; see " << shot;
+  if (const char* keep = std::getenv("HALVIX_XVFB_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
   launcher.finish(std::chrono::milliseconds(0));
   server->finish(std::chrono::milliseconds(0));
 }
