@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/FeedTextWidth.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightRelayDot.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "home/FeedTextWidth.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"

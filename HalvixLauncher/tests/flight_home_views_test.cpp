@@ -14,7 +14,7 @@
 #include "home/FlightHeaderBar.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
 

@@ -14,7 +14,7 @@
 #include "home/FlightHomePage.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightClock.h"
 #include "relay/core/TopologyParser.h"

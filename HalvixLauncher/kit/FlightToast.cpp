@@ -1,11 +1,11 @@
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 
-#include "home/FeedTextWidth.h"
 #include "kit/Easing.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"

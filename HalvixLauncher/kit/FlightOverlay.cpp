@@ -1,4 +1,4 @@
-#include "home/FlightOverlay.h"
+#include "kit/FlightOverlay.h"
 
 #include <QEvent>
 #include <QVariantAnimation>

@@ -3,7 +3,7 @@
 // latest show.
 #include <memory>
 
-#include "home/FlightOverlay.h"
+#include "kit/FlightOverlay.h"
 
 class KitLabel;
 class QVariantAnimation;

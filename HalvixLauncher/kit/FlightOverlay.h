@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "home/core/FlightScheduler.h"
+#include "kit/core/FlightScheduler.h"
 
 class QVariantAnimation;
 
