@@ -131,5 +131,6 @@ void FlightHeaderBar::resizeEvent(QResizeEvent*)
 void FlightHeaderBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
     painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::border));
 }

@@ -79,10 +79,11 @@ int SelectableLabel::textPosition(const QPointF& point, QTextLine::CursorPositio
     // The first line whose bottom lies below the point: a point above the text gives its first line, one below
     // the text its end.
     int found = -1;
-    layOut(width(), [&](const QTextLayout& layout, int start, double) {
+    const double y = point.y() - textTop();
+    layOut(width(), [&](const QTextLayout& layout, int start, double, bool) {
         for (int i = 0; found < 0 && i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            if (point.y() < line.y() + line.height())
+            if (y < line.y() + line.height())
                 found = start + line.xToCursor(point.x(), mode);
         }
     });
