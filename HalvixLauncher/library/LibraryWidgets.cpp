@@ -9,10 +9,12 @@
 #include "kit/SelectableLabel.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/ListKeys.h"
 #include "kit/core/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -110,6 +112,14 @@ void revealInScroll(QWidget* content, const QRect& area) {
   if (!scroll || scroll->widget() != content) return;
   const QPoint centre = area.center();
   scroll->ensureVisible(centre.x(), centre.y(), area.width() / 2 + 1, area.height() / 2 + 1);
+}
+
+std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight) {
+  if (event->modifiers() & ~Qt::KeypadModifier) return std::nullopt;
+  const int pageRows = list->visibleRegion().boundingRect().height() / rowHeight;
+  const auto row = rowAfterKey(event->key(), current, count, pageRows);
+  if (row) revealInScroll(list, QRect(0, *row * rowHeight, list->width(), rowHeight));
+  return row;
 }
 
 QScrollArea* plainScroll(QWidget* content) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ActionButton;
+class QKeyEvent;
 class QPainter;
 class QPlainTextEdit;
 class QScrollArea;
@@ -39,6 +40,9 @@ QScrollArea* plainScroll(QWidget* content);
 void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized);
 // Scrolls the scroll area that shows `content` (when there is one) until `area` of the content is in sight.
 void revealInScroll(QWidget* content, const QRect& area);
+// The row a navigation key (kit/core/ListKeys) moves a drawn list of `count` rows of one height to, brought into
+// sight; none for any other key or with modifiers, which the list passes on.
+std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight);
 // The thin scroller's style sheet.
 const QString& thinScrollerStyle();
 

@@ -4,7 +4,6 @@
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
-#include "kit/core/ListKeys.h"
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
 #include "library/core/PlanRules.h"
@@ -46,14 +45,12 @@ void PlansTable::click(int row) {
 }
 
 void PlansTable::keyPressEvent(QKeyEvent* event) {
-  const int pageRows = visibleRegion().boundingRect().height() / rowHeight;
-  const auto row = rowAfterKey(event->key(), selected, int(rows.size()), pageRows);
-  if (!row || event->modifiers() & ~Qt::KeypadModifier) {
+  const auto row = steppedRow(this, event, selected, int(rows.size()), rowHeight);
+  if (!row) {
     QWidget::keyPressEvent(event);
-    return;
+  } else if (row != selected) {
+    click(*row);
   }
-  if (row != selected) click(*row);
-  revealInScroll(this, QRect(0, *row * rowHeight, width(), rowHeight));
 }
 
 void PlansTable::mousePressEvent(QMouseEvent* event) {
