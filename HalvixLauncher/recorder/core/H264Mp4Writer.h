@@ -2,6 +2,7 @@
 // Writes BGRA frames as an H.264 video in an MP4 file: libx264 through libavcodec, the colour conversion
 // by libswscale, the file by libavformat through a descriptor of our own. Every packet goes out at once, so
 // the file grows while recording.
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -27,8 +28,8 @@ class H264Mp4Writer {
 
   // Prepares the encoder for `width` x `height` output (nothing is written yet); nullptr with `errorCode`
   // set when the H.264 encoder is missing or refuses the settings, or the muxer cannot be made.
-  // `encoderThreads` 0 lets the encoder choose.
-  static std::unique_ptr<H264Mp4Writer> create(const QString& path, int width, int height, QString& errorCode,
+  // `path` is the file system's bytes. `encoderThreads` 0 lets the encoder choose.
+  static std::unique_ptr<H264Mp4Writer> create(const QByteArray& path, int width, int height, QString& errorCode,
                                                int encoderThreads = 0);
   ~H264Mp4Writer();
   H264Mp4Writer(const H264Mp4Writer&) = delete;
@@ -52,7 +53,7 @@ class H264Mp4Writer {
   bool writePendingPackets();
   void closeFile();
 
-  QString path_;
+  QByteArray path_;
   int width_ = 0;
   int height_ = 0;
   int fd_ = -1;
