@@ -22,15 +22,21 @@ class H264Mp4Writer {
  public:
   enum class Status { prepared, writing, completed, failed, cancelled };
 
+  // Encoder threads of a recording. One window at 15 frames a second takes a fraction of one core (a frame
+  // encodes in a few milliseconds against 67 between frames), and the recorder runs beside the user's work: a
+  // single thread spends the least CPU per frame, while the library's own choice (about 1.5 threads per core,
+  // cutting every frame into as many slices) spent up to twice as much for the same frames.
+  static constexpr int kEncoderThreads = 1;
+
   // Error codes of create().
   static constexpr const char* kEncoderUnavailable = "VIDEO_ENCODER_UNAVAILABLE";
   static constexpr const char* kMediaFrameworkError = "MEDIA_FRAMEWORK_ERROR";
 
   // Prepares the encoder for `width` x `height` output (nothing is written yet); nullptr with `errorCode`
   // set when the H.264 encoder is missing or refuses the settings, or the muxer cannot be made.
-  // `path` is the file system's bytes. `encoderThreads` 0 lets the encoder choose.
+  // `path` is the file system's bytes.
   static std::unique_ptr<H264Mp4Writer> create(const QByteArray& path, int width, int height, QString& errorCode,
-                                               int encoderThreads = 0);
+                                               int encoderThreads = kEncoderThreads);
   ~H264Mp4Writer();
   H264Mp4Writer(const H264Mp4Writer&) = delete;
   H264Mp4Writer& operator=(const H264Mp4Writer&) = delete;
