@@ -82,11 +82,13 @@ class Scratch {
   fs::path dir_;
 };
 
-// One recording of `length` from its "started" line, as the backend runs it.
-Cost record(const Scratch& scratch, std::chrono::milliseconds length) {
+const std::string kLauncher = std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/HalvixLauncher";
+
+// One recording by `launcher` of `length` from its "started" line, as the backend runs it.
+Cost record(const std::string& launcher, const Scratch& scratch, std::chrono::milliseconds length) {
   fs::remove(scratch.path("video.mp4"));
   fs::remove(scratch.path("receipt.json"));
-  ChildProcess recorder({std::string(HALVIX_BUNDLE_CONTENTS) + "/MacOS/HalvixLauncher", "--record-owned-window", kPid,
+  ChildProcess recorder({launcher, "--record-owned-window", kPid,
                          kStart, "1", scratch.path("video.mp4"), scratch.path("receipt.json"), "180",
                          scratch.path("card.json"), "bench"},
                         {"HALVIX_SIM_DESKTOP=" + scratch.path("desktop.json").string(), "HALVIX_SIM_CLOCK_SCALE=1",
@@ -174,16 +176,22 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// HALVIX_BENCH_OTHER_LAUNCHER may name another build of the launcher, measured in each round too
+// (other_recorder_cpu_ms_per_frame), to compare two builds under the same load.
 void BM_RecorderModeCpuPerFrame(benchmark::State& state) {
   if (!ffmpegInstalled()) {
     state.SkipWithError("ffmpeg is not installed (apt-get install ffmpeg)");
     return;
   }
   const Scratch scratch;
-  std::vector<double> recorder, ffmpeg, simulated, ratio, ratioWithoutSimulation;
+  const char* otherLauncher = std::getenv("HALVIX_BENCH_OTHER_LAUNCHER");
+  std::vector<double> recorder, ffmpeg, simulated, ratio, ratioWithoutSimulation, other;
   for (auto _ : state) {
     const auto begun = std::chrono::steady_clock::now();
-    const double recorderFrame = perFrame(record(scratch, kLongRun), record(scratch, kShortRun));
+    const double recorderFrame = perFrame(record(kLauncher, scratch, kLongRun), record(kLauncher, scratch, kShortRun));
+    if (otherLauncher) {
+      other.push_back(perFrame(record(otherLauncher, scratch, kLongRun), record(otherLauncher, scratch, kShortRun)));
+    }
     const double ffmpegFrame = perFrame(encodeWithFfmpeg(scratch, kLongRun), encodeWithFfmpeg(scratch, kShortRun));
     const double simulatedFrame = simulatedFrameCost();
     recorder.push_back(recorderFrame);
@@ -198,6 +206,7 @@ void BM_RecorderModeCpuPerFrame(benchmark::State& state) {
   state.counters["simulated_desktop_cpu_ms_per_frame"] = median(simulated) * 1000;
   state.counters["recorder_over_ffmpeg"] = median(ratio);
   state.counters["recorder_without_simulation_over_ffmpeg"] = median(ratioWithoutSimulation);
+  if (otherLauncher) state.counters["other_recorder_cpu_ms_per_frame"] = median(other) * 1000;
 }
 BENCHMARK(BM_RecorderModeCpuPerFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -32,18 +32,17 @@ double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A host session with the test peer, for the frame figure.
 struct Session {
   test::ReceiptPlace place;
   test::TestPeer peer{test::TestPeer::Kind::webrtcbin};
   std::string offer;
   std::optional<test::ChildProcess> host;
-  Clock::time_point started;
 
   explicit Session(const std::string& program) {
     auto event = peer.next("offer");
     if (!event) throw std::runtime_error("the peer printed no offer");
     offer = (*event)["sdp"];
-    started = Clock::now();
     host.emplace(std::vector<std::string>{program, "--remote-desktop"}, kLoopbackOnly);
   }
   std::string signal() const { return test::signal_line("view", place.descriptor(), offer); }
@@ -89,15 +88,35 @@ double from_scratch_answer(const std::string& offer, std::chrono::milliseconds d
   return ms;  // the answerer is ended on the way out
 }
 
-// The host's signal line written `delay` after its start; milliseconds to its answer line.
-double host_answer(Session& session, std::chrono::milliseconds delay) {
-  std::this_thread::sleep_until(session.started + delay);
+// The host started afresh, its signal line written `delay` after its start; milliseconds to its answer line.
+double host_answer(const std::string& program, const std::string& offer, std::chrono::milliseconds delay) {
+  test::ReceiptPlace place;
+  const auto started = Clock::now();
+  test::ChildProcess host({program, "--remote-desktop"}, kLoopbackOnly);
+  std::this_thread::sleep_until(started + delay);
   const auto start = Clock::now();
-  session.host->write(session.signal());
-  const auto answer = session.host->read_line(60s);
+  host.write(test::signal_line("view", place.descriptor(), offer));
+  const auto answer = host.read_line(60s);
   const double ms = milliseconds_since(start);
   if (!answer || !answer->starts_with(R"({"sdp":)")) throw std::runtime_error("no answer line");
+  host.close_stdin();
+  host.wait(60s);
   return ms;
+}
+
+// An offer of the webrtcbin test peer, made once: the answers are never used, so every turn answers this one
+// and no peer runs beside the turns.
+const std::string& peer_offer() {
+  static const std::string offer = [] {
+    test::TestPeer peer{test::TestPeer::Kind::webrtcbin};
+    auto event = peer.next("offer");
+    if (!event) throw std::runtime_error("the peer printed no offer");
+    std::string sdp = (*event)["sdp"];
+    peer.close_input();
+    peer.wait(60s);
+    return sdp;
+  }();
+  return offer;
 }
 
 double median(std::vector<double> values) {
@@ -107,41 +126,43 @@ double median(std::vector<double> values) {
 }
 
 // Signal line written to answer line read, the signal written `range(0)` ms after the host's start (callers
-// write it as soon as they have started the host). Beside it, in turn with each session and to the same
-// offer: a webrtcbin built from scratch at that moment in another process (goal: the host no later than it
-// plus 15 ms, at every delay), and a bare webrtcbin in this process with its plugins and certificate loaded
-// (goal: within 15 ms of it once the host's warm-up is done). Counters are medians; over_* are the medians and
-// the largest of the differences between turns of one round. HALVIX_BENCH_OTHER_HOST may name another build
-// of the host, measured in turn too (other_host_ms), to compare two builds under the same load.
+// write it as soon as they have started the host). Beside it, in turn with each session (which of the two goes
+// first alternates) and to the same offer: a webrtcbin built from scratch at that moment in another process
+// (goal: the host no later than it plus 15 ms, at every delay), and a bare webrtcbin in this process with its
+// plugins and certificate loaded (goal: within 15 ms of it once the host's warm-up is done). Counters are
+// medians; over_* are the medians and the largest of the differences within a round.
+// HALVIX_BENCH_OTHER_HOST may name another build of the host, measured in each round too (other_host_ms,
+// over_other_host_ms), to compare two builds under the same load.
 void BM_SignalToAnswer(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   prewarm_webrtc_stack();
+  const std::string& offer = peer_offer();
   const std::chrono::milliseconds delay(state.range(0));
   const char* other_host = std::getenv("HALVIX_BENCH_OTHER_HOST");
-  std::vector<double> host, scratch, warm, other, over_scratch, over_warm;
+  std::vector<double> host, scratch, warm, other, over_scratch, over_warm, over_other;
+  bool host_first = true;
   auto round = [&] {
-    double host_ms = 0;
-    std::string offer;
-    {
-      Session session(test::kHostProgram);
-      host_ms = host_answer(session, delay);
-      offer = session.offer;
-    }
-    const double scratch_ms = from_scratch_answer(offer, delay);
+    double host_ms = 0, scratch_ms = 0, other_ms = 0;
+    if (host_first) host_ms = host_answer(test::kHostProgram, offer, delay);
+    scratch_ms = from_scratch_answer(offer, delay);
+    if (other_host) other_ms = host_answer(other_host, offer, delay);
+    if (!host_first) host_ms = host_answer(test::kHostProgram, offer, delay);
+    host_first = !host_first;
     const double warm_ms = warm_webrtcbin_answer(offer);
-    if (other_host) {
-      Session session(other_host);
-      other.push_back(host_answer(session, delay));
-    }
     host.push_back(host_ms);
     scratch.push_back(scratch_ms);
     warm.push_back(warm_ms);
     over_scratch.push_back(host_ms - scratch_ms);
     over_warm.push_back(host_ms - warm_ms);
+    if (other_host) {
+      other.push_back(other_ms);
+      over_other.push_back(host_ms - other_ms);
+    }
     return host_ms;
   };
-  round();  // warm-up: file caches, the peer's own start
+  round();  // warm-up: file caches
   host.clear(), scratch.clear(), warm.clear(), other.clear(), over_scratch.clear(), over_warm.clear();
+  over_other.clear();
   for (auto _ : state) state.SetIterationTime(round() / 1000);
   state.counters["host_ms"] = median(host);
   state.counters["from_scratch_ms"] = median(scratch);
@@ -149,7 +170,10 @@ void BM_SignalToAnswer(benchmark::State& state) {
   state.counters["max_over_from_scratch_ms"] = *std::max_element(over_scratch.begin(), over_scratch.end());
   state.counters["warm_webrtcbin_ms"] = median(warm);
   state.counters["over_warm_ms"] = median(over_warm);
-  if (other_host) state.counters["other_host_ms"] = median(other);
+  if (other_host) {
+    state.counters["other_host_ms"] = median(other);
+    state.counters["over_other_host_ms"] = median(over_other);
+  }
 }
 BENCHMARK(BM_SignalToAnswer)
     ->ArgName("delay_ms")
@@ -161,7 +185,7 @@ BENCHMARK(BM_SignalToAnswer)
     ->Arg(500)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(12)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // Frames of the built-in 1440x900 display sent back to back for `range(0)` seconds.
