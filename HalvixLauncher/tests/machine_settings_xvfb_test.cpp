@@ -1,0 +1,232 @@
+// The real launcher on an X server (Xvfb, no window manager), worked as a person would with xdotool's pointer and
+// keys (XTEST), against the fake backend and the simulated desktop:
+// - one click on a granted permission row sends the user to System Settings and starts the monitor; a click back
+//   in the window ends it, and no check starts after the return's own;
+// - a grant that arrives while the permission guide's tile is being dragged, and a second install folder that
+//   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
+// - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it.
+// Where a row sits is taken from the same settings page laid out here, offscreen.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QTest>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "KitTestSupport.h"
+#include "kit/PermissionRow.h"
+#include "shell/HalvixLauncher.h"
+#include "support/HostRunsBundle.h"
+#include "support/RecordingAreas.h"
+#include "support/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace testing_support;
+
+const QStringList kStatus{"app-control", "--action", "status"};
+const QStringList kPrepareInstall{"chrome-extension", "--action", "prepare-install"};
+const QString kAllOn = QStringLiteral(R"({"running":true,"desktopEnabled":true,"commandsEnabled":true})");
+
+const char kSettingsRule[] =
+    R"({"on": {"openUrl": "x-apple.systempreferences:"}, "do": [{"launch": {"takesFront": true, "process": {
+        "pid": 4194700, "executable": "/System/Applications/System Settings.app/Contents/MacOS/System Settings",
+        "app": {"name": "System Settings", "bundleId": "com.apple.systempreferences"}}}}]})";
+
+// The fake backend's answers for a paired Mac whose background runs with both capabilities on.
+QJsonArray launchAnswers() {
+  return {scripted({"pairing-account"}, replyOnly(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")),
+          scripted(kStatus, replyOnly(kAllOn)),
+          scripted({"app-control", "--action", "privacy-status"},
+                   replyOnly(R"({"enabled":false,"categories":{"passwords":true,"tokens":true,"apiKeys":true,"privateKeys":true}})")),
+          scripted({"app-control", "--action", "quit"}, replyOnly("{}"))};
+}
+
+using Row = QPointer<PermissionRow> SettingsPageControls::*;
+
+// Where a settings row is in the main window, laid out by the same shell offscreen.
+QPoint rowInWindow(Row row) {
+  ensureApplication();
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  rig.launcher->openShellSettings();
+  QWidget* window = rig.launcher->window();
+  window->show();
+  QApplication::processEvents();
+  QWidget* target = rig.launcher->settingsControls().*row;
+  EXPECT_TRUE(target->visibleRegion().boundingRect().contains(target->rect().center())) << "the row is scrolled away";
+  return target->mapTo(window, target->rect().center());
+}
+
+class SettingsOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = xvfbToolsMissing(true)) GTEST_SKIP() << *missing;
+    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    home = bundle.made.scratch() / "home";
+    fs::create_directories(home / "Documents");
+  }
+
+  // Starts the launcher on the desktop `description` (else the built-in one), waits for its window and opens the
+  // settings page.
+  void start(const std::optional<std::string>& description, QJsonArray answers = {}) {
+    QJsonArray commands = launchAnswers();
+    for (const QJsonValue& command : answers) commands.prepend(command);
+    bundle.made.writeScenario(commands);
+    std::vector<EnvChange> env{{"DISPLAY", server.display()},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"XDG_RUNTIME_DIR", bundle.made.tmp().string()},
+                               {"HOME", home.string()},
+                               {"HALVIX_SIM_LOG", log().string()}};
+    if (description) {
+      std::ofstream(bundle.made.scratch() / "desktop.json") << *description;
+      env.push_back({"HALVIX_SIM_DESKTOP", (bundle.made.scratch() / "desktop.json").string()});
+    } else {
+      env.push_back({"HALVIX_SIM_DESKTOP", std::nullopt});
+    }
+    launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.made.launcher().string()}, bundle.made.env(env));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = server.window(QStringLiteral("Halvix"))).has_value(); }, 60000))
+        << "the main window never showed";
+    // The launch's own checks first: the pairing account decides whether the page is covered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) >= 1 && !bundle.hostRuns().empty(); }, 60000));
+    server.click(window->topLeft() + QPoint(window->width() / 2, 20));
+    server.key("ctrl+comma");
+    QTest::qWait(500);
+  }
+
+  void clickRow(Row row) { server.click(window->topLeft() + rowInWindow(row)); }
+
+  // The launcher quits on SIGTERM (its backend's quit answers) and ends with status 0.
+  void expectCleanQuit() {
+    ASSERT_TRUE(launcher->stillRunningAfter(std::chrono::milliseconds(200))) << "the launcher ended early";
+    kill(launcher->pid(), SIGTERM);
+    const ProcessResult result = launcher->finish(std::chrono::seconds(60));
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.status << "\n" << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+
+  fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
+
+  XvfbServer server;
+  HostRunsBundle bundle{kRealHost};
+  fs::path home;
+  std::unique_ptr<ChildProcess> launcher;
+  std::optional<QRect> window;
+};
+
+TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
+  // The built-in desktop: permissions granted, and a System Settings deep link brings System Settings to the front.
+  start(std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= 1; }, 30000));
+  QTest::qWait(2000);
+  const std::size_t beforeClick = bundle.hostRuns().size();
+  clickRow(&SettingsPageControls::accessibilityButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log(), "launch", launcher->pid()).empty(); }, 30000))
+      << "the row did not open System Settings";
+  // The monitor polls every 2 s while the user is away.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= beforeClick + 3; }, 30000));
+
+  // The user comes back: the monitor ends, and the return checks once.
+  server.click(window->topLeft() + QPoint(window->width() - 300, 120));
+  QTest::qWait(1500);
+  const std::size_t afterReturn = bundle.hostRuns().size();
+  QTest::qWait(7000);
+  EXPECT_LE(bundle.hostRuns().size(), afterReturn + 1) << "checks went on after the return";
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsCleanly) {
+  // Accessibility is granted 12 s (desktop time) after the launcher starts, while the test holds a drag.
+  const int grantAt = 12000 * HALVIX_TEST_SLOWDOWN;
+  start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule +
+        R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
+  clickRow(&SettingsPageControls::accessibilityButton);
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
+      << "no drag guide";
+  const QPoint tile = guide->topLeft() + QPoint(14 + 94, (guide->height() - 60) / 2 + 30);
+  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
+                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
+                  std::to_string(tile.y() - 160)});
+  ASSERT_TRUE(server.window(QStringLiteral("添加 Halvix")).has_value()) << "the grant came before the drag";
+  // The monitor sees the grant during the drag and closes the guide.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("添加 Halvix")).has_value(); }, grantAt + 30000));
+  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 200), "mouseup", "1"});
+  QTest::qWait(1000);
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigtermQuitsCleanly) {
+  const fs::path first = bundle.made.scratch() / "extension-1";
+  const fs::path second = bundle.made.scratch() / "extension-2";
+  const fs::path release = bundle.made.scratch() / "second-reply";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  start(std::nullopt,
+        {scripted(kPrepareInstall,
+                  {answer({out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(first.string())))}),
+                   answer({waitForFile(release), out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(second.string())))})})});
+  clickRow(&SettingsPageControls::chromeConnectionButton);
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
+      << "no install guide";
+  const ProcessResult firstId = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
+  // A second click prepares again; its reply waits until the drag runs.
+  clickRow(&SettingsPageControls::chromeConnectionButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kPrepareInstall) == 2; }, 30000));
+  const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
+  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
+                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
+                  std::to_string(tile.y() - 200)});
+  std::ofstream(release) << "go";
+  // The new guide replaces the dragged one while the drag runs.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const ProcessResult shown = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
+    return shown.status == 0 && shown.out != firstId.out;
+  }, 30000));
+  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 240), "mouseup", "1"});
+  QTest::qWait(1000);
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
+  const fs::path project = home / "Projects/Demo.xcodeproj";
+  fs::create_directories(project / "project.xcworkspace");
+  std::ofstream(project / "project.pbxproj") << "// !$*UTF8*$!";
+  start(std::nullopt, {scripted({"mobile-xcode", "--action", "authorize"}, replyOnly("{}"))});
+  clickRow(&SettingsPageControls::xcodePermissionButton);
+  // The Xcode dialog: its second button asks for a project.
+  QTest::qWait(800);
+  server.key("Tab");
+  server.key("Tab");
+  server.key("space");
+  QTest::qWait(800);
+  // The chooser has the keyboard: the path, then Return.
+  server.type(project.string());
+  server.key("Return");
+  std::vector<QStringList> calls;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    calls.clear();
+    for (const QStringList& call : bundle.made.loggedArguments())
+      if (call.value(0) == QLatin1String("mobile-xcode")) calls.push_back(call);
+    return !calls.empty();
+  }, 30000)) << "no mobile-xcode command";
+  ASSERT_EQ(calls.size(), 1u);
+  const QStringList& argv = calls.front();
+  ASSERT_EQ(argv.size(), 7);
+  EXPECT_EQ(argv.mid(0, 4), (QStringList{"mobile-xcode", "--action", "authorize", "--file"}));
+  EXPECT_EQ(argv[4], QString::fromStdString(fs::canonical(project).string()));
+  EXPECT_EQ(argv[5], "--folder");
+  EXPECT_TRUE(QFileInfo(argv[6]).fileName().startsWith("halvix-xcode-permission-")) << argv[6].toStdString();
+  expectCleanQuit();
+}
+
+}  // namespace
