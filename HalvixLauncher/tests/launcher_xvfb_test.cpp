@@ -15,19 +15,11 @@
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
+#include "support/XvfbServer.h"
 
 namespace {
 
 using namespace testing_support;
-
-// A display number nobody uses yet.
-int freeDisplay() {
-  for (int display = 140 + getpid() % 200;; ++display) {
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
-        !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      return display;
-  }
-}
 
 // The bounding box of the pixels that are not the black root window.
 QRect drawnArea(const QImage& image) {
@@ -41,25 +33,13 @@ QRect drawnArea(const QImage& image) {
   return box;
 }
 
-bool xvfbMissing() { return !std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/import"); }
-
-// Xvfb on a free display, 1440 x 900, black root; `display` is ":N".
-std::unique_ptr<ChildProcess> startServer(std::string& display) {
-  display = ":" + std::to_string(freeDisplay());
-  auto server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"});
-  const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!std::filesystem::exists(socket)) ADD_FAILURE() << "Xvfb did not start";
-  return server;
-}
-
 TEST(LauncherOnXvfb, MainWindowIsMappedAtTheRuleSizeAndShowsTheShell) {
-  if (xvfbMissing()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
+  if (const auto missing = xvfbToolsMissing()) GTEST_SKIP() << *missing;
   TempBundle bundle;
   bundle.writeScenario({});
-  std::string display;
-  auto server = startServer(display);
+  XvfbServer server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const std::string display = server.display();
 
   ChildProcess launcher({bundle.launcher().string()},
                         bundle.env({{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
@@ -83,7 +63,6 @@ TEST(LauncherOnXvfb, MainWindowIsMappedAtTheRuleSizeAndShowsTheShell) {
   }
   EXPECT_GT(colours.size(), 30);
   launcher.finish(std::chrono::milliseconds(0));
-  server->finish(std::chrono::milliseconds(0));
 }
 
 // A relay event of the one conversation, `ago` seconds before the fake's now.
@@ -109,7 +88,7 @@ int pixelsNear(const QImage& image, const QRect& area, QRgb colour) {
 }
 
 TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
-  if (xvfbMissing()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
+  if (const auto missing = xvfbToolsMissing()) GTEST_SKIP() << *missing;
   const QJsonObject topology = QJsonDocument::fromJson(R"({
     "selfMachineId": "m-self", "generatedAt": "$now",
     "clients": [{"id": "c1", "name": "Client A", "label": "alice", "connected": true, "trust": "verified"},
@@ -135,8 +114,9 @@ TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   options.identifier = LauncherBuild::kSandboxIdentifier;
   TempBundle bundle(options);
   bundle.writeScenario({});
-  std::string display;
-  auto server = startServer(display);
+  XvfbServer server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const std::string display = server.display();
   ChildProcess launcher({bundle.launcher().string()},
                         bundle.env({{"DISPLAY", display},
                                     {"QT_QPA_PLATFORM", "xcb"},
@@ -175,7 +155,6 @@ TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   for (std::size_t i = 2; i < polls.size(); ++i)
     EXPECT_GE(polls[i]["at"].toDouble() - polls[i - 1]["at"].toDouble(), 2900) << "a poll started while one was held";
   launcher.finish(std::chrono::milliseconds(0));
-  server->finish(std::chrono::milliseconds(0));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // - a grant that arrives while the permission guide's tile is being dragged, and a second install folder that
 //   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
 // - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it.
-// Where a row sits is taken from the same settings page laid out here, offscreen.
+// Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,10 +20,12 @@
 #include <thread>
 
 #include "KitTestSupport.h"
-#include "kit/PermissionRow.h"
-#include "shell/HalvixLauncher.h"
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/ControlColors.h"
+#include "kit/core/SystemColors.h"
 #include "support/HostRunsBundle.h"
-#include "support/RecordingAreas.h"
+#include "support/ScreenText.h"
 #include "support/XvfbServer.h"
 
 namespace fs = std::filesystem;
@@ -50,26 +52,11 @@ QJsonArray launchAnswers() {
           scripted({"app-control", "--action", "quit"}, replyOnly("{}"))};
 }
 
-using Row = QPointer<PermissionRow> SettingsPageControls::*;
-
-// Where a settings row is in the main window, laid out by the same shell offscreen.
-QPoint rowInWindow(Row row) {
-  ensureApplication();
-  LauncherRig rig;
-  rig.launcher->applicationDidFinishLaunching();
-  rig.launcher->openShellSettings();
-  QWidget* window = rig.launcher->window();
-  window->show();
-  QApplication::processEvents();
-  QWidget* target = rig.launcher->settingsControls().*row;
-  EXPECT_TRUE(target->visibleRegion().boundingRect().contains(target->rect().center())) << "the row is scrolled away";
-  return target->mapTo(window, target->rect().center());
-}
-
 class SettingsOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const auto missing = xvfbToolsMissing(true)) GTEST_SKIP() << *missing;
+    ensureApplication();  // writes the texts looked for, offscreen
     ASSERT_TRUE(server.started()) << "Xvfb did not start";
     home = bundle.made.scratch() / "home";
     fs::create_directories(home / "Documents");
@@ -102,7 +89,22 @@ class SettingsOnXvfb : public ::testing::Test {
     QTest::qWait(500);
   }
 
-  void clickRow(Row row) { server.click(window->topLeft() + rowInWindow(row)); }
+  // Clicks the settings row with this name, scrolling the page down until it shows.
+  void clickRow(const QString& name) {
+    const QRect page(window->x() + 220, window->y() + 40, window->width() - 220, window->height() - 40);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const QImage screen = server.grab(bundle.made.scratch() / "screen.png");
+      if (const auto found = findText(screen, name, kitFont(13, KitWeight::medium), page,
+                                      toQColor(SystemColors::label.resolve(Appearance::aqua)))) {
+        server.click(*found);
+        return;
+      }
+      server.xdotool({"mousemove", std::to_string(page.center().x()), std::to_string(page.center().y()), "click",
+                      "--repeat", "3", "5"});
+      QTest::qWait(300);
+    }
+    ADD_FAILURE() << "no row " << name.toStdString() << " on the screen; see " << (bundle.made.scratch() / "screen.png");
+  }
 
   // The launcher quits on SIGTERM (its backend's quit answers) and ends with status 0.
   void expectCleanQuit() {
@@ -128,7 +130,7 @@ TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= 1; }, 30000));
   QTest::qWait(2000);
   const std::size_t beforeClick = bundle.hostRuns().size();
-  clickRow(&SettingsPageControls::accessibilityButton);
+  clickRow(QStringLiteral("辅助功能"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log(), "launch", launcher->pid()).empty(); }, 30000))
       << "the row did not open System Settings";
   // The monitor polls every 2 s while the user is away.
@@ -148,7 +150,7 @@ TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsClea
   const int grantAt = 12000 * HALVIX_TEST_SLOWDOWN;
   start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule +
         R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
-  clickRow(&SettingsPageControls::accessibilityButton);
+  clickRow(QStringLiteral("辅助功能"));
   std::optional<QRect> guide;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
       << "no drag guide";
@@ -174,13 +176,13 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
         {scripted(kPrepareInstall,
                   {answer({out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(first.string())))}),
                    answer({waitForFile(release), out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(second.string())))})})});
-  clickRow(&SettingsPageControls::chromeConnectionButton);
+  clickRow(QStringLiteral("Google Chrome"));
   std::optional<QRect> guide;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
       << "no install guide";
   const ProcessResult firstId = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
   // A second click prepares again; its reply waits until the drag runs.
-  clickRow(&SettingsPageControls::chromeConnectionButton);
+  clickRow(QStringLiteral("Google Chrome"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kPrepareInstall) == 2; }, 30000));
   const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
   server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
@@ -194,6 +196,15 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
   }, 30000));
   server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 240), "mouseup", "1"});
   QTest::qWait(1000);
+  // The new guide is closed with its own link first: a quit with a guide window still open is handled apart.
+  const std::optional<QRect> shown = server.window(QStringLiteral("安装 Halvix Browser"));
+  ASSERT_TRUE(shown.has_value());
+  const auto closeLink = findText(server.grab(bundle.made.scratch() / "screen.png"), QStringLiteral("关闭"),
+                                  kitFont(12, KitWeight::medium), *shown,
+                                  toQColor(linkButtonStyle(false).colour.resolve(Appearance::darkAqua)));
+  ASSERT_TRUE(closeLink.has_value()) << "no close link on the guide";
+  server.click(*closeLink);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("安装 Halvix Browser")).has_value(); }, 10000));
   expectCleanQuit();
 }
 
@@ -202,7 +213,7 @@ TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
   fs::create_directories(project / "project.xcworkspace");
   std::ofstream(project / "project.pbxproj") << "// !$*UTF8*$!";
   start(std::nullopt, {scripted({"mobile-xcode", "--action", "authorize"}, replyOnly("{}"))});
-  clickRow(&SettingsPageControls::xcodePermissionButton);
+  clickRow(QStringLiteral("Xcode"));
   // The Xcode dialog: its second button asks for a project.
   QTest::qWait(800);
   server.key("Tab");
