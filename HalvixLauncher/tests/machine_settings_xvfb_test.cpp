@@ -15,6 +15,8 @@
 
 #include <signal.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -141,13 +143,15 @@ TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
   QTest::qWait(1500);
   const std::size_t afterReturn = bundle.hostRuns().size();
   QTest::qWait(7000);
+  std::printf("desktop host runs: %zu before the row's click, %zu 1.5 s after the return, %zu 7 s later\n", beforeClick,
+              afterReturn, bundle.hostRuns().size());
   EXPECT_LE(bundle.hostRuns().size(), afterReturn + 1) << "checks went on after the return";
   expectCleanQuit();
 }
 
 TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsCleanly) {
-  // Accessibility is granted 12 s (desktop time) after the launcher starts, while the test holds a drag.
-  const int grantAt = 12000 * HALVIX_TEST_SLOWDOWN;
+  // Accessibility is granted 16 s (desktop time) after the launcher starts, while the test holds a drag.
+  const int grantAt = 16000 * HALVIX_TEST_SLOWDOWN;
   start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule +
         R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
   clickRow(QStringLiteral("辅助功能"));
@@ -236,6 +240,7 @@ TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
   EXPECT_EQ(argv.mid(0, 4), (QStringList{"mobile-xcode", "--action", "authorize", "--file"}));
   EXPECT_EQ(argv[4], QString::fromStdString(fs::canonical(project).string()));
   EXPECT_EQ(argv[5], "--folder");
+  std::printf("backend call: halvix-cli %s\n", qPrintable(argv.join(QLatin1Char(' '))));
   EXPECT_TRUE(QFileInfo(argv[6]).fileName().startsWith("halvix-xcode-permission-")) << argv[6].toStdString();
   expectCleanQuit();
 }
