@@ -9,6 +9,7 @@
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LauncherBuild.h"
 #include "kit/KitColor.h"
+#include "kit/StockWidgets.h"
 #include "kit/core/DrawingAppearance.h"
 
 #include <QApplication>
@@ -83,6 +84,9 @@ int runDesktopApplication(int argc, char** argv) {
   const QString reopenSocket = InstanceChannel::socketPath(environment.flavour.bundleIdentifier);
   // A launcher of this build already runs for this user: it shows its window, this start ends.
   if (!preview && InstanceChannel::askRunningToShow(reopenSocket)) return 0;
+  // Before the first widget, and after the system's appearance was read from the platform's palette.
+  loadQtChineseTexts(application);
+  useKitLookForStockWidgets();
 
   HalvixLauncher delegate(std::move(environment));
   if (!preview) delegate.listenForReopen(reopenSocket);

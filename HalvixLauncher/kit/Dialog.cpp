@@ -8,6 +8,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/SheetHost.h"
+#include "kit/StockWidgets.h"
 #include "kit/SymbolTile.h"
 #include "kit/TechBackdrop.h"
 #include "kit/WrappingLabel.h"
@@ -69,6 +70,8 @@ QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int
     column->addWidget(messageLabel);
     int width = sheetWidth;
     if (spec.accessory) {
+        // Stock widgets in the accessory (pop-ups, fields) take the dark backdrop's colours in both appearances.
+        spec.accessory->setPalette(kitStockPalette(Appearance::darkAqua));
         column->addWidget(spec.accessory, 0, Qt::AlignLeft);
         width = std::max(width, spec.accessory->width() + 48);
     }

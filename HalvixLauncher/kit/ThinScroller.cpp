@@ -1,9 +1,9 @@
 #include "kit/ThinScroller.h"
 
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
-void useThinScroller(QScrollArea* scroll)
+void useThinScroller(QAbstractScrollArea* scroll)
 {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(

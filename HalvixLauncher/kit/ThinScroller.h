@@ -1,5 +1,5 @@
 #pragma once
 // A slim vertical scroller that stays out of the way on both appearances: a grey handle, no track, no arrows.
-class QScrollArea;
+class QAbstractScrollArea;
 
-void useThinScroller(QScrollArea* scroll);
+void useThinScroller(QAbstractScrollArea* scroll);

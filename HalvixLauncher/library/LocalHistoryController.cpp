@@ -2,6 +2,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
+#include "kit/KitFileChooser.h"
 #include "kit/FlippedView.h"
 #include "kit/Headings.h"
 #include "kit/KitColor.h"
@@ -20,7 +21,6 @@
 #include "library/LocalPlansController.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -39,11 +39,10 @@ LocalHistoryController::LocalHistoryController(RunClosure run, std::function<voi
       [run](const QStringList& arguments, HistoryCompletion completion) { run(arguments, std::move(completion)); },
       std::move(onTreeSelection), std::move(onProjectSelection), std::move(clock));
   chooseBackupFile = [](QWidget* window) -> std::optional<QString> {
-    QFileDialog dialog(window, QStringLiteral("选择备份中的 agent.sqlite"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("选择 Halvix 备份里的 agent.sqlite；仅以只读方式查看。"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    FileChooserOptions options;
+    options.title = QStringLiteral("选择备份中的 agent.sqlite");
+    options.message = QStringLiteral("选择 Halvix 备份里的 agent.sqlite；仅以只读方式查看。");
+    return runFileChooser(window, options);
   };
   buildSidebarTree();
   buildView(std::move(run));

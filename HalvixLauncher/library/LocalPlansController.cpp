@@ -2,6 +2,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
+#include "kit/KitFileChooser.h"
 #include "kit/FlippedView.h"
 #include "kit/Headings.h"
 #include "kit/KitColor.h"
@@ -17,7 +18,6 @@
 
 #include <QClipboard>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -43,12 +43,11 @@ PlansDesktop standardDesktop(PlansDesktop desktop) {
 }
 
 std::optional<QString> pickPath(QWidget* window, const QString& title, const QString& message, bool folders) {
-  QFileDialog dialog(window, title);
-  dialog.setLabelText(QFileDialog::LookIn, message);
-  dialog.setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFile);
-  if (folders) dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  FileChooserOptions options;
+  options.title = title;
+  options.message = message;
+  options.rules.folders = folders;
+  return runFileChooser(window, options);
 }
 
 }  // namespace

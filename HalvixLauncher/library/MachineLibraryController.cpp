@@ -2,6 +2,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
+#include "kit/KitFileChooser.h"
 #include "kit/Headings.h"
 #include "kit/KitLabel.h"
 #include "kit/SettingsGroup.h"
@@ -12,21 +13,18 @@
 #include "library/LibraryWidgets.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-std::optional<QString> pick(QWidget* window, const QString& message, bool folders, const QStringList& filters = {}) {
-  QFileDialog dialog(window);
-  dialog.setLabelText(QFileDialog::LookIn, message);
-  dialog.setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFile);
-  if (folders) dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+std::optional<QString> pick(QWidget* window, const QString& message, bool folders, const QStringList& extensions = {}) {
+  FileChooserOptions options;
+  options.message = message;
+  options.rules.folders = folders;
+  options.rules.fileExtensions = extensions;
+  return runFileChooser(window, options);
 }
 
 }  // namespace
@@ -42,7 +40,7 @@ MachineLibraryController::MachineLibraryController(RunClosure run, MachineLibrar
   chooseSkillFolder = [](QWidget* window) { return pick(window, QStringLiteral("选择包含 SKILL.md 的 Skill 文件夹。"), true); };
   chooseMcpFile = [](QWidget* window) {
     return pick(window, QStringLiteral("选择包含 MCP 服务器的 JSON 或 TOML 配置文件。"), false,
-                {QStringLiteral("JSON 或 TOML (*.json *.toml)")});
+                {QStringLiteral("json"), QStringLiteral("toml")});
   };
   build();
   core->attach(this);

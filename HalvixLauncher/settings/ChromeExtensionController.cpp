@@ -4,6 +4,7 @@
 #include "kit/Badge.h"
 #include "kit/BrowserConnectionRow.h"
 #include "kit/Dialog.h"
+#include "kit/KitDrag.h"
 #include "kit/PermissionRow.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
@@ -51,11 +52,11 @@ ChromeExtensionController::ChromeExtensionController(LauncherHost& host, Permiss
   extension = std::make_unique<ChromeExtensionConnection>(*seams.scheduler, std::move(hooks));
 }
 
-ChromeExtensionController::~ChromeExtensionController() = default;
+ChromeExtensionController::~ChromeExtensionController() { deleteOutsideDrags(guide, IdleDeletion::now); }
 
 void ChromeExtensionController::dropGuide() {
-  if (guide) guide->hide();
-  guide.reset();
+  deleteOutsideDrags(guide);
+  guide.clear();
 }
 
 // ---- The row ------------------------------------------------------------------------------------------------
@@ -104,8 +105,8 @@ void ChromeExtensionController::installFolderPrepared(std::int32_t status, const
     showChromeExtensionDetails();
     return;
   }
-  if (guide) guide->hide();
-  auto opened = std::make_unique<ChromeExtensionInstallGuide>(*directory, seams.guide);
+  dropGuide();
+  auto* opened = new ChromeExtensionInstallGuide(*directory, seams.guide);
   opened->onDrop = [self = QPointer(this)] {
     if (self) self->extension->ensureChromeExtensionCompatibility();
   };
@@ -114,8 +115,8 @@ void ChromeExtensionController::installFolderPrepared(std::int32_t status, const
     self->bringMainWindowForward();
     self->showChromeExtensionDetails();
   };
-  guide = std::move(opened);
-  guide->show();
+  guide = opened;
+  opened->show();
 }
 
 void ChromeExtensionController::bringMainWindowForward() {

@@ -33,7 +33,7 @@ class ChromeExtensionController : public QObject {
   void openChromeExtensionPrivacy();
 
   bool preparingChromeInstall = false;
-  ChromeExtensionInstallGuide* chromeExtensionInstallGuide() const { return guide.get(); }
+  ChromeExtensionInstallGuide* chromeExtensionInstallGuide() const { return guide; }
 
  private:
   void dropGuide();
@@ -46,5 +46,6 @@ class ChromeExtensionController : public QObject {
   BrowserSeams& seams;
   BrowserConnectionsController& browsers;
   std::unique_ptr<ChromeExtensionConnection> extension;
-  std::unique_ptr<ChromeExtensionInstallGuide> guide;
+  // Owned; a guide dropped while its tile is being dragged goes once that drag is over.
+  QPointer<ChromeExtensionInstallGuide> guide;
 };

@@ -1,6 +1,7 @@
 #include "settings/ChromeExtensionInstallGuide.h"
 
 #include "kit/KitColor.h"
+#include "kit/KitDrag.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/LinkButton.h"
@@ -15,7 +16,6 @@
 #include "platform/screens.hpp"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -86,15 +86,13 @@ void ChromeExtensionDragView::mousePressEvent(QMouseEvent* event) { event->accep
 void ChromeExtensionDragView::mouseMoveEvent(QMouseEvent* event) {
   if (inDrag || !(event->buttons() & Qt::LeftButton)) return;
   inDrag = true;
-  auto* drag = new QDrag(this);
   auto* data = new QMimeData;
   data->setUrls({QUrl::fromLocalFile(folder)});
-  drag->setMimeData(data);
-  drag->setPixmap(image.scaled(42, 42, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  drag->setHotSpot(QPoint(21, 21));
-  const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
-  const QPoint end = QCursor::pos();
-  dragEnded(action != Qt::IgnoreAction, end.x(), primaryScreenTop() - end.y());
+  runKitDrag(this, data, image.scaled(42, 42, Qt::KeepAspectRatio, Qt::SmoothTransformation), QPoint(21, 21),
+             [this](bool accepted) {
+               const QPoint end = QCursor::pos();
+               dragEnded(accepted, end.x(), primaryScreenTop() - end.y());
+             });
 }
 
 void ChromeExtensionDragView::dragEnded(bool accepted, double x, double y) {

@@ -2,6 +2,7 @@
 
 #include "kit/ConnectionStatusRow.h"
 #include "kit/Dialog.h"
+#include "kit/KitFileChooser.h"
 #include "kit/PermissionRow.h"
 #include "kit/PlainToolTip.h"
 #include "kit/WrappingLabel.h"
@@ -14,7 +15,7 @@
 #include "platform/private_files.hpp"
 
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
@@ -31,23 +32,16 @@ MobileDeviceSeams MobileDeviceSeams::standard() {
     return QString::fromStdString(*path);
   };
   seams.chooseProject = [](QWidget* window, std::function<void(const std::optional<QString>&)> done) {
-    auto* panel = new QFileDialog(window, QStringLiteral("选择要授权的 Xcode 项目"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("请求授权"));
-    panel->setNameFilter(QStringLiteral("Xcode 项目 (*.xcodeproj *.xcworkspace)"));
-    panel->setToolTip(QStringLiteral("Xcode 可能会询问是否允许此代理及所选项目目录。请在 Xcode 中确认。"));
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(panel, &QFileDialog::fileSelected, panel, [done, answered](const QString& path) {
-      *answered = true;
-      done(path);
-    });
-    QObject::connect(panel, &QDialog::finished, panel, [done, answered](int) {
-      if (!*answered) done(std::nullopt);
-    });
-    panel->open();
+    FileChooserOptions options;
+    options.title = QStringLiteral("选择要授权的 Xcode 项目");
+    options.message = QStringLiteral("Xcode 可能会询问是否允许此代理及所选项目目录。请在 Xcode 中确认。");
+    options.prompt = QStringLiteral("请求授权");
+    // Projects and workspaces are folders that Xcode treats as one document: chosen, never opened.
+    const QStringList projects{QStringLiteral("xcodeproj"), QStringLiteral("xcworkspace")};
+    options.rules.fileExtensions = projects;
+    options.rules.bundleExtensions = projects;
+    options.bundleSymbol = QStringLiteral("hammer");
+    beginFileChooser(window, options, std::move(done));
   };
   seams.requestFolderBase = []() -> std::optional<QString> {
     const std::string directory = plat::user_temporary_directory();

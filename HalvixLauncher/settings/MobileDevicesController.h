@@ -29,7 +29,7 @@ struct MobileDeviceSeams {
   // The private folder the authorisation's request folders go in, none when it cannot be used.
   std::function<std::optional<QString>()> requestFolderBase;
 
-  // The running launcher's: fork and exec, the platform's workspace, a Qt file dialog, the user's private
+  // The running launcher's: fork and exec, the platform's workspace, the kit's file chooser, the user's private
   // temporary directory.
   static MobileDeviceSeams standard();
 };

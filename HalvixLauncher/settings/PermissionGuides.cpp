@@ -1,6 +1,7 @@
 #include "settings/PermissionGuides.h"
 
 #include "kit/KitColor.h"
+#include "kit/KitDrag.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/LinkButton.h"
@@ -14,7 +15,6 @@
 #include "platform/screens.hpp"
 
 #include <QApplication>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -183,15 +183,13 @@ void PermissionAppDragView::mouseMoveEvent(QMouseEvent* event) {
   if (!canDrag || inDrag || !(event->buttons() & Qt::LeftButton)) return;
   inDrag = true;
   setAttention(false);
-  auto* drag = new QDrag(this);
   auto* data = new QMimeData;
   data->setUrls({QUrl::fromLocalFile(appPath)});
-  drag->setMimeData(data);
-  drag->setPixmap(grab(QRect(10, 8, 44, 44)));
-  const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
-  inDrag = false;
-  const QPoint end = QCursor::pos();
-  if (onDragEnd) onDragEnd(action != Qt::IgnoreAction, end.x(), primaryTop() - end.y());
+  runKitDrag(this, data, grab(QRect(10, 8, 44, 44)), QPoint(22, 22), [this](bool accepted) {
+    inDrag = false;
+    const QPoint end = QCursor::pos();
+    if (onDragEnd) onDragEnd(accepted, end.x(), primaryTop() - end.y());
+  });
 }
 
 // ---- Panel ----------------------------------------------------------------------------------------------------

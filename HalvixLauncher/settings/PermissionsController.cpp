@@ -1,6 +1,7 @@
 #include "settings/PermissionsController.h"
 
 #include "kit/Dialog.h"
+#include "kit/KitDrag.h"
 #include "kit/KitLabel.h"
 #include "kit/SegmentBars.h"
 #include "kit/core/Palette.h"
@@ -343,6 +344,8 @@ void PermissionsController::showPermissionGuide(PermissionGuideMode mode, const 
   permissionDragGuideKey = key;
   opened->onAcceptedDrop = [self = QPointer<PermissionsController>(this)] {
     if (!self) return;
+    // The guide closed itself; it is ending its own drag, so it goes once that is over.
+    deleteOutsideDrags(self->guide);
     self->guide.clear();
     self->permissionDragGuideKey.reset();
     self->startPermissionMonitoring();
@@ -353,9 +356,10 @@ void PermissionsController::showPermissionGuide(PermissionGuideMode mode, const 
 }
 
 void PermissionsController::closePermissionGuide() {
+  // A grant seen by a monitor tick may close the guide while its tile is being dragged.
   if (guide) {
     guide->closeGuide();
-    guide->deleteLater();
+    deleteOutsideDrags(guide);
   }
   guide.clear();
   permissionDragGuideKey.reset();

@@ -13,6 +13,7 @@
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
+#include "shell/LauncherActivation.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
@@ -91,10 +92,17 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   if (flavour.forcesLightAppearance()) setDrawingAppearance(Appearance::aqua);
 
   const QPointer<HalvixLauncher> self(this);
+  activation = std::make_unique<LauncherActivation>(flavour.bundleIdentifier, [self] {
+    if (self) self->applicationDidBecomeActive();
+  });
   workspaceObservers = std::make_unique<WorkspaceObservers>(
       plat::workspace_notices(),
       WorkspaceObservers::Handlers{
-          [self](const QString& identifier) { if (self) self->machineSettingsArea->workspaceAppActivated(identifier); },
+          [self](const QString& identifier) {
+            if (!self) return;
+            self->activation->applicationCameToFront(identifier);
+            self->machineSettingsArea->workspaceAppActivated(identifier);
+          },
           [self](const QString& identifier) { if (self) self->machineSettingsArea->workspaceAppTerminated(identifier); }});
   history = environment.areas.history(
       makeRunClosure(), [self] { if (self) self->openHistory(); }, [self] { if (self) self->openPlans(); });
@@ -293,6 +301,7 @@ void HalvixLauncher::refreshAccountAndMachineStates() {
 
 void HalvixLauncher::applicationDidBecomeActive() {
   if (environment.flavour.topologyPreview) return;
+  if (activation) activation->activatedByWindowSystem();
   if (environment.flavour.sandboxClient && !flightHomePage) return;
   machineSettingsArea->stopPermissionMonitor();
   refreshAccountAndMachineStates();

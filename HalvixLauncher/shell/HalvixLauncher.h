@@ -28,6 +28,7 @@ class QSettings;
 
 class InstanceChannel;
 class WorkspaceObservers;
+class LauncherActivation;
 class KitLabel;
 
 class SidebarNavigationButton;
@@ -179,6 +180,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   SettingsPageControls controls;
   ShellStatusViews detachedStatus;
   std::unique_ptr<InstanceChannel> reopenChannel;
+  std::unique_ptr<LauncherActivation> activation;
   std::unique_ptr<WorkspaceObservers> workspaceObservers;
   QString reopenSocketPath;
   bool launched = false;

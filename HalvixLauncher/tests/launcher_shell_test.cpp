@@ -21,6 +21,9 @@
 #include "shell/ShellSidebar.h"
 #include "support/RecordingAreas.h"
 
+#include "platform/platform.hpp"
+#include "platform/sim/desktop.hpp"
+
 namespace {
 
 using testing_support::AreaRecord;
@@ -228,6 +231,52 @@ TEST_F(LauncherShell, ActivationStopsTheMonitorThenRechecksAndReadsTheExtensionO
   LauncherRig sandbox(sandboxFlavour());
   sandbox.launcher->applicationDidBecomeActive();
   EXPECT_TRUE(sandbox.record->calls.empty());
+}
+
+TEST_F(LauncherShell, AfterAnotherApplicationCameToTheFrontAClickOrKeyInTheWindowIsTheReturn) {
+  // The simulated desktop's applications take no focus: its workspace notices say who is in front.
+  const auto desktop = plat::sim::Desktop::from_json("{}");
+  plat::install(desktop);
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  QWidget* window = rig.launcher->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto returns = [&] { return rig.record->only({"stopPermissionMonitor"}).size(); };
+  int pid = 4194710;
+  const auto bringToFront = [&](const char* identifier) {
+    rig.record->clear();
+    desktop->apply(R"({"launch": {"takesFront": true, "process": {"pid": )" + std::to_string(++pid) +
+                   R"(, "executable": "/a", "app": {"name": "A", "bundleId": ")" + identifier + R"("}}}})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.record->only({"workspaceAppActivated:" + std::string(identifier)}).empty(); }));
+  };
+
+  // While the launcher is in front, clicks are only clicks.
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(400, 300));
+  EXPECT_EQ(returns(), 0u);
+
+  bringToFront("com.apple.systempreferences");
+  // A press on a floating panel that never takes the focus (the drag guides) is not a return...
+  QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  panel.resize(200, 100);
+  panel.show();
+  QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(returns(), 0u);
+  // ...a click into the main window is, once.
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(400, 300));
+  EXPECT_EQ(rig.record->calls.at(1), "stopPermissionMonitor");
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(400, 300));
+  EXPECT_EQ(returns(), 1u);
+
+  // A key press counts too; the window system's own activation ends the watch as well.
+  bringToFront("com.example.editor");
+  QTest::keyClick(window, Qt::Key_Shift);
+  EXPECT_EQ(returns(), 1u);
+  bringToFront("com.example.editor");
+  rig.launcher->applicationDidBecomeActive();
+  QTest::keyClick(window, Qt::Key_Shift);
+  EXPECT_EQ(returns(), 1u) << "only the window system's activation";
+  plat::install(plat::sim::Desktop::from_json("{}"));
 }
 
 TEST_F(LauncherShell, RunClosureAnswersAppUnavailableAtOnceOnceTheDelegateIsGone) {

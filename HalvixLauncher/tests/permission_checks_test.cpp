@@ -175,6 +175,28 @@ TEST(PermissionChecks, MonitorTicksNeverQueueAHostCheckAndSkipUnknownDocuments) 
   EXPECT_EQ(h.documentProbes, 1);
 }
 
+TEST(PermissionChecks, AMonitorNobodyStopsEndsAfterFiveMinutes) {
+  Harness h;
+  h.checks->startPermissionMonitoring();
+  h.scheduler.finishAll();
+  const int hostRuns = h.hostRuns;
+  for (int tick = 1; tick < PermissionChecks::kMonitorTickLimit; ++tick) {
+    h.scheduler.advance(PermissionChecks::kMonitorSeconds);
+    h.scheduler.finishAll();
+  }
+  EXPECT_TRUE(h.checks->monitoring());
+  h.scheduler.advance(PermissionChecks::kMonitorSeconds);
+  h.scheduler.finishAll();
+  EXPECT_FALSE(h.checks->monitoring()) << "300 s of ticks";
+  EXPECT_EQ(h.hostRuns, hostRuns + PermissionChecks::kMonitorTickLimit);
+  EXPECT_EQ(h.scheduler.activeTimers(), 0u);
+  // Started again (the user went back to System Settings), it gets a whole period anew.
+  h.checks->startPermissionMonitoring();
+  h.scheduler.advance(PermissionChecks::kMonitorSeconds * (PermissionChecks::kMonitorTickLimit - 1));
+  h.scheduler.finishAll();
+  EXPECT_TRUE(h.checks->monitoring());
+}
+
 TEST(PermissionChecks, SystemSettingsComingAndGoing) {
   Harness h;
   // Quitting while no monitor runs changes nothing.

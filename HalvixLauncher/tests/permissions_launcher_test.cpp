@@ -21,6 +21,7 @@
 #include "shell/ShellStatusViews.h"
 #include "shell/core/LifecycleTexts.h"
 #include "shell/core/MainQueue.h"
+#include "support/HostRunsBundle.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 
@@ -385,52 +386,19 @@ TEST_F(Permissions, NoGuideOutsideAnApplicationBundle) {
 
 namespace {
 
-// A bundle of its own for the real launcher, whose desktop host is a small script (it may run the real host, kept
-// beside it as halvix-desktop-real). Every host start appends its pid to host-runs.
-struct ScriptedHostBundle {
-  explicit ScriptedHostBundle(const std::string& hostBody) {
-    const fs::path macos = made.launcher().parent_path();
-    fs::copy_file(fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/halvix-desktop", macos / "halvix-desktop-real");
-    std::ofstream(macos / "halvix-desktop") << "#!/bin/sh\necho $$ >> '" << runsFile().string() << "'\n" << hostBody << "\n";
-    fs::permissions(macos / "halvix-desktop", fs::perms::owner_all);
+// A bundle of its own for the real launcher, with the fake backend's status and quit answers.
+struct ScriptedHostBundle : HostRunsBundle {
+  explicit ScriptedHostBundle(const std::string& hostBody) : HostRunsBundle(hostBody) {
     made.writeScenario(QJsonArray{scripted(kStatus, replyOnly(kAllOn)),
                                   scripted({"app-control", "--action", "quit"}, replyOnly("{}"))});
   }
-
-  fs::path runsFile() const { return made.scratch() / "host-runs"; }
-  std::vector<pid_t> hostRuns() const {
-    std::vector<pid_t> pids;
-    std::ifstream runs(runsFile());
-    for (pid_t pid = 0; runs >> pid;) pids.push_back(pid);
-    return pids;
-  }
-  int statusCalls() const {
-    int count = 0;
-    for (const QJsonObject& entry : made.logged()) {
-      count += entry.value("argv").toArray().at(1).toString() == u"app-control" &&
-               entry.value("argv").toArray().at(3).toString() == u"status";
-    }
-    return count;
-  }
-
-  TempBundle made;
+  int statusCalls() const { return callsOf(kStatus); }
 };
-
-// Entries of one kind that one process's simulated desktop logged (the hosts it starts share the log).
-std::vector<QJsonObject> desktopLog(const fs::path& log, const QString& kind, pid_t process) {
-  std::vector<QJsonObject> entries;
-  std::ifstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    const QJsonObject entry = parseJsonLine(line);
-    if (entry.value("kind").toString() == kind && entry.value("host").toInteger() == process) entries.push_back(entry);
-  }
-  return entries;
-}
 
 }  // namespace
 
 TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechecksWhenItQuits) {
-  ScriptedHostBundle own(R"(exec "$(dirname "$0")/halvix-desktop-real")");
+  ScriptedHostBundle own(kRealHost);
   // At ten times the speed (less in a sanitizer build, where each host run takes seconds): System Settings comes
   // to the front 4 s after the launcher starts and quits 12 s later.
   const double clockScale = 10.0 / HALVIX_TEST_SLOWDOWN;

@@ -16,19 +16,11 @@
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
+#include "support/XvfbServer.h"
 
 namespace {
 
 using namespace testing_support;
-
-int freeDisplay()
-{
-  for (int display = 340 + getpid() % 200;; ++display) {
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
-        !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      return display;
-  }
-}
 
 QJsonObject scenario(const char* name)
 {
@@ -80,8 +72,8 @@ QRect changedArea(const QImage& a, const QImage& b)
 
 TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
 {
-  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/import"))
-    GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
+  if (const auto missing = xvfbToolsMissing())
+    GTEST_SKIP() << *missing;
   ensureCoreApplication();
   FakeRelay relay(scenario("diagram"));
   CredentialFiles files;  // the scenario's snapshot names this machine "m-studio"
@@ -91,26 +83,16 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   // The account is paired, so no pairing card covers the page.
   bundle.writeScenario({scripted({"pairing-account"},
                                  {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
-  const std::string display = ":" + std::to_string(freeDisplay());
-  ChildProcess server({"/usr/bin/Xvfb", display, "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"});
-  const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+  XvfbServer server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const std::string display = server.display();
 
   ChildProcess launcher({bundle.launcher().string()},
                         bundle.env({{"DISPLAY", display},
                                     {"QT_QPA_PLATFORM", "xcb"},
                                     {"XDG_RUNTIME_DIR", bundle.tmp().string()},
                                     {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
-  const auto grab = [&](const char* name) {
-    const std::string path = (bundle.scratch() / name).string();
-    QImage image;
-    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", path}).status == 0 &&
-        image.load(QString::fromStdString(path)))
-      image = image.convertToFormat(QImage::Format_RGB32);
-    return image;
-  };
+  const auto grab = [&](const char* name) { return server.grab(bundle.scratch() / name); };
 
   // Poll until both columns show their cards (a loaded machine may take a while to start and poll).
   const QRgb light = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
@@ -149,7 +131,6 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   EXPECT_FALSE(moved.isEmpty()) << "the diagram animates";
 
   launcher.finish(std::chrono::milliseconds(0));
-  server.finish(std::chrono::milliseconds(0));
 }
 
 }  // namespace

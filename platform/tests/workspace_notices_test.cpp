@@ -90,4 +90,29 @@ TEST(WorkspaceNotices, ActivationAndQuitRequestsAnnounceOnlyRealChanges) {
   EXPECT_EQ(recorder.lines().size(), 2u) << "the same delivery reached the remaining observer only";
 }
 
+TEST(WorkspaceNotices, OpeningADeepLinkBringsItsApplicationToTheFront) {
+  // A System Settings deep link launches System Settings in front; other URLs and a failed open do nothing.
+  const auto description = [](bool opens) {
+    return std::string(R"({"faults": {"openUrl": )") + (opens ? "false" : "true") +
+           R"(}, "rules": [{"on": {"openUrl": "x-apple.systempreferences:"}, "do": [{"launch": {"process": )" +
+           kSettingsProcess + R"(, "takesFront": true}}]}]})";
+  };
+  const auto failing = Desktop::from_json(description(false));
+  EXPECT_FALSE(failing->workspace().open_url("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+  EXPECT_TRUE(failing->workspace().running_applications("com.apple.systempreferences").empty());
+
+  const auto desktop = Desktop::from_json(description(true));
+  Recorder recorder;
+  desktop->workspace_notices().add_observer(recorder.observer());
+  auto& workspace = desktop->workspace();
+  EXPECT_TRUE(workspace.open_url("https://example.invalid/x-apple.systempreferences:"));
+  EXPECT_TRUE(workspace.running_applications("com.apple.systempreferences").empty());
+  EXPECT_TRUE(workspace.open_url("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+  EXPECT_EQ(workspace.frontmost_application_pid(), 4194700);
+  EXPECT_EQ(recorder.wait_for(1), (std::vector<std::string>{"activated 4194700 com.apple.systempreferences System Settings"}));
+  // Opened again while in front: still the one application.
+  EXPECT_TRUE(workspace.open_url_with_application("x-apple.systempreferences:com.apple.preference.security", "/x.app"));
+  EXPECT_EQ(workspace.running_applications("com.apple.systempreferences"), (std::vector<std::int32_t>{4194700}));
+}
+
 }  // namespace

@@ -180,6 +180,7 @@ void PermissionChecks::runFourChecks() {
 void PermissionChecks::startPermissionMonitoring() {
   if (sandbox || monitor) return;
   refreshDesktopPermissions();
+  monitorTicks = 0;
   monitor = scheduler.every(kMonitorSeconds, whileAlive(self, [](PermissionChecks& checks) { checks.monitorTick(); }));
 }
 
@@ -188,6 +189,7 @@ void PermissionChecks::monitorTick() {
   // A tick never queues a host check behind a running one.
   if (!checkingPermissions) refreshHelperPermissions();
   if (documentsGranted.has_value() && !checkingDocuments) refreshDocuments(false);
+  if (++monitorTicks >= kMonitorTickLimit) stopPermissionMonitor();
 }
 
 void PermissionChecks::stopPermissionMonitor() {

@@ -35,6 +35,10 @@ class PermissionChecks {
  public:
   static constexpr double kWatchdogSeconds = 8.0;
   static constexpr double kMonitorSeconds = 2.0;
+  // The monitor ends on its own after this many ticks (5 minutes): long enough to find a list in System Settings,
+  // unlock it, switch the launcher on and answer a relaunch prompt, short enough that a missed return or quit
+  // costs at most that many host runs.
+  static constexpr int kMonitorTickLimit = 150;
   static constexpr const char* kSystemSettingsIdentifier = "com.apple.systempreferences";
 
   PermissionChecks(CheckScheduler& scheduler, PermissionCheckSeams seams, PermissionCheckView view, bool sandbox);
@@ -78,6 +82,7 @@ class PermissionChecks {
   PermissionCheckView view;
   const bool sandbox;
   std::optional<CheckScheduler::TimerId> hostWatchdog, documentsWatchdog, monitor;
+  int monitorTicks = 0;
   // Continuations and timers hold it weakly: they do nothing once the checks are gone.
   std::shared_ptr<PermissionChecks*> self;
 };

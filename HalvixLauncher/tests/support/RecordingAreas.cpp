@@ -71,6 +71,9 @@ class RecordingSettings : public PlaceholderMachineSettings {
   std::optional<bool> chromeExtensionPrepared() const override { return record->chromeExtensionPrepared; }
   void waitForChromeExtensionConnection() override { record->calls.push_back("waitForChromeExtensionConnection"); }
   void stopPermissionMonitor() override { record->calls.push_back("stopPermissionMonitor"); }
+  void workspaceAppActivated(const QString& bundleIdentifier) override {
+    record->calls.push_back("workspaceAppActivated:" + bundleIdentifier.toStdString());
+  }
   void recheckPermissions() override { record->calls.push_back("recheckPermissions"); }
   void togglePermission(int tag) override { record->calls.push_back("togglePermission:" + std::to_string(tag)); }
   void toggleMobileViewer(int tag) override { record->calls.push_back("toggleMobileViewer:" + std::to_string(tag)); }

@@ -78,3 +78,4 @@ QList<ShotView> pairingViews();
 QList<ShotView> homePanelViews();
 QList<ShotView> libraryViews();
 QList<ShotView> machineRowViews();
+QList<ShotView> chooserViews();

@@ -10,6 +10,7 @@
 
 #include "ShotView.h"
 #include "kit/KitColor.h"
+#include "kit/StockWidgets.h"
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/MediaClock.h"
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     qputenv("HALVIX_TOPOLOGY_REDUCE_MOTION", "1");
     QApplication app(argc, argv);
     setMediaTimeSource([] { return frozenTime; });
+    // As the launcher starts: Qt's own texts in Chinese, stock widgets in the kit's look.
+    loadQtChineseTexts(app);
+    useKitLookForStockWidgets();
 
     QString outDir = QStringLiteral(".");
     QString appearances = QStringLiteral("both");
@@ -67,7 +71,8 @@ int main(int argc, char** argv)
                                   + homePanelViews()                        //
                                   + pairingViews()                          //
                                   + libraryViews()                          //
-                                  + machineRowViews();
+                                  + machineRowViews()                       //
+                                  + chooserViews();
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--out") && i + 1 < args.size()) {

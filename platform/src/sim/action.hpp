@@ -125,11 +125,12 @@ struct TimedChange {
 
 // What makes a rule fire.
 struct Trigger {
-  enum class Kind { action, set, activate, terminate, key, capture };
+  enum class Kind { action, set, activate, terminate, key, capture, open_url };
   Kind kind = Kind::action;
   std::int32_t pid = 0;     // 0: any
   std::string node;         // action, set: the element (empty: any)
-  std::string name;         // action: the action; set: the attribute (empty: any)
+  std::string name;         // action: the action; set: the attribute (empty: any); open_url: the URL (a rule's: its
+                            // beginning)
   std::optional<std::uint16_t> keycode;  // key: the key code (nullopt: any key)
 };
 

@@ -273,6 +273,7 @@ bool matches(const Trigger& rule, const Trigger& event) {
   if (rule.kind != event.kind) return false;
   if (rule.pid != 0 && rule.pid != event.pid) return false;
   if (!rule.node.empty() && rule.node != event.node) return false;
+  if (rule.kind == Trigger::Kind::open_url) return event.name.starts_with(rule.name);
   if (!rule.name.empty() && rule.name != event.name) return false;
   if (rule.keycode && rule.keycode != event.keycode) return false;
   return true;

@@ -13,6 +13,14 @@ void fire_request_rules(Desktop::Impl& d, Trigger::Kind kind, std::int32_t pid) 
   fire_rules(d, event);
 }
 
+// Rules "on openUrl" fire when a URL was opened, as the application that handles it comes up.
+void fire_open_url_rules(Desktop::Impl& d, const std::string& url) {
+  Trigger event;
+  event.kind = Trigger::Kind::open_url;
+  event.name = url;
+  fire_rules(d, event);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> SimWorkspace::frontmost_application_pid() {
@@ -91,6 +99,7 @@ bool SimWorkspace::open_url(const std::string& url) {
   auto lock = d_.enter();
   const bool opened = !d_.state.open_url_fails;
   d_.log("openURL", {{"url", url}, {"opened", opened}});
+  if (opened) fire_open_url_rules(d_, url);
   return opened;
 }
 
@@ -118,6 +127,7 @@ bool SimWorkspace::open_url_with_application(const std::string& url, const std::
   auto lock = d_.enter();
   const bool opened = !d_.state.open_url_fails;
   d_.log("openURL", {{"url", url}, {"application", application_path}, {"opened", opened}});
+  if (opened) fire_open_url_rules(d_, url);
   return opened;
 }
 

@@ -316,7 +316,7 @@ Rule parse_rule(const DescriptionNode& node) {
   Rule rule;
   auto on = node.required("on");
   auto members = on.members();
-  if (members.size() != 1) on.fail("expected one trigger: action, set, activate, terminate, key or capture");
+  if (members.size() != 1) on.fail("expected one trigger: action, set, activate, terminate, key, capture or openUrl");
   const auto& [kind, body] = members.front();
   auto& trigger = rule.trigger;
   if (kind == "action" || kind == "set") {
@@ -337,8 +337,11 @@ Rule parse_rule(const DescriptionNode& node) {
   } else if (kind == "capture") {
     trigger.kind = Trigger::Kind::capture;
     body.boolean();
+  } else if (kind == "openUrl") {
+    trigger.kind = Trigger::Kind::open_url;
+    trigger.name = body.string();
   } else {
-    body.fail("unknown trigger (expected action, set, activate, terminate, key or capture)");
+    body.fail("unknown trigger (expected action, set, activate, terminate, key, capture or openUrl)");
   }
   rule.actions = parse_actions(node.required("do"), trigger.pid ? std::optional<std::int32_t>(trigger.pid) : std::nullopt);
   rule.once = node.boolean_or("once", false);

@@ -1,0 +1,248 @@
+// The real launcher on an X server (Xvfb, no window manager), worked as a person would with xdotool's pointer and
+// keys (XTEST), against the fake backend and the simulated desktop:
+// - one click on a granted permission row sends the user to System Settings and starts the monitor; a click back
+//   in the window ends it, and no check starts after the return's own;
+// - a grant that arrives while the permission guide's tile is being dragged, and a second install folder that
+//   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
+// - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it.
+// Rows are found on the screen by their names, as a person finds them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QTest>
+
+#include <signal.h>
+
+#include <cstdio>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "KitTestSupport.h"
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/ControlColors.h"
+#include "kit/core/SystemColors.h"
+#include "support/HostRunsBundle.h"
+#include "support/ScreenText.h"
+#include "support/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace testing_support;
+
+const QStringList kStatus{"app-control", "--action", "status"};
+const QStringList kPrepareInstall{"chrome-extension", "--action", "prepare-install"};
+const QString kAllOn = QStringLiteral(R"({"running":true,"desktopEnabled":true,"commandsEnabled":true})");
+
+const char kSettingsRule[] =
+    R"({"on": {"openUrl": "x-apple.systempreferences:"}, "do": [{"launch": {"takesFront": true, "process": {
+        "pid": 4194700, "executable": "/System/Applications/System Settings.app/Contents/MacOS/System Settings",
+        "app": {"name": "System Settings", "bundleId": "com.apple.systempreferences"}}}}]})";
+
+// The fake backend's answers for a paired Mac whose background runs with both capabilities on.
+QJsonArray launchAnswers() {
+  return {scripted({"pairing-account"}, replyOnly(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")),
+          scripted(kStatus, replyOnly(kAllOn)),
+          scripted({"app-control", "--action", "privacy-status"},
+                   replyOnly(R"({"enabled":false,"categories":{"passwords":true,"tokens":true,"apiKeys":true,"privateKeys":true}})")),
+          scripted({"app-control", "--action", "quit"}, replyOnly("{}"))};
+}
+
+class SettingsOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = xvfbToolsMissing(true)) GTEST_SKIP() << *missing;
+    ensureApplication();  // writes the texts looked for, offscreen
+    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    home = bundle.made.scratch() / "home";
+    fs::create_directories(home / "Documents");
+  }
+
+  // Starts the launcher on the desktop `description` (else the built-in one), waits for its window and opens the
+  // settings page.
+  void start(const std::optional<std::string>& description, QJsonArray answers = {}) {
+    QJsonArray commands = launchAnswers();
+    for (const QJsonValue& command : answers) commands.prepend(command);
+    bundle.made.writeScenario(commands);
+    std::vector<EnvChange> env{{"DISPLAY", server.display()},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"XDG_RUNTIME_DIR", bundle.made.tmp().string()},
+                               {"HOME", home.string()},
+                               {"HALVIX_SIM_LOG", log().string()}};
+    if (description) {
+      std::ofstream(bundle.made.scratch() / "desktop.json") << *description;
+      env.push_back({"HALVIX_SIM_DESKTOP", (bundle.made.scratch() / "desktop.json").string()});
+    } else {
+      env.push_back({"HALVIX_SIM_DESKTOP", std::nullopt});
+    }
+    launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.made.launcher().string()}, bundle.made.env(env));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = server.window(QStringLiteral("Halvix"))).has_value(); }, 60000))
+        << "the main window never showed";
+    // The launch's own checks first: the pairing account decides whether the page is covered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) >= 1 && !bundle.hostRuns().empty(); }, 60000));
+    server.click(window->topLeft() + QPoint(window->width() / 2, 20));
+    server.key("ctrl+comma");
+    QTest::qWait(500);
+  }
+
+  // Clicks the settings row with this name, scrolling the page down until it shows.
+  void clickRow(const QString& name) {
+    const QRect page(window->x() + 220, window->y() + 40, window->width() - 220, window->height() - 40);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const QImage screen = server.grab(bundle.made.scratch() / "screen.png");
+      if (const auto found = findText(screen, name, kitFont(13, KitWeight::medium), page,
+                                      toQColor(SystemColors::label.resolve(Appearance::aqua)))) {
+        server.click(*found);
+        return;
+      }
+      server.xdotool({"mousemove", std::to_string(page.center().x()), std::to_string(page.center().y()), "click",
+                      "--repeat", "3", "5"});
+      QTest::qWait(300);
+    }
+    ADD_FAILURE() << "no row " << name.toStdString() << " on the screen; see " << (bundle.made.scratch() / "screen.png");
+  }
+
+  // The launcher quits on SIGTERM (its backend's quit answers) and ends with status 0.
+  void expectCleanQuit() {
+    ASSERT_TRUE(launcher->stillRunningAfter(std::chrono::milliseconds(200))) << "the launcher ended early";
+    kill(launcher->pid(), SIGTERM);
+    const ProcessResult result = launcher->finish(std::chrono::seconds(60));
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.status << "\n" << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+
+  fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
+
+  XvfbServer server;
+  HostRunsBundle bundle{kRealHost};
+  fs::path home;
+  std::unique_ptr<ChildProcess> launcher;
+  std::optional<QRect> window;
+};
+
+TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
+  // The built-in desktop: permissions granted, and a System Settings deep link brings System Settings to the front.
+  start(std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= 1; }, 30000));
+  QTest::qWait(2000);
+  const std::size_t beforeClick = bundle.hostRuns().size();
+  clickRow(QStringLiteral("辅助功能"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log(), "launch", launcher->pid()).empty(); }, 30000))
+      << "the row did not open System Settings";
+  // The monitor polls every 2 s while the user is away.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= beforeClick + 3; }, 30000));
+
+  // The user comes back: the monitor ends, and the return checks once.
+  server.click(window->topLeft() + QPoint(window->width() - 300, 120));
+  QTest::qWait(1500);
+  const std::size_t afterReturn = bundle.hostRuns().size();
+  QTest::qWait(7000);
+  std::printf("desktop host runs: %zu before the row's click, %zu 1.5 s after the return, %zu 7 s later\n", beforeClick,
+              afterReturn, bundle.hostRuns().size());
+  EXPECT_LE(bundle.hostRuns().size(), afterReturn + 1) << "checks went on after the return";
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsCleanly) {
+  // Accessibility is granted 16 s (desktop time) after the launcher starts, while the test holds a drag.
+  const int grantAt = 16000 * HALVIX_TEST_SLOWDOWN;
+  start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule +
+        R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
+  clickRow(QStringLiteral("辅助功能"));
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
+      << "no drag guide";
+  const QPoint tile = guide->topLeft() + QPoint(14 + 94, (guide->height() - 60) / 2 + 30);
+  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
+                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
+                  std::to_string(tile.y() - 160)});
+  ASSERT_TRUE(server.window(QStringLiteral("添加 Halvix")).has_value()) << "the grant came before the drag";
+  // The monitor sees the grant during the drag and closes the guide.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("添加 Halvix")).has_value(); }, grantAt + 30000));
+  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 200), "mouseup", "1"});
+  QTest::qWait(1000);
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigtermQuitsCleanly) {
+  const fs::path first = bundle.made.scratch() / "extension-1";
+  const fs::path second = bundle.made.scratch() / "extension-2";
+  const fs::path release = bundle.made.scratch() / "second-reply";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  start(std::nullopt,
+        {scripted(kPrepareInstall,
+                  {answer({out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(first.string())))}),
+                   answer({waitForFile(release), out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(second.string())))})})});
+  clickRow(QStringLiteral("Google Chrome"));
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
+      << "no install guide";
+  const ProcessResult firstId = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
+  // A second click prepares again; its reply waits until the drag runs.
+  clickRow(QStringLiteral("Google Chrome"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kPrepareInstall) == 2; }, 30000));
+  const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
+  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
+                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
+                  std::to_string(tile.y() - 200)});
+  std::ofstream(release) << "go";
+  // The new guide replaces the dragged one while the drag runs.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const ProcessResult shown = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
+    return shown.status == 0 && shown.out != firstId.out;
+  }, 30000));
+  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 240), "mouseup", "1"});
+  QTest::qWait(1000);
+  // The new guide is closed with its own link first: a quit with a guide window still open is handled apart.
+  const std::optional<QRect> shown = server.window(QStringLiteral("安装 Halvix Browser"));
+  ASSERT_TRUE(shown.has_value());
+  const auto closeLink = findText(server.grab(bundle.made.scratch() / "screen.png"), QStringLiteral("关闭"),
+                                  kitFont(12, KitWeight::medium), *shown,
+                                  toQColor(linkButtonStyle(false).colour.resolve(Appearance::darkAqua)));
+  ASSERT_TRUE(closeLink.has_value()) << "no close link on the guide";
+  server.click(*closeLink);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("安装 Halvix Browser")).has_value(); }, 10000));
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
+  const fs::path project = home / "Projects/Demo.xcodeproj";
+  fs::create_directories(project / "project.xcworkspace");
+  std::ofstream(project / "project.pbxproj") << "// !$*UTF8*$!";
+  start(std::nullopt, {scripted({"mobile-xcode", "--action", "authorize"}, replyOnly("{}"))});
+  clickRow(QStringLiteral("Xcode"));
+  // The Xcode dialog: its second button asks for a project.
+  QTest::qWait(800);
+  server.key("Tab");
+  server.key("Tab");
+  server.key("space");
+  QTest::qWait(800);
+  // The chooser has the keyboard: the path, then Return.
+  server.type(project.string());
+  server.key("Return");
+  std::vector<QStringList> calls;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    calls.clear();
+    for (const QStringList& call : bundle.made.loggedArguments())
+      if (call.value(0) == QLatin1String("mobile-xcode")) calls.push_back(call);
+    return !calls.empty();
+  }, 30000)) << "no mobile-xcode command";
+  ASSERT_EQ(calls.size(), 1u);
+  const QStringList& argv = calls.front();
+  ASSERT_EQ(argv.size(), 7);
+  EXPECT_EQ(argv.mid(0, 4), (QStringList{"mobile-xcode", "--action", "authorize", "--file"}));
+  EXPECT_EQ(argv[4], QString::fromStdString(fs::canonical(project).string()));
+  EXPECT_EQ(argv[5], "--folder");
+  std::printf("backend call: halvix-cli %s\n", qPrintable(argv.join(QLatin1Char(' '))));
+  EXPECT_TRUE(QFileInfo(argv[6]).fileName().startsWith("halvix-xcode-permission-")) << argv[6].toStdString();
+  expectCleanQuit();
+}
+
+}  // namespace
