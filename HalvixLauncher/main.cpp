@@ -2,7 +2,6 @@
 // then runs the desktop application.
 #include "recorder/RunOwnedWindowRecorder.h"
 #include "shell/HalvixLauncher.h"
-#include "shell/MainMenu.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/CommandRunner.h"
 #include "shell/core/InstanceChannel.h"
@@ -85,7 +84,6 @@ int runDesktopApplication(int argc, char** argv) {
 
   HalvixLauncher delegate(std::move(environment));
   if (!preview) delegate.listenForReopen(reopenSocket);
-  const auto mainMenu = buildMainMenu([&delegate] { delegate.requestTermination(); });
   std::unique_ptr<QSocketNotifier> terminationNotifier;
   if (routeTerminationSignal()) {
     terminationNotifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
