@@ -1,5 +1,6 @@
 // HalvixLauncher entry point: picks the process mode from the bundle, the environment and the command line,
 // then runs the desktop application.
+#include "LauncherComposition.h"
 #include "recorder/RunOwnedWindowRecorder.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/core/AppBundle.h"
@@ -76,7 +77,7 @@ int runDesktopApplication(int argc, char** argv) {
   // Closing the main window only hides it; the launcher keeps running until it is quit.
   QApplication::setQuitOnLastWindowClosed(false);
   setDrawingAppearance(systemAppearance());
-  LauncherEnvironment environment = LauncherEnvironment::current(application.arguments());
+  LauncherEnvironment environment = standardLauncherEnvironment(application.arguments());
   const bool preview = environment.flavour.topologyPreview;
   const QString reopenSocket = InstanceChannel::socketPath(environment.flavour.bundleIdentifier);
   // A launcher of this build already runs for this user: it shows its window, this start ends.

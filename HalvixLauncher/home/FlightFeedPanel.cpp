@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/FeedTextWidth.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightRelayDot.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
 #include "relay/core/FlightClock.h"
@@ -140,7 +141,9 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     // Relay texts are plain text: the tooltip is escaped so markup shows literally.
     setToolTip(route->text().toHtmlEscaped());
     setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
-    refreshDuration();
+    duration->setText(durationText());
+    // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
+    layoutLabels();
     flashOpacity = animated && flightMotionAllowed() ? 1 : 0;
     if (flashOpacity > 0) {
         // Ease-out over 0.7 s, in steps the event loop can afford for 60 rows.
@@ -161,18 +164,21 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     QWidget::update();
 }
 
-void FeedRow::refreshDuration()
+QString FeedRow::durationText() const
 {
     const FlightPhaseStyle style = FlightPhaseStyle::resolve(current.phase, current.failedAt);
-    QString text;
     if (style.isFinal)
-        text = flightFormatDuration(current.durationMs);
-    else if (current.phase == QLatin1String("acked"))
-        text = QStringLiteral("排队");
-    else if (current.startedAt)
-        text = flightFormatDuration((clock.wallNow() - *current.startedAt) * 1000);
-    else
-        text = kDash;
+        return flightFormatDuration(current.durationMs);
+    if (current.phase == QLatin1String("acked"))
+        return QStringLiteral("排队");
+    if (current.startedAt)
+        return flightFormatDuration((clock.wallNow() - *current.startedAt) * 1000);
+    return kDash;
+}
+
+void FeedRow::refreshDuration()
+{
+    const QString text = durationText();
     if (duration->text() != text) {
         duration->setText(text);
         layoutDurationAndRoute();
@@ -301,7 +307,12 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
         connect(tab, &QAbstractButton::clicked, this, [this, tag] { selectFilter(tag); });
         tabs.push_back(tab);
     }
-    notice = label(this, kitFont(11, KitWeight::regular), FlightTheme::text2);
+    // A connection message may need two lines in the narrowest feed; beyond that it is cut at the tail.
+    notice = new WrappingLabel({}, this);
+    notice->setFont(kitFont(11, KitWeight::regular));
+    notice->setTextColor(FlightTheme::text2);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    notice->setMaximumLineCount(2);
     clearNode = new FlightPlainButton(QStringLiteral("清除筛选"), 11, FlightTheme::text2, this);
     connect(clearNode, &QAbstractButton::clicked, this, [this] {
         if (onClearNodeFilter)
@@ -624,6 +635,8 @@ void FlightFeedPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
     const QColor line = resolved(this, FlightTheme::border);
-    painter.fillRect(QRectF(0, 0, 1, height()), line);
+    // The panel's own edge all round, so it stands apart from the diagram and the bars it meets.
+    painter.setPen(QPen(line, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillRect(QRectF(0, header->geometry().bottom(), width(), 1), line);
 }

@@ -17,6 +17,7 @@ class FlightClock;
 class FlightRelayDot;
 class KitLabel;
 class QScrollArea;
+class WrappingLabel;
 class QTimer;
 
 // An empty flipped container: the feed's header strip, row list and empty-state box.
@@ -67,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    QString durationText() const;
     void layoutLabels();
     void layoutDurationAndRoute();
     FlightFeedItem current;
@@ -120,7 +122,7 @@ public:
     std::vector<FeedRow*> visibleRows() const;
     KitLabel* emptyTitle;
     KitLabel* emptySubtitle;
-    KitLabel* notice;
+    WrappingLabel* notice;
     QAbstractButton* clearNode;
     QAbstractButton* placementButton;
     std::vector<FeedTab*> tabs;

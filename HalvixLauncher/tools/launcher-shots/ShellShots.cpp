@@ -8,10 +8,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "LauncherComposition.h"
 #include "ShotView.h"
 #include "kit/ActionButton.h"
 #include "kit/LinkButton.h"
 #include "kit/WrappingLabel.h"
+#include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 
@@ -52,6 +54,7 @@ Shot shellShot(const ShellLook& look)
     // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
+    environment.areas = standardLauncherAreas();
     environment.flavour.sandboxClient = look.sandbox;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     if (look.pairingPreview)
