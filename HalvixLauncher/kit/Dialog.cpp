@@ -97,9 +97,8 @@ public:
         setWindowModality(Qt::ApplicationModal);
     }
 
-    void setFace(QWidget* alertFace)
+    void setFace(QWidget* face)
     {
-        face = alertFace;
         face->setParent(this);
         // A one-point edge sets the dark face off from a dark window behind it (a sheet has its shadow).
         face->move(edge, edge);
@@ -150,7 +149,6 @@ private:
     static constexpr int edge = 1;
 
     std::function<void(int)> completion;
-    QWidget* face = nullptr;
     bool finished = false;
 };
 

@@ -13,10 +13,10 @@
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
-#include "shell/MainMenu.h"
 #include "shell/TopologyPreviewWindow.h"
 #include "shell/core/AccountService.h"
 #include "shell/core/AppBundle.h"
@@ -70,7 +70,11 @@ HalvixLauncher::HalvixLauncher(LauncherEnvironment env) : environment(std::move(
   const QPointer<HalvixLauncher> self(this);
   MainMenuActions menuActions{[self] { if (self) self->requestTermination(); }, {}};
   // The sandbox client has no status item and with it no uninstall.
-  if (!environment.flavour.sandboxClient) menuActions.uninstallConnection = [self] { if (self) self->lifecycleArea->uninstallConnection(); };
+  if (!environment.flavour.sandboxClient) {
+    menuActions.uninstallConnection = [self] {
+      if (self) self->lifecycleArea->uninstallConnection();
+    };
+  }
   mainMenu = std::make_unique<MainMenu>(std::move(menuActions));
 }
 
@@ -199,7 +203,9 @@ void HalvixLauncher::launchTopologyPreview() {
   setDrawingAppearance(Appearance::darkAqua);
   auto* window = new TopologyPreviewWindow;
   // Closing the preview ends it.
-  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] { return !self || self->lifecycleArea->windowShouldClose(); };
+  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] {
+    return !self || self->lifecycleArea->windowShouldClose();
+  };
   window->setWindowTitle(QString::fromUtf8(ShellText::previewTitle));
   window->resize(ShellGeometry::kTopologyPreviewSize.toSize());
   auto* layout = new QVBoxLayout(window);
@@ -266,7 +272,9 @@ void HalvixLauncher::buildWindow() {
   window->resized = [self = QPointer<HalvixLauncher>(this)] {
     if (self) self->windowDidResize();
   };
-  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] { return !self || self->lifecycleArea->windowShouldClose(); };
+  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] {
+    return !self || self->lifecycleArea->windowShouldClose();
+  };
   SheetHost::of(window)->setSheetTop(int(ShellGeometry::kTitleStripHeight));
   if (flavour.shellDiagnostics()) {
     // Lets a caller time the start-up up to the first drawn window.

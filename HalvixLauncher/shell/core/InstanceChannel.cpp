@@ -53,7 +53,8 @@ bool InstanceChannel::listen(const QString& socketPath, std::function<void()> on
   if (!check.ok()) {
     if (failure) {
       *failure = QStringLiteral("the directory %1 is not private to this user").arg(QString::fromStdString(directory));
-      if (check.error_number != 0) *failure += QStringLiteral(": ") + QString::fromStdString(plat::os_error_text(check.error_number));
+      if (check.error_number != 0)
+        *failure += QStringLiteral(": ") + QString::fromStdString(plat::os_error_text(check.error_number));
     }
     return false;
   }

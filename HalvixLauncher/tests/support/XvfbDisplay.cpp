@@ -118,7 +118,8 @@ std::vector<XWindow> XvfbDisplay::windows() const {
         connection, xcb_get_property(connection, 0, window.id, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
     if (pid && xcb_get_property_value_length(pid.reply) == 4)
       window.pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.reply)));
-    for (const auto& [property, type] : {std::pair{nameAtom, utf8}, std::pair{xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_STRING)}}) {
+    const std::pair<xcb_atom_t, xcb_atom_t> titles[] = {{nameAtom, utf8}, {XCB_ATOM_WM_NAME, XCB_ATOM_STRING}};
+    for (const auto& [property, type] : titles) {
       Freed<xcb_get_property_reply_t> title{xcb_get_property_reply(
           connection, xcb_get_property(connection, 0, window.id, property, type, 0, 1024), nullptr)};
       if (title && xcb_get_property_value_length(title.reply) > 0) {
