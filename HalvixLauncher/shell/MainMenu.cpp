@@ -13,9 +13,13 @@ MainMenu::MainMenu(MainMenuActions menuActions, QObject* parent) : QObject(paren
 }
 
 QMenu* MainMenu::popUp(QWidget* anchor, bool withStatusItems) {
-  delete shown;
+  // An earlier menu goes the way a closed menu goes (it deletes itself once closed), never from under Qt's
+  // pop-up handling.
+  if (shown) shown->close();
   auto* menu = new QMenu(anchor);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A press on the title while the menu is open only closes it, as a menu bar's title does.
+  menu->setNoReplayFor(anchor);
   menu->setAccessibleName(QStringLiteral("Halvix"));
   if (withStatusItems && actions.uninstallConnection) {
     connect(menu->addAction(QString::fromUtf8(KitText::uninstallConnection)), &QAction::triggered, this, [this] {

@@ -95,6 +95,11 @@ class LauncherDesktop : public ::testing::Test {
         [&](const XWindow& window) { return window.mapped && window.popup && window.pid == launcher.pid(); }, 20s);
   }
 
+  // Clicks the title strip's empty stretch before typing, as a person does on a desktop without a window manager:
+  // the click makes the window the active one (a window's own shortcuts answer only there), and the pointer then
+  // rests where nothing reacts to hovering.
+  void clickIntoWindow(const QRect& frame) { x.click(QPoint(frame.left() + 300, frame.top() + 10)); }
+
   // Clicks the middle of the pixels of `colour` in `area` once the screen shows them.
   bool clickColour(const QRect& area, QRgb colour) {
     QRect box;
@@ -111,8 +116,10 @@ TEST_F(LauncherDesktop, CtrlQPressedInTheWindowRunsTheBackendQuitAndEnds) {
   TempBundle bundle;
   bundle.writeScenario({scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}"))});
   auto launcher = start(bundle);
-  ASSERT_TRUE(mainWindowOf(*launcher)) << "no main window";
+  const std::optional<XWindow> window = mainWindowOf(*launcher);
+  ASSERT_TRUE(window) << "no main window";
   ASSERT_TRUE(launchChecked(bundle));
+  clickIntoWindow(window->frame);
   x.pressKeys("ctrl+q");
   const ProcessResult result = launcher->finish(60s);
   EXPECT_TRUE(result.exited) << result.err;
@@ -173,7 +180,7 @@ TEST_F(LauncherDesktop, TheSidebarKeysWorkAsKeyPresses) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(launchChecked(bundle));
   const QRect frame = window->frame;
-  x.movePointer(QPoint(5, 5));
+  clickIntoWindow(frame);
   // The window draws in the platform's appearance: the title strip tells which.
   const bool dark = near(x.grab().pixel(frame.left() + 300, frame.top() + 10), darkOf(FlightTheme::bg1), 6);
   const DynColor& accent = FlightTheme::accent;
@@ -222,6 +229,7 @@ TEST_F(LauncherDesktop, ThePreviewEndsWhenItsWindowIsClosedOrItIsQuit) {
     ASSERT_TRUE(launcher->stillRunningAfter(1s));
     const auto asked = std::chrono::steady_clock::now();
     if (byKey) {
+      x.movePointer(window->frame.center());
       x.pressKeys("ctrl+q");
     } else {
       x.requestClose(window->id);
@@ -287,7 +295,7 @@ TEST_F(LauncherDesktop, SigtermEndsTheLauncherWithTheChromeInstallGuideOpen) {
     const QRect frame = window->frame;
     // The settings page (Ctrl+,) and on it the Google Chrome row: the first row of the card that follows the
     // permission card, the tallest one. Cards are runs of one fill colour down the page's left margin.
-    x.movePointer(QPoint(5, 5));
+    clickIntoWindow(frame);
     x.pressKeys("ctrl+comma");
     std::optional<QRect> chromeRow;
     pollUntil([&] {
