@@ -119,8 +119,9 @@ int main(int argc, char** argv) {
     return kStatusSandboxRefused;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--record-owned-window") == 0) {
-    QStringList recorderArguments;
-    for (int i = 2; i < argc; ++i) recorderArguments.append(QString::fromLocal8Bit(argv[i]));
+    // As bytes: the recorder's paths go to the file system exactly as given.
+    QList<QByteArray> recorderArguments;
+    for (int i = 2; i < argc; ++i) recorderArguments.append(QByteArray(argv[i]));
     runOwnedWindowRecorder(recorderArguments);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--backend") == 0) execBackend(bundle, argc, argv);

@@ -10,6 +10,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
 
 FlightBanner::FlightBanner(QWidget* parent, FlightScheduler* scheduler)
@@ -30,7 +31,7 @@ void FlightBanner::show(const QString& message, FlightBannerStyle newStyle, cons
                         std::function<void()> action)
 {
     textField->setText(message);
-    textField->setToolTip(message.toHtmlEscaped());
+    setPlainToolTip(textField, message);
     onAction = std::move(action);
     button->setHidden(!buttonTitle);
     button->setText(buttonTitle.value_or(QString()));

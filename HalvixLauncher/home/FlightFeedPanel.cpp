@@ -18,6 +18,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/PlainToolTip.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
@@ -134,12 +135,11 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
                           : kDash);
     tool->setText(item.tool.isEmpty() ? kDash : item.tool);
     phase->setText(style.label);
-    phase->setToolTip(style.label.toHtmlEscaped());
+    setPlainToolTip(phase, style.label);
     phase->setTextColor(style.color);
     static_cast<FlightRelayDot*>(dot)->setColor(style.color);
     route->setText(feedRouteText(item));
-    // Relay texts are plain text: the tooltip is escaped so markup shows literally.
-    setToolTip(route->text().toHtmlEscaped());
+    setPlainToolTip(this, route->text());
     setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
     duration->setText(durationText());
     // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
@@ -518,7 +518,7 @@ void FlightFeedPanel::refreshList()
     else if (nodeFilter)
         noticeText = QStringLiteral("筛选：") + nodeFilter->label;
     notice->setText(noticeText);
-    notice->setToolTip(noticeText.toHtmlEscaped());
+    setPlainToolTip(notice, noticeText);
     clearNode->setHidden(!nodeFilter);
     // Only rows whose visibility changes are told: hiding and showing 60 rows on every upsert costs more
     // than the rest of the update.

@@ -10,6 +10,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
 
@@ -74,7 +75,7 @@ void FlightStatusBar::update(const Status& status)
         relayText = *status.message;
     relayLabel->setText(relayText);
     // Messages may carry relay texts: the tooltip shows them literally.
-    relayLabel->setToolTip(relayText.toHtmlEscaped());
+    setPlainToolTip(relayLabel, relayText);
     relayLabel->setAccessibleName(relayText);
     if (!status.rtt) {
         rttLabel->setText(QStringLiteral("请求耗时 —"));

@@ -20,6 +20,7 @@ void KitTextView::setText(const QString& text)
         return;
     content = text;
     setAccessibleName(text);
+    textReplaced();
     updateGeometry();
     update();
 }

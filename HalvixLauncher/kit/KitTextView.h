@@ -15,6 +15,8 @@ public:
 
 protected:
     explicit KitTextView(const QString& text, QWidget* parent);
+    // Runs after setText() put a different text in place.
+    virtual void textReplaced() {}
 
     QString content;
     DynColor colour;

@@ -44,7 +44,7 @@ void WrappingLabel::setMaximumLineCount(int lines)
     update();
 }
 
-WrappingLabel::Layout WrappingLabel::layOut(double width, QPainter* painter, QList<double>* tops) const
+WrappingLabel::Layout WrappingLabel::layOut(double width, const ParagraphVisitor& visit) const
 {
     const QFontMetricsF metrics(font());
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
@@ -54,12 +54,12 @@ WrappingLabel::Layout WrappingLabel::layOut(double width, QPainter* painter, QLi
     Layout result;
     double& y = result.height;
     int lines = 0;
+    int start = 0;
     const QStringList paragraphs = content.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size() && !result.truncated; ++p) {
         if (p > 0)
             y += paragraphSpacing;
-        if (tops)
-            tops->append(y);
+        const double top = y;
         QTextLayout layout(paragraphs[p], font());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -82,39 +82,38 @@ WrappingLabel::Layout WrappingLabel::layOut(double width, QPainter* painter, QLi
             ++lines;
             result.truncated = maximumLines > 0 && lines == maximumLines && p + 1 < paragraphs.size();
         }
-        if (!painter)
-            continue;
-        const int drawn = layout.lineCount() - (result.truncated && layout.lineCount() > 0 ? 1 : 0);
-        for (int i = 0; i < drawn; ++i)
-            layout.lineAt(i).draw(painter, QPointF(0, 0));
-        if (result.truncated && layout.lineCount() > 0) {
-            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-            QString rest = paragraphs[p].mid(last.textStart());
-            for (int q = p + 1; q < paragraphs.size(); ++q)
-                rest += QLatin1Char(' ') + paragraphs[q];
-            const QRectF box(0, last.y(), std::max(1.0, width), last.height());
-            painter->drawText(box, int(horizontal) | Qt::AlignTop | Qt::TextSingleLine,
-                              metrics.elidedText(rest, Qt::ElideRight, box.width()));
-        }
+        if (visit)
+            visit(layout, start, top, result.truncated && layout.lineCount() > 0);
+        start += int(paragraphs[p].size()) + 1;
     }
     return result;
 }
 
+QList<QTextLayout::FormatRange> WrappingLabel::paragraphFormats(int, int) const
+{
+    return {};
+}
+
 bool WrappingLabel::fitsWithinLineLimit(double width) const
 {
-    return !layOut(width, nullptr, nullptr).truncated;
+    return !layOut(width).truncated;
 }
 
 int WrappingLabel::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width, nullptr, nullptr).height));
+    return int(std::ceil(layOut(width).height));
 }
 
 QList<double> WrappingLabel::paragraphTops(double width) const
 {
     QList<double> tops;
-    layOut(width, nullptr, &tops);
+    layOut(width, [&tops](const QTextLayout&, int, double top, bool) { tops.append(top); });
     return tops;
+}
+
+double WrappingLabel::textTop() const
+{
+    return alignment & Qt::AlignVCenter ? std::round((height() - layOut(width()).height) / 2) : 0;
 }
 
 QSize WrappingLabel::sizeHint() const
@@ -139,8 +138,21 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(resolved(this, colour));
-    if (alignment & Qt::AlignVCenter)
-        painter.translate(0, std::round((height() - layOut(width(), nullptr, nullptr).height) / 2));
-    layOut(width(), &painter, nullptr);
+    painter.translate(0, textTop());
+    const double lineWidth = std::max(1.0, double(width()));
+    layOut(width(), [&](const QTextLayout& layout, int start, double, bool cut) {
+        if (!cut) {
+            layout.draw(&painter, QPointF(0, 0), paragraphFormats(start, int(layout.text().size())));
+            return;
+        }
+        // The last line allowed ends with "…" after as much of the rest (later paragraphs joined by spaces) as fits.
+        for (int i = 0; i + 1 < layout.lineCount(); ++i)
+            layout.lineAt(i).draw(&painter, QPointF(0, 0));
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        const QString rest = content.mid(start + last.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QRectF box(0, last.y(), lineWidth, last.height());
+        painter.drawText(box, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine,
+                         QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, box.width()));
+    });
 }
 

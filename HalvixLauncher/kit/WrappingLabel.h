@@ -4,6 +4,10 @@
 // the last line it allows.
 #include "kit/KitTextView.h"
 
+#include <QTextLayout>
+
+#include <functional>
+
 class WrappingLabel : public KitTextView {
     Q_OBJECT
 public:
@@ -30,12 +34,22 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
     struct Layout {
         double height = 0;
         bool truncated = false;
     };
-    Layout layOut(double width, QPainter* painter, QList<double>* tops) const;
+    // Lays the text out at a width. `visit`, when given, sees each paragraph's finished layout (lines placed in
+    // the text's coordinates), where the paragraph starts in the text, its top, and whether the line limit cuts
+    // it (its last line then ends with "…").
+    using ParagraphVisitor = std::function<void(const QTextLayout& layout, int start, double top, bool cut)>;
+    Layout layOut(double width, const ParagraphVisitor& visit = {}) const;
+    // How far down the text is drawn (centred with Qt::AlignVCenter, else 0).
+    double textTop() const;
+    // Parts of a paragraph (offsets within it) drawn in another format, such as a selection; none here. A
+    // paragraph the line limit cuts is drawn without them.
+    virtual QList<QTextLayout::FormatRange> paragraphFormats(int start, int length) const;
+
+private:
 
     double lineSpacing = 0;
     double paragraphSpacing = 0;

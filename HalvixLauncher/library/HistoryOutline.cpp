@@ -2,6 +2,7 @@
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/PlainToolTip.h"
 #include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
 
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 namespace {
 constexpr int indentation = 11;
@@ -105,11 +105,9 @@ void HistoryOutline::mousePressEvent(QMouseEvent* event) {
 bool HistoryOutline::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    if (const HistoryTreeNode* node = nodeAt(help->pos().y())) {
-      QToolTip::showText(help->globalPos(), node->help.value_or(node->name), this);
-    } else {
-      QToolTip::hideText();
-    }
+    const HistoryTreeNode* node = nodeAt(help->pos().y());
+    // Group names and session titles come from the backend and the relay.
+    showPlainToolTip(help->globalPos(), node ? node->help.value_or(node->name) : QString(), this);
     return true;
   }
   return QWidget::event(event);

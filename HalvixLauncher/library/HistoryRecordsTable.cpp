@@ -2,6 +2,7 @@
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
@@ -12,9 +13,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 
 namespace {
@@ -46,6 +47,7 @@ RecordCell cellOf(const QJsonObject& record, const QTimeZone& zone) {
 HistoryRecordsTable::HistoryRecordsTable(QTimeZone zone, QWidget* parent) : QWidget(parent), zone(std::move(zone)) {
   setAccessibleName(QStringLiteral("本机调用记录"));
   setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void HistoryRecordsTable::setRows(const std::vector<QJsonObject>& newRows) {
@@ -64,6 +66,15 @@ void HistoryRecordsTable::selectRow(std::optional<int> row) {
   if (onSelect) onSelect(row);
 }
 
+void HistoryRecordsTable::keyPressEvent(QKeyEvent* event) {
+  const auto row = steppedRow(this, event, selected, int(rows.size()), rowHeight);
+  if (!row) {
+    QWidget::keyPressEvent(event);
+  } else if (row != selected) {
+    selectRow(*row);
+  }
+}
+
 void HistoryRecordsTable::mousePressEvent(QMouseEvent* event) {
   const int row = int(event->position().y()) / rowHeight;
   selectRow(event->position().y() >= 0 && size_t(row) < rows.size() ? std::optional<int>(row) : std::nullopt);
@@ -74,13 +85,13 @@ bool HistoryRecordsTable::event(QEvent* event) {
   auto* help = static_cast<QHelpEvent*>(event);
   const size_t row = size_t(help->pos().y() / rowHeight);
   if (row >= rows.size()) {
-    QToolTip::hideText();
+    showPlainToolTip(help->globalPos(), {}, this);
     return true;
   }
   const RecordCell cell = cellOf(rows[row], zone);
   const bool upper = help->pos().y() % rowHeight < 31;
   const bool right = help->pos().x() > width() * 0.6;
-  QToolTip::showText(help->globalPos(), upper ? (right ? cell.status : cell.tool) : (right ? cell.time : cell.folderTip), this);
+  showPlainToolTip(help->globalPos(), upper ? (right ? cell.status : cell.tool) : (right ? cell.time : cell.folderTip), this);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The timeline of recorded calls: one 62-point row per record (tool and status, folder and source, time), a
-// rounded wash on the chosen row and a one-device-pixel separator between the others.
+// rounded wash on the chosen row and a one-device-pixel separator between the others. A click or the arrow keys
+// (with Home, End and the page keys) choose a row, as in any list.
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QWidget>
@@ -24,6 +25,7 @@ class HistoryRecordsTable : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   bool event(QEvent*) override;
 
  private:

@@ -6,12 +6,15 @@
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
 #include "kit/KitColor.h"
+#include "kit/SelectableLabel.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/ListKeys.h"
 #include "kit/core/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -21,8 +24,9 @@
 
 #include <cmath>
 
-WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {
-  auto* label = new WrappingLabel(text);
+namespace {
+template <typename Label>
+Label* styledPageLabel(Label* label, KitWeight weight, const DynColor& colour, bool monospaced) {
   if (monospaced) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(qtPointSize(12));
@@ -32,6 +36,15 @@ WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& 
   }
   label->setTextColor(colour);
   return label;
+}
+}  // namespace
+
+WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {
+  return styledPageLabel(new WrappingLabel(text), weight, colour, monospaced);
+}
+
+SelectableLabel* selectablePageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {
+  return styledPageLabel(new SelectableLabel(text), weight, colour, monospaced);
 }
 
 ActionButton* pageButton(const QString& title, QObject* context, std::function<void()> action) {
@@ -91,6 +104,22 @@ class ViewportResizeWatcher : public QObject {
 
 void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized) {
   new ViewportResizeWatcher(scroll->viewport(), context, std::move(resized));
+}
+
+void revealInScroll(QWidget* content, const QRect& area) {
+  QWidget* viewport = content->parentWidget();
+  auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  if (!scroll || scroll->widget() != content) return;
+  const QPoint centre = area.center();
+  scroll->ensureVisible(centre.x(), centre.y(), area.width() / 2 + 1, area.height() / 2 + 1);
+}
+
+std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight) {
+  if (event->modifiers() & ~Qt::KeypadModifier) return std::nullopt;
+  const int pageRows = list->visibleRegion().boundingRect().height() / rowHeight;
+  const auto row = rowAfterKey(event->key(), current, count, pageRows);
+  if (row) revealInScroll(list, QRect(0, *row * rowHeight, list->width(), rowHeight));
+  return row;
 }
 
 QScrollArea* plainScroll(QWidget* content) {

@@ -15,13 +15,18 @@
 #include <optional>
 
 class ActionButton;
+class QKeyEvent;
 class QPainter;
 class QPlainTextEdit;
 class QScrollArea;
+class SelectableLabel;
 class WrappingLabel;
 
 // A wrapping label in the system font of size 12 (monospaced when asked).
 WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced = false);
+// The same, for facts the user may want to copy (ids, paths, machine names): its text can be selected.
+SelectableLabel* selectablePageLabel(const QString& text, KitWeight weight, const DynColor& colour,
+                                     bool monospaced = false);
 // A secondary button of height 34 that keeps its width.
 ActionButton* pageButton(const QString& title, QObject* context, std::function<void()> action);
 // A horizontal row; the item at `stretchAfter` takes the free width.
@@ -33,6 +38,11 @@ QScrollArea* plainScroll(QWidget* content);
 // Calls `resized` each time the scroll area's viewport changes size while `context` lives (a page fitting its inner
 // lists to it). The watcher lives on the viewport, so nothing reaches the scroll area while it is being destroyed.
 void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized);
+// Scrolls the scroll area that shows `content` (when there is one) until `area` of the content is in sight.
+void revealInScroll(QWidget* content, const QRect& area);
+// The row a navigation key (kit/core/ListKeys) moves a drawn list of `count` rows of one height to, brought into
+// sight; none for any other key or with modifiers, which the list passes on.
+std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight);
 // The thin scroller's style sheet.
 const QString& thinScrollerStyle();
 

@@ -7,6 +7,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/SelectableLabel.h"
 #include "kit/SettingsGroup.h"
 #include "kit/SymbolTile.h"
 #include "kit/WrappingLabel.h"
@@ -114,15 +115,15 @@ void LocalHistoryController::buildView(RunClosure run) {
   filterProject->setFont(kitFont(12, KitWeight::semibold));
   filterProject->setTextColor(SystemColors::label);
   toggleRecordsButton = pageButton(QStringLiteral("查看操作记录"), context, [this] { core->toggleRecords(); });
-  filterPath = pageLabel({}, KitWeight::regular, SystemColors::label, true);
-  filterMeta = pageLabel(QStringLiteral("从左侧选择会话；未关联会话的记录单独显示。"), KitWeight::regular,
+  filterPath = selectablePageLabel({}, KitWeight::regular, SystemColors::label, true);
+  filterMeta = selectablePageLabel(QStringLiteral("从左侧选择会话；未关联会话的记录单独显示。"), KitWeight::regular,
                         SystemColors::secondaryLabel);
   auto* statisticsTitle = new KitLabel(QStringLiteral("工具调用统计 · 按次数排序"));
   statisticsTitle->setFont(kitFont(12, KitWeight::semibold));
   statisticsTitle->setTextColor(SystemColors::label);
   statisticsMoreButton = pageButton(QStringLiteral("更多工具"), context, [this] { core->loadMoreStatistics(); });
   statisticsHeading = pageRow({statisticsTitle, statisticsMoreButton}, 8, 0);
-  statisticsText = pageLabel({}, KitWeight::regular, SystemColors::secondaryLabel);
+  statisticsText = selectablePageLabel({}, KitWeight::regular, SystemColors::secondaryLabel);
   auto* overview = new SettingsGroup(
       {paddedColumn({pageRow({filterProject, toggleRecordsButton}, 12, 0), filterPath, filterMeta, statisticsHeading, statisticsText},
               QMargins(14, 12, 14, 12), 8)},
@@ -155,9 +156,9 @@ void LocalHistoryController::buildView(RunClosure run) {
 
   detailMoreButton = pageButton(QStringLiteral("加载更多详情"), context, [this] { core->loadMoreDetail(); });
   detailHeading = pageRow({groupHeader(QStringLiteral("03"), QStringLiteral("记录详情")), detailMoreButton}, 12, 0);
-  detailProject = pageLabel({}, KitWeight::semibold, SystemColors::label);
-  detailPath = pageLabel({}, KitWeight::regular, SystemColors::secondaryLabel, true);
-  detailMeta = pageLabel({}, KitWeight::regular, SystemColors::secondaryLabel);
+  detailProject = selectablePageLabel({}, KitWeight::semibold, SystemColors::label);
+  detailPath = selectablePageLabel({}, KitWeight::regular, SystemColors::secondaryLabel, true);
+  detailMeta = selectablePageLabel({}, KitWeight::regular, SystemColors::secondaryLabel);
   detailContext = new SettingsGroup({paddedColumn({detailProject, detailPath, detailMeta}, QMargins(14, 12, 14, 12), 5)}, 60);
 
   QFont detailFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -16,6 +16,7 @@ class KitLabel;
 class LocalPlansController;
 class QPlainTextEdit;
 class QScrollArea;
+class SelectableLabel;
 class WrappingLabel;
 
 class LocalHistoryController : public QObject, public LocalHistoryArea, private HistoryView {
@@ -65,7 +66,7 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   WrappingLabel* historySource = nullptr;
   ActionButton* currentHistoryButton = nullptr;
   KitLabel* filterProject = nullptr;
-  WrappingLabel *filterPath = nullptr, *filterMeta = nullptr, *statisticsText = nullptr;
+  SelectableLabel *filterPath = nullptr, *filterMeta = nullptr, *statisticsText = nullptr;
   ActionButton* toggleRecordsButton = nullptr;
   QWidget* statisticsHeading = nullptr;
   ActionButton* statisticsMoreButton = nullptr;
@@ -82,7 +83,7 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   QWidget* detailHeading = nullptr;
   ActionButton* detailMoreButton = nullptr;
   QWidget* detailContext = nullptr;
-  WrappingLabel *detailProject = nullptr, *detailPath = nullptr, *detailMeta = nullptr;
+  SelectableLabel *detailProject = nullptr, *detailPath = nullptr, *detailMeta = nullptr;
   QWidget* detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;

@@ -6,6 +6,7 @@
 #include "kit/Headings.h"
 #include "kit/KitColor.h"
 #include "kit/KitLabel.h"
+#include "kit/SelectableLabel.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -128,7 +129,7 @@ void LocalPlansController::build() {
   moreDetailButton = pageButton(QStringLiteral("加载更多内容"), context, [this] { core->loadMoreDetail(); });
   QWidget* detailHeader = pageRow({groupHeader(QStringLiteral("02"), QStringLiteral("任务与计划内容")), moreDetailButton}, 8, 0);
 
-  selectionLabel = pageLabel(QStringLiteral("选择一份计划快照"), KitWeight::regular, SystemColors::secondaryLabel);
+  selectionLabel = selectablePageLabel(QStringLiteral("选择一份计划快照"), KitWeight::regular, SystemColors::secondaryLabel);
 
   copyResume = pageButton(QStringLiteral("复制继续信息"), context, [this] { core->copyResume(); });
   openTask = pageButton(QStringLiteral("打开任务目录"), context, [this] { core->openTaskDirectory(); });

@@ -15,6 +15,7 @@ class ActionButton;
 class PlansTable;
 class QPlainTextEdit;
 class QScrollArea;
+class SelectableLabel;
 class WrappingLabel;
 
 class LocalPlansController : public QObject, public LocalPlansArea, private PlansView {
@@ -56,7 +57,8 @@ class LocalPlansController : public QObject, public LocalPlansArea, private Plan
   QPointer<QWidget> page;
   QWidget *heading = nullptr, *sourceRow = nullptr;
   QString listTitle;
-  WrappingLabel *sourceLabel = nullptr, *status = nullptr, *selectionLabel = nullptr;
+  WrappingLabel *sourceLabel = nullptr, *status = nullptr;
+  SelectableLabel* selectionLabel = nullptr;
   ActionButton *currentButton = nullptr, *moreButton = nullptr, *moreDetailButton = nullptr;
   ActionButton *copyResume = nullptr, *openTask = nullptr, *openOutput = nullptr;
   PlansTable* plansTable = nullptr;

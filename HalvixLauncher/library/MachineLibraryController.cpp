@@ -8,7 +8,7 @@
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
-#include "library/LibraryRows.h"
+#include "library/LibraryList.h"
 #include "library/LibraryWidgets.h"
 
 #include <QComboBox>
@@ -85,12 +85,8 @@ void MachineLibraryController::build() {
   scanFolderButton = pageButton(QStringLiteral("扫描文件夹"), context, [this] { scanFolder(); });
   QWidget* heading = flightPageHeading(titleLabel, QStringLiteral("本机资源库"), {scanButton, scanFolderButton});
 
-  list = new QWidget;
-  listLayout = new QVBoxLayout(list);
-  listLayout->setContentsMargins(0, 4, 0, 4);
-  listLayout->setSpacing(0);
-  listLayout->addStretch(1);
-  auto* scroll = plainScroll(list);
+  listView = new LibraryList(*core);
+  auto* scroll = plainScroll(listView);
   scroll->setMinimumHeight(150);
   scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   auto* card = new SettingsGroup({scroll}, 60);
@@ -119,7 +115,7 @@ void MachineLibraryController::build() {
 
 void MachineLibraryController::pageChanged(const MachineLibraryPageState& s) {
   titleLabel->setText(s.title);
-  list->setAccessibleName(s.tableAccessibleName);
+  listView->setAccessibleName(s.tableAccessibleName);
   status->setText(s.status);
   addSkillButton->setVisible(s.addSkillShown);
   addMcpButton->setVisible(s.addMcpShown);
@@ -133,35 +129,11 @@ void MachineLibraryController::pageChanged(const MachineLibraryPageState& s) {
 }
 
 void MachineLibraryController::rowsReloaded(bool clearSelection) {
-  // A click on a row may be what reloads the rows: the old ones go once that click has been handled.
-  for (LibraryRow* row : rowViews) {
-    listLayout->removeWidget(row);
-    row->hide();
-    row->deleteLater();
-  }
-  rowViews.clear();
-  const auto& entries = core->entries();
-  const std::optional<int> selected = clearSelection ? std::nullopt : core->selectedRow();
-  rowViews.reserve(entries.size());
-  for (int i = 0; i < int(entries.size()); ++i) {
-    LibraryRow* row = core->isHeading(i) ? new LibraryRow(core->headingCell(i), list) : new LibraryRow(core->entryCell(i), list);
-    if (row->isHeading()) {
-      row->onHeading = [this, i] { core->toggleGroup(i); };
-      row->onCheck = [this, i](bool) { core->toggleGroupSelection(i); };
-    } else {
-      row->onCheck = [this, i, row](bool on) {
-        const bool shown = core->toggleCandidate(i, on);
-        row->checkBox()->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
-      };
-      row->onChoose = [this, i] {
-        if (!core->canSelectRow(i)) return;
-        for (size_t k = 0; k < rowViews.size(); ++k) rowViews[k]->setSelected(int(k) == i);
-        core->selectRow(i);
-      };
-      row->setSelected(selected == i);
-    }
-    listLayout->insertWidget(i, row);
-    rowViews.push_back(row);
+  // The rules hold the chosen row; the list reads rows and states as it draws them.
+  if (clearSelection) {
+    listView->reload();
+  } else {
+    listView->update();
   }
 }
 

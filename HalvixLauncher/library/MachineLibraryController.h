@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include <QComboBox>
+
 class ActionButton;
 class KitLabel;
-class LibraryRow;
-#include <QComboBox>
-class QVBoxLayout;
+class LibraryList;
 class WrappingLabel;
 
 class MachineLibraryController : public QObject, public MachineLibraryArea, private MachineLibraryView {
@@ -38,7 +38,8 @@ class MachineLibraryController : public QObject, public MachineLibraryArea, priv
   std::function<std::optional<QString>(QWidget* window)> chooseMcpFile;
 
   MachineLibraryCore& rules() { return *core; }
-  const std::vector<LibraryRow*>& rows() const { return rowViews; }
+  // The grouped list of headings and entries.
+  LibraryList* list() const { return listView; }
   // The server picker while its sheet is shown.
   QComboBox* serverPicker() const { return picker; }
   KitLabel* title() const { return titleLabel; }
@@ -61,8 +62,6 @@ class MachineLibraryController : public QObject, public MachineLibraryArea, priv
   WrappingLabel* status = nullptr;
   ActionButton *scanButton = nullptr, *scanFolderButton = nullptr, *addSkillButton = nullptr, *addMcpButton = nullptr;
   ActionButton *addSelected = nullptr, *remove = nullptr;
-  QWidget* list = nullptr;
-  QVBoxLayout* listLayout = nullptr;
-  std::vector<LibraryRow*> rowViews;
+  LibraryList* listView = nullptr;
   QPointer<QComboBox> picker;
 };

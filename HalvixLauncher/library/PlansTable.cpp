@@ -2,6 +2,7 @@
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
@@ -9,13 +10,14 @@
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 PlansTable::PlansTable(QTimeZone zone, QWidget* parent) : QWidget(parent), zone(std::move(zone)) {
   setAccessibleName(QStringLiteral("本机计划快照"));
   setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void PlansTable::setRows(const std::vector<QJsonObject>& newRows, std::optional<int> row, bool projectSource) {
@@ -42,6 +44,15 @@ void PlansTable::click(int row) {
   if (onSelect) onSelect(row);
 }
 
+void PlansTable::keyPressEvent(QKeyEvent* event) {
+  const auto row = steppedRow(this, event, selected, int(rows.size()), rowHeight);
+  if (!row) {
+    QWidget::keyPressEvent(event);
+  } else if (row != selected) {
+    click(*row);
+  }
+}
+
 void PlansTable::mousePressEvent(QMouseEvent* event) {
   if (event->position().y() >= 0) click(int(event->position().y()) / rowHeight);
 }
@@ -50,12 +61,8 @@ bool PlansTable::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   auto* help = static_cast<QHelpEvent*>(event);
   const int row = help->pos().y() / rowHeight;
-  if (row < 0 || size_t(row) >= rows.size()) {
-    QToolTip::hideText();
-    return true;
-  }
   // Both lines carry the subtitle as their tool tip.
-  QToolTip::showText(help->globalPos(), subtitle(row), this);
+  showPlainToolTip(help->globalPos(), subtitle(row), this);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The plans list: one 58-point row per entry (title over time and details), drawn like the history timeline's
-// rows. A click reports the row; choosing a row from the program does not.
+// rows. A click or the arrow keys report the row; choosing a row from the program does not.
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QWidget>
@@ -28,6 +28,7 @@ class PlansTable : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   bool event(QEvent*) override;
 
  private:

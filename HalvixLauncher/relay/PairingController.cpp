@@ -2,9 +2,9 @@
 
 #include "kit/ActionButton.h"
 #include "kit/LinkButton.h"
+#include "kit/PlainToolTip.h"
 #include "kit/WrappingLabel.h"
 #include "kit/KitLabel.h"
-#include "kit/core/LiteralText.h"
 #include "relay/FlightPairingView.h"
 #include "relay/PairingCoordinator.h"
 #include "relay/core/PairingRules.h"
@@ -205,7 +205,7 @@ void PairingController::setAccountButton(const QString& title, bool visible) {
   QAbstractButton* button = host.statusViews().pairingAccountButton;
   if (!button) return;
   button->setText(plainButtonTitle(title));
-  button->setToolTip(plainTooltipMarkup(title));
+  setPlainToolTip(button, title);
   button->setAccessibleName(title);
   button->setVisible(visible);
 }

@@ -3,6 +3,7 @@
 #include "kit/ConnectionStatusRow.h"
 #include "kit/Dialog.h"
 #include "kit/PermissionRow.h"
+#include "kit/PlainToolTip.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
 #include "settings/core/WakeTool.h"
@@ -95,7 +96,7 @@ namespace {
 
 void applyRow(PermissionRow* row, const QString& status, bool confirmed, const QString& help, const QString& label) {
   row->setStatus(status, confirmed);
-  row->setToolTip(help);
+  setPlainToolTip(row, help);
   row->setAccessibleDescription(help);
   row->setAccessibleName(label);
 }

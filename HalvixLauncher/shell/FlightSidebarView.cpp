@@ -3,6 +3,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/PlainToolTip.h"
 #include "kit/SymbolView.h"
 #include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
@@ -61,7 +62,7 @@ void FlightSidebarView::updateAccount() {
     text = QStringLiteral("未登录 · 用配对码登录");
   }
   account->label->setText(text);
-  account->setToolTip(text);
+  setPlainToolTip(account, text);
   account->setAccessibleName(text);
   account->setEnabled(true);
   struct Look {

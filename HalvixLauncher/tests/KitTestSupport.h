@@ -1,9 +1,14 @@
 #pragma once
 // Shared set-up of the kit's tests: one QApplication, a clock the test steps, and scoped process settings.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <QThread>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cstdlib>
@@ -96,4 +101,31 @@ inline QImage renderView(QWidget* view, double devicePixelRatio = 1)
     image.fill(Qt::transparent);
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// What a tool tip with this text shows, as Qt decides it: text that looks like markup is rendered as rich text.
+inline QString shownToolTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
+// Hovers over `point` of the view as the pointer would ask for a tip, and answers what the tip shows (empty when
+// none is shown).
+inline QString hoverToolTip(QWidget* view, const QPoint& point)
+{
+    // A tip being hidden stays visible for a moment: wait until it is gone, so what follows is this point's tip.
+    QToolTip::hideText();
+    QElapsedTimer waited;
+    waited.start();
+    while (QToolTip::isVisible() && waited.elapsed() < 3000) {
+        QThread::msleep(5);
+        QApplication::processEvents();
+    }
+    QHelpEvent help(QEvent::ToolTip, point, view->mapToGlobal(point));
+    QApplication::sendEvent(view, &help);
+    return QToolTip::isVisible() ? shownToolTip(QToolTip::text()) : QString();
 }

@@ -344,7 +344,7 @@ TEST(FlightStatusBar, TextsOfAnUpdate) {
                              "<i>凭据缺失</i>", "请求耗时 —", "动效 · 标准", "build —"}}) {
     bar.update(c.status);
     EXPECT_EQ(bar.relayLabel->text(), c.relay);
-    EXPECT_EQ(bar.relayLabel->toolTip(), c.relay.toHtmlEscaped());
+    EXPECT_EQ(shownToolTip(bar.relayLabel->toolTip()), c.relay);
     EXPECT_EQ(bar.rttLabel->text(), c.rtt);
     EXPECT_EQ(bar.motionLabel->text(), c.motion);
     EXPECT_EQ(bar.buildLabel->text(), c.build);

@@ -131,6 +131,21 @@ TEST(HistoryRules, ScopeDecodingIsStrictBase64UrlOfExactlyThreeStrings) {
   for (const auto& c : cases) EXPECT_EQ(history::scopeThirdElement(c.scope), c.third) << c.scope.toStdString();
 }
 
+TEST(HistoryRules, LastPathComponentIgnoresTrailingSeparators) {
+  const struct {
+    const char* path;
+    const char* last;
+  } cases[] = {
+      {"/Users/lin/notes/", "notes"}, {"/Users/lin/notes", "notes"}, {"/Users/lin/notes//", "notes"},
+      {"notes/", "notes"},            {"notes", "notes"},            {"/notes", "notes"},
+      {"/", ""},                      {"///", ""},                   {"", ""},
+      {"a b/笔记 1/", "笔记 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(history::lastPathComponent(QString::fromUtf8(c.path)), QString::fromUtf8(c.last)) << c.path;
+  }
+}
+
 TEST(HistoryRules, RecordStatusTable) {
   using history::StatusTone;
   const struct {
@@ -303,6 +318,38 @@ TEST_F(History, TreeGroupsSortsAndTitlesSessions) {
   EXPECT_EQ(view.expanded.size(), 3);
 }
 
+TEST_F(History, GroupNameIsTheFolderPathsLastComponentEvenWithATrailingSeparator) {
+  // One session per case: its folder facts, the group it is filed under and that group's key.
+  const struct {
+    const char* facts;
+    const char* group;
+    const char* key;
+  } cases[] = {
+      {R"("projectPath":"/Users/lin/notes/")", "notes", "project:/Users/lin/notes/"},
+      {R"("projectPath":"/Users/lin/notes")", "notes", "project:/Users/lin/notes"},
+      {R"("projectPath":"C:\\code\\proj\\")", "proj", "project:C:\\code\\proj\\"},
+      {R"("projectPath":"/srv/site//")", "site", "project:/srv/site//"},
+      {R"("projectPath":"///")", "其他", "project:///"},
+      {R"("projectPath":"\\","projectName":"named")", "named", "project:\\"},
+      {R"("folderPath":"/x/docs/")", "docs", "project:/x/docs/"},
+  };
+  QString sessions;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    sessions += QStringLiteral(R"(%1{"scope":"s%2","sessionId":"S%2","latestAt":%3,%4})")
+                    .arg(i ? "," : "")
+                    .arg(i)
+                    .arg(2000000000000 - qint64(i))
+                    .arg(QString::fromUtf8(cases[i].facts));
+  }
+  loadPage(json(QStringLiteral(R"({"available":true,"sessions":[%1]})").arg(sessions).toUtf8().constData()));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const HistoryTreeNode* session = node(QStringLiteral("s%1").arg(i));
+    ASSERT_NE(session, nullptr) << cases[i].facts;
+    EXPECT_EQ(session->parent->name, QString::fromUtf8(cases[i].group)) << cases[i].facts;
+    EXPECT_EQ(session->parent->key, QString::fromUtf8(cases[i].key)) << cases[i].facts;
+  }
+}
+
 TEST_F(History, ClosedGroupsStayClosedNewOnesOpenAndHiddenPageSelectsNothing) {
   loadPage(json(R"({"available":true,"hasMore":true,"sessions":[{"scope":"a","sessionId":"A","projectPath":"/p/one"}]})"));
   core->chooseNode(node(QStringLiteral("a")));
@@ -420,6 +467,20 @@ TEST_F(History, RelayContextNamesClientsProjectsAndTitles) {
   core->clearTopologyContext();
   EXPECT_TRUE(core->callClients().empty());
   EXPECT_TRUE(core->topologyMetadata().empty());
+}
+
+TEST_F(History, RelayFolderNamesIgnoreATrailingSeparator) {
+  FlightTopologySnapshot snapshot;
+  snapshot.machines = {FlightTopologyNode{.name = "Mac", .id = "m1"}};
+  snapshot.bindings = {FlightBinding{.id = "b1", .machineId = "m1", .kind = "folder", .label = "/Users/lin/notes/"},
+                       FlightBinding{.id = "b2", .machineId = "m1", .kind = "folder", .label = "/"}};
+  snapshot.links = {FlightLink{.conversationId = "conv-1", .bindingId = "b1"},
+                    FlightLink{.conversationId = "conv-2", .bindingId = "b2"}};
+  snapshot.wirePayload = json(R"({"conversations":[{"id":"conv-1"},{"id":"conv-2"}]})");
+  core->updateTopology(snapshot);
+  EXPECT_EQ(core->topologyMetadata().value("conv-1").project, QStringLiteral("notes"));
+  // A label of separators only names no folder.
+  EXPECT_EQ(core->topologyMetadata().value("conv-2").project, QStringLiteral("其他"));
 }
 
 TEST_F(History, CallClientsKeepTheNewestTenThousand) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "support/QtPrinting.h"
 
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "kit/SelectableLabel.h"
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
 #include "library/LocalHistoryController.h"
@@ -127,6 +129,88 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
       QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "30"},
   };
   EXPECT_EQ(calls, expected);
+}
+
+// The first position of a label's first line at or after `index`: where a pointer lands on that character.
+QPoint pointAt(const SelectableLabel* label, int index) {
+  for (int x = 0; x < label->width(); ++x) {
+    if (label->positionAt(QPointF(x, 6)) >= index) return {x, 6};
+  }
+  return {label->width() - 1, 6};
+}
+
+SelectableLabel* labelShowing(QWidget* page, const QString& text) {
+  for (SelectableLabel* label : page->findChildren<SelectableLabel*>()) {
+    if (label->text() == text && label->isVisible()) return label;
+  }
+  return nullptr;
+}
+
+TEST_F(HistoryPage, ArrowKeysMoveThroughTheRecordsAndTheFactsCanBeSelectedAndCopied) {
+  Launcher launcher({
+      reply(kSessionPage, R"({"available":true,"sessions":[{"scope":"s1","sessionId":"sess-7f3a","latestAt":1773126000000,"title":"修复登录"}]})"),
+      reply("app-history --action list --scope s1 --limit 50 --after 0", R"({"available":true,"records":[]})"),
+      reply("app-history --action statistics --limit 30 --after 0 --scope s1", R"({"available":true,"total":3,"tools":[{"tool":"act","count":3}]})"),
+      reply("app-history --action list --limit 50 --after 0 --scope s1", R"({"available":true,"nextOffset":3,"records":[
+        {"record":"r1","tool":"observe","folderName":"web","folderPath":"/Users/lin/code/web","machineName":"Studio","machineId":"mac-0042","sessionId":"sess-7f3a"},
+        {"record":"r2","tool":"act","folderName":"api","folderPath":"/Users/lin/code/api","machineName":"Studio","machineId":"mac-0042","sessionId":"sess-7f3a"},
+        {"record":"r3","tool":"act","folderName":"cli","folderPath":"/Users/lin/code/cli","machineName":"Studio","machineId":"mac-0042","sessionId":"sess-7f3a"}]})"),
+      reply("app-history --action detail --record r1 --after 0", R"({"text":"one"})"),
+      reply("app-history --action detail --record r2 --after 0", R"({"text":"two"})"),
+      reply("app-history --action detail --record r3 --after 0", R"({"text":"three"})"),
+  });
+  LocalHistoryController& history = launcher.history();
+  launcher.delegate->openHistory();
+  QWidget* window = launcher.delegate->window();
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000));
+  history.outline()->click(history.rules().treeByScope().value("s1"));
+  history.rules().toggleRecords();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().rows().size() == 3; }, 30000));
+  QCoreApplication::processEvents();
+
+  // A click chooses a record and gives the list the keyboard; the arrows then move the choice as in any list.
+  HistoryRecordsTable* table = history.table();
+  QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(60, HistoryRecordsTable::rowHeight / 2));
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  const auto detailIs = [&](const char* text) {
+    return QTest::qWaitFor([&] { return history.rules().page().detailText == QString::fromUtf8(text); }, 30000);
+  };
+  ASSERT_TRUE(detailIs("one"));
+  const struct {
+    Qt::Key key;
+    int row;
+  } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_End, 2}};
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_EQ(table->selectedRow(), step.row) << step.key;
+  }
+  ASSERT_TRUE(detailIs("three"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  ASSERT_TRUE(detailIs("two"));
+  QCoreApplication::processEvents();
+
+  // The record's path: dragged over with the mouse and copied with Ctrl+C.
+  SelectableLabel* path = labelShowing(history.view(), QStringLiteral("/Users/lin/code/api"));
+  ASSERT_NE(path, nullptr);
+  QTest::mousePress(path, Qt::LeftButton, {}, pointAt(path, 0));
+  QTest::mouseMove(path, pointAt(path, 15));
+  QTest::mouseRelease(path, Qt::LeftButton, {}, pointAt(path, 15));
+  EXPECT_EQ(path->selectedText(), QStringLiteral("/Users/lin/code"));
+  ASSERT_EQ(QApplication::focusWidget(), path);
+  QTest::keyClick(path, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/Users/lin/code"));
+
+  // The machine line: Tab from the path selects it whole, Ctrl+C copies it with the machine id.
+  QTest::keyClick(path, Qt::Key_Tab);
+  auto* meta = qobject_cast<SelectableLabel*>(QApplication::focusWidget());
+  ASSERT_NE(meta, nullptr);
+  EXPECT_EQ(meta->selectedText(), meta->text());
+  QTest::keyClick(meta, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("机器：Studio · mac-0042"))) << QGuiApplication::clipboard()->text().toStdString();
+  // The session's id in the overview is selectable too.
+  EXPECT_NE(labelShowing(history.view(), QStringLiteral("Halvix 会话 ID：sess-7f3a")), nullptr);
 }
 
 TEST_F(HistoryPage, ABackupAddsItsConfigToEveryCommandAndAFailureShowsItsCode) {

@@ -484,7 +484,7 @@ TEST_F(LauncherShell, SidebarAccountButtonStartsPairingOnlyWhenNotPaired) {
     sidebar->paired = c.paired;
     sidebar->updateAccount();
     EXPECT_EQ(sidebar->account->label->text(), c.text);
-    EXPECT_EQ(sidebar->account->toolTip(), c.text);
+    EXPECT_EQ(shownToolTip(sidebar->account->toolTip()), c.text);
     EXPECT_EQ(sidebar->account->borderWidth, c.paired == false ? 1 : 0);
     QTest::mouseClick(sidebar->account, Qt::LeftButton);
     EXPECT_EQ(rig.record->calls, c.calls) << c.text.toStdString();

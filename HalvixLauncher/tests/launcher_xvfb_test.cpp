@@ -259,4 +259,86 @@ TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt
   if (const char* keep = std::getenv("HALVIX_XVFB_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The Skills list under the X server's own pointer and keys: a click opens a heading, Down twice chooses the second
+// candidate, Space checks it, and "添加已勾选" adds exactly that one through the backend.
+TEST(LauncherOnXvfb, TheSkillsListAnswersThePointerAndTheKeys) {
+  if (xvfbMissing() || !std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is missing (scripts/setup installs them)";
+  const auto reply = [](const QStringList& argv, const char* json) { return scripted(argv, {answer({out(QString::fromUtf8(json))})}); };
+  TempBundle bundle;
+  bundle.writeScenario({
+      // Paired, so no pairing card covers the page.
+      reply({"pairing-account"}, R"({"status":"PAIRED","account":{"displayName":"Lin"}})"),
+      reply({"machine-library", "--action", "list"}, "{}"),
+      reply({"machine-library", "--action", "scan", "--after", "0"}, R"({"skills":[
+        {"name":"alpha","path":"/s/alpha","source":"Codex","state":"available"},
+        {"name":"beta","path":"/s/beta","source":"Codex","state":"available"},
+        {"name":"gamma","path":"/s/gamma","source":"Codex","state":"available"}]})"),
+      reply({"machine-library", "--action", "add-skill", "--file", "/s/beta"}, "{}"),
+  });
+  std::string display;
+  auto server = startServer(display);
+  ChildProcess launcher({bundle.launcher().string()},
+                        bundle.env({{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
+  const QRect window((1440 - 920) / 2, (900 - 760) / 2, 920, 760);
+  const std::string shot = (bundle.scratch() / "skills.png").string();
+  QImage image;
+  for (int attempt = 0; attempt < 60 && drawnArea(image) != window; ++attempt) {
+    ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
+    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status == 0 && image.load(QString::fromStdString(shot)))
+      image = image.convertToFormat(QImage::Format_RGB32);
+  }
+  ASSERT_EQ(drawnArea(image), window);
+  const auto xdotool = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+    return runProcess(arguments, {{"DISPLAY", display}}).status;
+  };
+  const auto clickAt = [&](int x, int y) {
+    return xdotool({"mousemove", std::to_string(window.left() + x), std::to_string(window.top() + y), "click", "1"});
+  };
+  // Grabs the screen until `shown` holds for it (at most about 20 s).
+  const auto screenShows = [&](const std::function<bool(const QImage&)>& shown) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
+      if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status == 0 &&
+          image.load(QString::fromStdString(shot)) && shown(image.convertToFormat(QImage::Format_RGB32)))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  };
+  // Text drawn in a strip of the window: more than a few colours.
+  const auto textIn = [&](const QRect& strip) {
+    return [strip, window](const QImage& screen) {
+      QSet<QRgb> colours;
+      for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x) colours.insert(screen.pixel(window.left() + x, window.top() + y));
+      }
+      return colours.size() > 8;
+    };
+  };
+  // Skills is the sidebar's second item: 10 pt under the title strip, items 34 pt apart and 32 pt high.
+  ASSERT_EQ(clickAt(60, int(ShellGeometry::kTitleStripHeight) + 10 + 34 + 16), 0);
+  // The list's one heading, Codex, 175 pt below the window's top (the page's heading, the "01" header, the list's
+  // 4 pt margin); its entries follow in 48 pt rows.
+  ASSERT_TRUE(screenShows(textIn(QRect(270, 168, 80, 14)))) << "no heading in the list; see " << shot;
+  ASSERT_EQ(clickAt(300, 175), 0);
+  ASSERT_TRUE(screenShows(textIn(QRect(270, 190, 80, 30)))) << "the heading did not open; see " << shot;
+  ASSERT_EQ(xdotool({"key", "--delay", "120", "Down", "Down", "space"}), 0);
+  // "添加已勾选（1）" at the bar's right end turns to the signal colour once something is checked.
+  const QRect addSelected(820, 705, 60, 28);
+  ASSERT_TRUE(screenShows([&](const QImage& screen) {
+    return pixelsNear(screen, addSelected.translated(window.topLeft()), qRgb(0x01, 0xC5, 0xB2)) > addSelected.width() * addSelected.height() / 3;
+  })) << "nothing checked; see " << shot;
+  if (const char* keep = std::getenv("HALVIX_XVFB_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(clickAt(850, 719), 0);
+  const QStringList added{"machine-library", "--action", "add-skill", "--file", "/s/beta"};
+  EXPECT_TRUE(runUntil([&] { return bundle.callsOf(added) == 1; }, std::chrono::seconds(30)))
+      << "beta was not added; the screen before the click is in " << shot;
+  int adds = 0;
+  for (const QStringList& arguments : bundle.loggedArguments()) adds += arguments.value(2) == QLatin1String("add-skill");
+  EXPECT_EQ(adds, 1) << "only the checked candidate is added";
+  launcher.finish(std::chrono::milliseconds(0));
+  server->finish(std::chrono::milliseconds(0));
+}
+
 }  // namespace

@@ -17,7 +17,7 @@
 #include "LauncherComposition.h"
 #include "kit/ActionButton.h"
 #include "kit/SheetHost.h"
-#include "library/LibraryRows.h"
+#include "library/LibraryList.h"
 #include "library/LocalPlansController.h"
 #include "library/MachineLibraryController.h"
 #include "library/PlansTable.h"
@@ -139,9 +139,12 @@ TEST_F(LibraryPages, ListScanAndEveryChangeThroughTheBackend) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !library.rules().busy() && logged("machine-library").size() >= 19; }, 60000));
 
   // Clicks as a user makes them: open the Claude heading (the click rebuilds the rows), choose "reg".
-  QTest::mouseClick(library.rows()[0]->titleButton(), Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_GE(library.rows().size(), 2u);
-  QTest::mouseClick(library.rows()[1], Qt::LeftButton, {}, QPoint(200, 20));
+  launcher.delegate->window()->show();
+  QCoreApplication::processEvents();
+  LibraryList* rows = library.list();
+  QTest::mouseClick(rows, Qt::LeftButton, {}, rows->titleRect(0).center());
+  ASSERT_GE(rows->rowCount(), 2);
+  QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(1).center());
   EXPECT_EQ(library.rules().selectedRow(), 1);
   EXPECT_TRUE(library.removeButton()->isEnabled());
   library.removeButton()->click();

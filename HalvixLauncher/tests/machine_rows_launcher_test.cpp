@@ -245,7 +245,7 @@ TEST_F(MachineRows, MobileRowsWakeOnePerPlatformAndOpenTheSimulator) {
   EXPECT_EQ(launcher.rowStatus(page.iosSimulatorButton), "运行中 1");
   EXPECT_EQ(launcher.rowStatus(page.androidSimulatorButton), "已发现 2 台");
   EXPECT_EQ(launcher.rowStatus(page.xcodePermissionButton), "已发现 · 待验证");
-  EXPECT_EQ(page.androidSimulatorButton->toolTip(), "2 台设备 · 模拟器 35.2.10.0");
+  EXPECT_EQ(shownToolTip(page.androidSimulatorButton->toolTip()), "2 台设备 · 模拟器 35.2.10.0");
   EXPECT_TRUE(launcher.hint().startsWith("Xcode 可用 iOS 版本：18.2。"));
 
   // A booted device opens the simulator application and runs nothing.

@@ -291,7 +291,7 @@ TEST_F(PairingFlow, TheAccountLabelIsPlainTextOnTheLinkTheTitleBarItsTooltipAndI
   EXPECT_EQ(launcher.page().pairingAccountLink->text(), QStringLiteral("R&&D <b>Lab</b>"));
   EXPECT_EQ(launcher.page().pairingAccountLink->accessibleName(), label);
   EXPECT_EQ(launcher.accountButton()->text(), QStringLiteral("R&&D <b>Lab</b>"));
-  EXPECT_EQ(launcher.accountButton()->toolTip(), QStringLiteral("<qt>R&amp;D &lt;b&gt;Lab&lt;/b&gt;</qt>"));
+  EXPECT_EQ(shownToolTip(launcher.accountButton()->toolTip()), QStringLiteral("R&D <b>Lab</b>"));
   EXPECT_EQ(launcher.delegate->sidebarView()->accountLabel, label);
   launcher.pairing().showPairingAccountMenu();
   QMenu* menu = launcher.pairing().accountMenu();

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <QSettings>
-#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -20,8 +19,8 @@
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
+#include "kit/PlainToolTip.h"
 #include "kit/core/FlightTheme.h"
-#include "kit/core/LiteralText.h"
 #include "kit/core/Motion.h"
 #include "topology/FlightTopologyAccessible.h"
 #include "topology/TopologyLayer.h"
@@ -384,11 +383,7 @@ bool FlightTopology::event(QEvent* event)
 {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const QString tip = tooltipAt(help->pos());
-    if (tip.isEmpty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), plainTooltipMarkup(tip), this);
+    showPlainToolTip(help->globalPos(), tooltipAt(help->pos()), this);
     return true;
   }
   return QWidget::event(event);

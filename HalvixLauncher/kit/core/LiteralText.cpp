@@ -8,5 +8,9 @@ QString menuTitle(const QString& text)
 
 QString plainTooltipMarkup(const QString& text)
 {
-  return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+  if (text.isEmpty())
+    return {};
+  // A tag first makes Qt take the whole tip as rich text, so the escapes always apply. "pre" keeps the text's
+  // spaces and line breaks and its lines whole (Qt would otherwise fold a short rich tip into a narrow block).
+  return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -7,5 +7,6 @@
 // The title with every "&" doubled, so that it shows as written and marks no mnemonic.
 QString menuTitle(const QString& text);
 // Tooltip markup that shows exactly `text`: rich text with every character escaped (a relay name such as
-// "<b>x</b>" would otherwise be read as markup).
+// "<b>x</b>" would otherwise be read as markup, an "<img>" would load a file), its spaces, line breaks and whole
+// lines kept as a plain tip shows them. Empty for an empty text (no tip). Views set it through kit/PlainToolTip.h.
 QString plainTooltipMarkup(const QString& text);

@@ -50,6 +50,14 @@ std::optional<QString> nonempty(const QJsonObject& object, const QString& key) {
   return trimmed;
 }
 
+QString lastPathComponent(const QString& path) {
+  qsizetype end = path.size();
+  while (end > 0 && path[end - 1] == QLatin1Char('/')) --end;
+  if (end == 0) return {};
+  const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+  return path.mid(start, end - start);
+}
+
 std::optional<QString> displayText(const QJsonObject& object, const QString& key) {
   auto value = nonempty(object, key);
   if (!value) return std::nullopt;

@@ -22,6 +22,9 @@ QString relayCallId(const QString& requestId);
 std::optional<QString> nonempty(const QJsonObject& object, const QString& key);
 // `nonempty`, cut at the first line break.
 std::optional<QString> displayText(const QJsonObject& object, const QString& key);
+// The last component of a "/"-separated path, trailing separators ignored ("/a/notes/" gives "notes"); empty for
+// an empty path or one of separators only.
+QString lastPathComponent(const QString& path);
 // A record value usable as a fact: a non-empty trimmed string that is not a placeholder text.
 std::optional<QString> valid(const QJsonValue& value);
 

@@ -127,8 +127,7 @@ HistoryTree buildHistoryTree(const HistoryTreeInput& input) {
     QString groupName;
     if (folderPath) {
       QString normalised = *folderPath;
-      normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
-      groupName = normalised.section(QLatin1Char('/'), -1);
+      groupName = lastPathComponent(normalised.replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
     if (groupName.isEmpty() && folderName) groupName = *folderName;
     if (groupName.isEmpty() && topology) groupName = topology->project;

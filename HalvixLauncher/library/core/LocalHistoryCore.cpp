@@ -317,7 +317,7 @@ void LocalHistoryCore::updateTopology(const FlightTopologySnapshot& snapshot) {
                                      [&](const FlightTopologyNode& machine) { return machine.id == binding.machineId; });
       if (!known) return std::nullopt;
       const QString name = payloadProjects.value(binding.id, binding.label);
-      const QString last = QFileInfo(name).fileName();
+      const QString last = lastPathComponent(name);
       if (last.isEmpty()) return std::nullopt;
       return last;
     }

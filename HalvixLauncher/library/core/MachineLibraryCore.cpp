@@ -229,6 +229,11 @@ bool MachineLibraryCore::isHeading(int row) const {
   return row >= 0 && size_t(row) < entries_.size() && entries_[size_t(row)].contains(QStringLiteral("heading"));
 }
 
+int MachineLibraryCore::rowLevel(int row) const {
+  if (row < 0 || size_t(row) >= entries_.size()) return 0;
+  return int(reply::integerOr(entries_[size_t(row)], QStringLiteral("level"), 0));
+}
+
 void MachineLibraryCore::selectRow(std::optional<int> row) {
   selectedRow_ = row && canSelectRow(*row) ? row : std::nullopt;
   updateControls();
@@ -277,16 +282,22 @@ LibraryHeadingCell MachineLibraryCore::headingCell(int row) const {
   const bool expanded = expandedGroups_.contains(reply::textOr(heading, QStringLiteral("groupKey")));
   const QString count = QString::number(reply::integerOr(heading, QStringLiteral("count"), 0));
   cell.level = int(reply::integerOr(heading, QStringLiteral("level"), 0));
+  cell.expanded = expanded;
   cell.title = (expanded ? QStringLiteral("▾") : QStringLiteral("▸")) + QStringLiteral("  ") + title +
                QStringLiteral("  (") + count + QStringLiteral(")");
   cell.tooltip = title;
   cell.accessibleLabel = title + QStringLiteral("，") + count + QStringLiteral(" 项，") +
                          (expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
   cell.checkboxLabel = QStringLiteral("全选") + title + QStringLiteral("中可添加的项目");
-  const QSet<QString> keys = selectableKeys(groups_, heading);
-  cell.checkEnabled = !busy_ && !keys.isEmpty();
+  // Drawn for every heading on screen: with nothing checked, the first candidate settles the box.
+  QSet<QString> keys;
   qsizetype checked = 0;
-  for (const QString& key : keys) checked += checkedItems_.contains(key);
+  visitSelectableKeys(groups_, heading, [&](const QString& key) {
+    keys.insert(key);
+    checked += checkedItems_.contains(key);
+    return !checkedItems_.isEmpty();
+  });
+  cell.checkEnabled = !busy_ && !keys.isEmpty();
   cell.check = checked == 0 ? Qt::Unchecked : checked == keys.size() ? Qt::Checked : Qt::PartiallyChecked;
   return cell;
 }

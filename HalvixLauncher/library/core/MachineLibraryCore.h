@@ -36,6 +36,7 @@ struct LibraryHeadingCell {
   QString title, tooltip, accessibleLabel, checkboxLabel;
   Qt::CheckState check = Qt::Unchecked;
   bool checkEnabled = false;
+  bool expanded = false;
   int level = 0;
 };
 
@@ -79,6 +80,8 @@ class MachineLibraryCore {
   // Rows and selection.
   const library::Entries& entries() const { return entries_; }
   bool isHeading(int row) const;
+  // A row's indentation level (0 for a platform heading), read without building its cell.
+  int rowLevel(int row) const;
   bool canSelectRow(int row) const { return row >= 0 && size_t(row) < entries_.size() && !isHeading(row); }
   void selectRow(std::optional<int> row);
   std::optional<int> selectedRow() const { return selectedRow_; }

@@ -213,22 +213,33 @@ Entries renderRows(const Groups& groups, const QSet<QString>& expanded, const QS
   return rows;
 }
 
-QSet<QString> selectableKeys(const Groups& groups, const QJsonObject& heading) {
-  QSet<QString> keys;
+void visitSelectableKeys(const Groups& groups, const QJsonObject& heading, const std::function<bool(const QString&)>& visit) {
   const auto platform = reply::text(heading, QStringLiteral("platform"));
-  if (!platform || !groups.contains(*platform)) return keys;
+  if (!platform || !groups.contains(*platform)) return;
   const auto& sources = groups[*platform];
-  const auto collect = [&keys](const Entries& entries) {
+  // False once `visit` asked to stop.
+  const auto walk = [&visit](const Entries& entries) {
     for (const QJsonObject& entry : entries) {
       if (state(entry) != available) continue;
-      if (const auto key = selectionKey(entry)) keys.insert(*key);
+      if (const auto key = selectionKey(entry); key && !visit(*key)) return false;
     }
+    return true;
   };
   if (const auto source = reply::text(heading, QStringLiteral("groupSource"))) {
-    if (sources.contains(*source)) collect(sources[*source]);
+    if (sources.contains(*source)) walk(sources[*source]);
   } else {
-    for (const Entries& entries : sources) collect(entries);
+    for (const Entries& entries : sources) {
+      if (!walk(entries)) return;
+    }
   }
+}
+
+QSet<QString> selectableKeys(const Groups& groups, const QJsonObject& heading) {
+  QSet<QString> keys;
+  visitSelectableKeys(groups, heading, [&keys](const QString& key) {
+    keys.insert(key);
+    return true;
+  });
   return keys;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,8 @@ Entries renderRows(const Groups& groups, const QSet<QString>& expanded, const QS
                    const std::optional<QString>& scanPath);
 // The selection keys of available entries under a heading row.
 QSet<QString> selectableKeys(const Groups& groups, const QJsonObject& heading);
+// The same keys one by one, in list order, until `visit` answers false.
+void visitSelectableKeys(const Groups& groups, const QJsonObject& heading, const std::function<bool(const QString&)>& visit);
 
 // An entry row's second line and whether it reads as good (secondary colour) or as a problem (amber).
 struct EntryDetail {

@@ -1,6 +1,7 @@
 // The history page in the real main window, from a scripted backend: no session chosen; a chosen session with
-// its statistics, the open timeline in every status colour and a formatted detail; the sidebar outline with
-// every kind of node, a hovered row and the selection.
+// its statistics, the open timeline in every status colour and a formatted detail; the chosen record's facts with
+// a part of its path and machine line selected; the sidebar outline with every kind of node, a hovered row and
+// the selection.
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include "ShotView.h"
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
+#include "kit/SelectableLabel.h"
 #include "library/LocalHistoryController.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
@@ -81,7 +83,15 @@ QJsonObject scriptedReply(const QStringList& arguments) {
   return {};
 }
 
-enum class HistoryLook { noSession, session, tree };
+enum class HistoryLook { noSession, session, selection, tree };
+
+// Selects `part` of the visible selectable label whose text contains it.
+void selectShown(QWidget* page, const QString& part) {
+  for (SelectableLabel* label : page->findChildren<SelectableLabel*>()) {
+    const qsizetype at = label->text().indexOf(part);
+    if (label->isVisible() && at >= 0) label->setSelection(int(at), int(part.size()));
+  }
+}
 
 Shot historyShot(HistoryLook look) {
   HalvixLauncher* launcher = historyShotLauncher(shotEnvironment(QStringLiteral("history.ini")), scriptedReply);
@@ -89,7 +99,7 @@ Shot historyShot(HistoryLook look) {
   if (look != HistoryLook::noSession) {
     history->outline()->click(history->rules().treeByScope().value(QStringLiteral("s-login")));
   }
-  if (look == HistoryLook::session) {
+  if (look == HistoryLook::session || look == HistoryLook::selection) {
     history->rules().toggleRecords();
     history->table()->selectRow(2);
   }
@@ -106,6 +116,17 @@ Shot historyShot(HistoryLook look) {
       if (auto* scroll = history->view()->findChild<QScrollArea*>()) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
       }
+    };
+  }
+  if (look == HistoryLook::selection) {
+    launcher->window()->resize(launcher->window()->width(), 900);
+    // The record's facts above its detail, the session's id in the overview: each partly selected.
+    shot.afterShow = [history] {
+      if (auto* scroll = history->view()->findChild<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      }
+      selectShown(history->view(), QStringLiteral("code/halvix-web"));
+      selectShown(history->view(), QStringLiteral("Lin 的 MacBook Pro · mac-01"));
     };
   }
   return shot;
@@ -138,6 +159,9 @@ QList<ShotView> historyViews() {
       {QStringLiteral("history-session"),
        QStringLiteral("history page, a chosen session: statistics, open timeline in every status colour, formatted detail"),
        [] { return historyShot(HistoryLook::session); }},
+      {QStringLiteral("history-detail-selection"),
+       QStringLiteral("history page, a chosen record: its folder path and machine line partly selected for copying"),
+       [] { return historyShot(HistoryLook::selection); }},
       {QStringLiteral("history-tree"),
        QStringLiteral("sidebar outline: groups, sessions, unassigned and more rows, a hovered row and the selection"),
        [] { return historyShot(HistoryLook::tree); }},

@@ -1,10 +1,13 @@
 // The plans page and the Skills and MCP page in the real main window, from a scripted backend: the plans list
 // with a chosen snapshot, a project's task record with its three actions, an empty source, the plans embedded
 // in the history page; the Skills page collapsed and expanded (sub-headings, a mixed heading box, conflict and
-// disabled rows in amber), the MCP server picker and the summary of a batch.
-#include <QCoreApplication>
+// disabled rows in amber), with 2,000 Codex entries open and scrolled, with the keyboard's focus on a box, the
+// MCP server picker and the summary of a batch.
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -12,7 +15,7 @@
 
 #include "ShotView.h"
 #include "library/HistoryOutline.h"
-#include "library/LibraryRows.h"
+#include "library/LibraryList.h"
 #include "library/LocalHistoryController.h"
 #include "library/LocalPlansController.h"
 #include "library/MachineLibraryController.h"
@@ -163,7 +166,31 @@ QJsonObject libraryList() {
     "mcps":[{"name":"linear","path":"/Users/lin/.codex/config.toml","source":"Codex","available":true}]})");
 }
 
-enum class LibraryLook { collapsed, expanded, picker, batch, mcp };
+// A click as the pointer makes it: press and release at one point.
+void clickAt(QWidget* view, const QPoint& point) {
+  const QPointF global = view->mapToGlobal(QPointF(point));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &release);
+}
+
+// The scan with `extra` more Codex skills (names and paths as a large library has them).
+QJsonObject libraryScan(int extra) {
+  QJsonObject scan = libraryScan();
+  QJsonArray skills = scan.value("skills").toArray();
+  for (int i = 0; i < extra; ++i) {
+    const QString name = QStringLiteral("skill-%1").arg(i, 4, 10, QLatin1Char('0'));
+    QJsonObject skill = entry("", "", "Codex", i % 7 == 3 ? "conflict" : "available");
+    skill.insert("name", name);
+    skill.insert("path", QStringLiteral("/Users/lin/.codex/skills/team-%1/%2").arg(i % 13).arg(name));
+    skills.append(skill);
+  }
+  scan.insert("skills", skills);
+  return scan;
+}
+
+enum class LibraryLook { collapsed, expanded, thousands, keyboard, picker, batch, mcp };
 
 Shot libraryShot(LibraryLook look) {
   LauncherEnvironment environment = shotEnvironment(QStringLiteral("library.ini"));
@@ -174,7 +201,7 @@ Shot libraryShot(LibraryLook look) {
           if (action == QLatin1String("list")) {
             completion(0, libraryList(), {});
           } else if (action == QLatin1String("scan")) {
-            completion(0, libraryScan(), {});
+            completion(0, libraryScan(look == LibraryLook::thousands ? 2000 : 0), {});
           } else if (action == QLatin1String("inspect-mcp")) {
             completion(0, json(R"({"servers":[{"name":"filesystem","enabled":true,"supported":true,"transport":"stdio"},
               {"name":"github","enabled":true,"supported":true,"transport":"http"},{"name":"oauth-only","enabled":true,"supported":false,"transport":"http"}]})"), {});
@@ -203,18 +230,22 @@ Shot libraryShot(LibraryLook look) {
     }
     return -1;
   };
-  if (look == LibraryLook::expanded || look == LibraryLook::batch) {
+  if (look == LibraryLook::expanded || look == LibraryLook::batch || look == LibraryLook::keyboard) {
     rules.toggleGroup(row(QStringLiteral("Claude")));
     rules.toggleGroup(row(QStringLiteral("Claude Code")));
     rules.toggleGroup(row(QStringLiteral("Claude Desktop")));
     rules.toggleGroup(row(QStringLiteral("Codex")));
     rules.toggleGroup(row(QStringLiteral("Codex")) + 1);
-    // Two boxes clicked as a user would; the heading boxes show it once the list is drawn again.
+    // Two boxes clicked as a user would; the heading boxes show it at once.
     for (int i = 0; i < int(rules.entries().size()); ++i) {
       const QString name = rules.entries()[size_t(i)].value("name").toString();
-      if (name == QLatin1String("skill9") || name == QLatin1String("sketch")) library->rows()[size_t(i)]->checkBox()->click();
+      if (name == QLatin1String("skill9") || name == QLatin1String("sketch")) clickAt(library->list(), library->list()->checkBoxRect(i).center());
     }
     rules.toggleGroup(row(QStringLiteral("Codex plugin")));
+  }
+  if (look == LibraryLook::thousands) {
+    rules.toggleGroup(row(QStringLiteral("Codex")));
+    rules.toggleGroup(row(QStringLiteral("Codex")) + 1);
   }
   if (look == LibraryLook::batch) {
     rules.toggleGroupSelection(row(QStringLiteral("所选文件夹")));
@@ -225,6 +256,30 @@ Shot libraryShot(LibraryLook look) {
     rules.toggleGroup(row(QStringLiteral("Codex")));
   }
   Shot shot{launcher->window(), {}, true};
+  if (look == LibraryLook::thousands) {
+    // Scrolled into the middle of the 2,000 entries; two checked and one chosen there by clicks.
+    shot.afterShow = [library] {
+      LibraryList* list = library->list();
+      const int first = list->rowAt(48 * 1000);
+      if (auto* scroll = qobject_cast<QScrollArea*>(list->parentWidget()->parentWidget())) {
+        scroll->verticalScrollBar()->setValue(list->rowRect(first).top());
+      }
+      clickAt(list, list->checkBoxRect(first + 1).center());
+      clickAt(list, list->checkBoxRect(first + 2).center());
+      clickAt(list, list->rowRect(first + 4).center());
+    };
+  }
+  if (look == LibraryLook::keyboard) {
+    // Tab into the list and on to the fourth control: the focus ring on a sub-heading's title.
+    shot.afterShow = [library, window = launcher->window()] {
+      QApplication::setActiveWindow(window);
+      library->list()->setFocus(Qt::TabFocusReason);
+      for (int i = 0; i < 3; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(library->list(), &tab);
+      }
+    };
+  }
   if (look == LibraryLook::picker) {
     shot.afterShow = [library] {
       library->chooseMcpFile = [](QWidget*) { return std::optional<QString>("/Users/lin/.claude.json"); };
@@ -252,6 +307,11 @@ QList<ShotView> libraryViews() {
       {QStringLiteral("library-skills-expanded"),
        QStringLiteral("Skills page: sub-headings, a mixed heading box, conflict and disabled rows in amber, two checked"),
        [] { return libraryShot(LibraryLook::expanded); }},
+      {QStringLiteral("library-skills-2000"),
+       QStringLiteral("Skills page with 2,000 Codex entries open, scrolled to the middle: two checked, one chosen"),
+       [] { return libraryShot(LibraryLook::thousands); }},
+      {QStringLiteral("library-skills-keyboard"), QStringLiteral("Skills page expanded, the keyboard's focus ring on a heading's title"),
+       [] { return libraryShot(LibraryLook::keyboard); }},
       {QStringLiteral("library-skills-batch"), QStringLiteral("Skills page after a batch with failures: the summary leads the status line"),
        [] { return libraryShot(LibraryLook::batch); }},
       {QStringLiteral("library-mcp"), QStringLiteral("MCP page, two platforms open"), [] { return libraryShot(LibraryLook::mcp); }},

@@ -68,7 +68,7 @@ DynColor packetColour(const StarPacket& packet, double now);
 // 1, or after a time-out fading out between 4.2 and 6.2 s.
 double packetFade(const StarPacket& packet, double now);
 
-// Hover tooltip as plain text (shown through plainTooltipMarkup, kit/core/LiteralText.h).
+// Hover tooltip as plain text (the view shows it through showPlainToolTip, kit/PlainToolTip.h).
 QString nodeTooltip(const StarNode& node);
 
 // A menu entry of the diagram: its title as the menu shows it (menuTitle, kit/core/LiteralText.h), the action,
