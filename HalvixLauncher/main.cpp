@@ -3,7 +3,6 @@
 #include "LauncherComposition.h"
 #include "recorder/RunOwnedWindowRecorder.h"
 #include "shell/HalvixLauncher.h"
-#include "shell/MainMenu.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/CommandRunner.h"
 #include "shell/core/InstanceChannel.h"
@@ -90,7 +89,6 @@ int runDesktopApplication(int argc, char** argv) {
 
   HalvixLauncher delegate(std::move(environment));
   if (!preview) delegate.listenForReopen(reopenSocket);
-  const auto mainMenu = buildMainMenu([&delegate] { delegate.requestTermination(); });
   std::unique_ptr<QSocketNotifier> terminationNotifier;
   if (routeTerminationSignal()) {
     terminationNotifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);

@@ -34,6 +34,16 @@ void ActionButton::setLabel(const QString& title)
     update();
 }
 
+bool ActionButton::answersKey(int key) const
+{
+    if (keyEquivalentSequence.isEmpty())
+        return false;
+    const int wanted = keyEquivalentSequence[0].key();
+    if (wanted == Qt::Key_Return || wanted == Qt::Key_Enter)
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return wanted == key;
+}
+
 std::vector<DynColor> ActionButton::surfaceColors() const
 {
     return actionButtonSurface(buttonKind, hovering(), isHighlighted());

@@ -20,6 +20,8 @@ public:
     // A key that presses the button while its sheet is shown (Return, Escape).
     void setKeyEquivalent(const QKeySequence& key) { keyEquivalentSequence = key; }
     QKeySequence keyEquivalent() const { return keyEquivalentSequence; }
+    // Whether a press of `key` (a Qt::Key) is this button's key equivalent; Enter counts as Return.
+    bool answersKey(int key) const;
     // Sets the surface colours of the present state; animated or at once.
     void applySurface(bool animated);
     std::vector<DynColor> surfaceColors() const;

@@ -1,6 +1,11 @@
 #include "kit/Dialog.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "kit/ActionButton.h"
@@ -12,24 +17,23 @@
 #include "kit/SymbolTile.h"
 #include "kit/TechBackdrop.h"
 #include "kit/WrappingLabel.h"
+#include "kit/core/FlightTheme.h"
 #include "kit/core/KitTexts.h"
 #include "kit/core/SystemColors.h"
 
 namespace {
-constexpr int sheetWidth = 460;
-}
 
-QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int)> completion)
+constexpr int sheetWidth = 460;
+
+// The alert's face: symbol tile and title, the message, the accessory and the buttons, on the dark backdrop.
+// Each button calls `choose` with its index.
+TechBackdrop* buildAlert(const AlertSpec& spec, const std::function<void(int)>& choose, QObject* buttonContext)
 {
-    auto* sheet = new TechBackdrop;
-    sheet->setObjectName(QStringLiteral("dialogSheet"));
-    sheet->setWindowTitle(spec.title);
-    sheet->setAccessibleName(spec.title);
+    auto* face = new TechBackdrop;
+    face->setWindowTitle(spec.title);
+    face->setAccessibleName(spec.title);
     // The backdrop is dark in both appearances, so its texts and buttons are drawn dark too.
-    setViewAppearance(sheet, Appearance::darkAqua);
-    // Lives as long as the sheet; holds it weakly so a late click does nothing.
-    auto* actions = new DialogActions(sheet);
-    actions->sheet = sheet;
+    setViewAppearance(face, Appearance::darkAqua);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -59,11 +63,11 @@ QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int
         view->setObjectName(index < 2 ? QString::fromLatin1(names[index]) : QStringLiteral("button%1").arg(index));
         if (!button.key.isEmpty())
             view->setKeyEquivalent(button.key);
-        QObject::connect(view, &QAbstractButton::clicked, actions, [actions, index] { actions->choose(index); });
+        QObject::connect(view, &QAbstractButton::clicked, buttonContext, [choose, index] { choose(index); });
         buttons->addWidget(view);
     }
 
-    auto* column = new QVBoxLayout(sheet);
+    auto* column = new QVBoxLayout(face);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addLayout(header);
@@ -78,8 +82,89 @@ QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int
     column->addSpacing(16 - 12);
     column->addLayout(buttons);
 
-    sheet->setFixedWidth(width);
-    sheet->setFixedHeight(column->totalHeightForWidth(width));
+    face->setFixedWidth(width);
+    face->setFixedHeight(column->totalHeightForWidth(width));
+    return face;
+}
+
+// An alert in a window of its own that holds the whole application until it is answered. Return and Escape
+// press the buttons that answer to them; closing the window answers with no button.
+class ModalAlertWindow : public QWidget {
+public:
+    ModalAlertWindow(QWidget* over, std::function<void(int)> completion)
+        : QWidget(over, Qt::Dialog)
+        , completion(std::move(completion))
+    {
+        setObjectName(QStringLiteral("modalAlert"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+    void setFace(QWidget* face)
+    {
+        face->setParent(this);
+        // A one-point edge sets the dark face off from a dark window behind it (a sheet has its shadow).
+        face->move(edge, edge);
+        setWindowTitle(face->windowTitle());
+        setAccessibleName(face->accessibleName());
+        setFixedSize(face->size() + QSize(2 * edge, 2 * edge));
+    }
+
+    void finish(int button)
+    {
+        if (finished)
+            return;
+        finished = true;
+        close();
+        if (completion)
+            completion(button);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), toQColor(FlightTheme::borderStrong.resolve(Appearance::darkAqua)));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        for (ActionButton* button : findChildren<ActionButton*>()) {
+            if (button->isEnabled() && button->isVisible() && button->answersKey(event->key())) {
+                button->click();
+                return;
+            }
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->accept();
+        if (!finished) {
+            finished = true;
+            if (completion)
+                completion(-1);
+        }
+    }
+
+private:
+    static constexpr int edge = 1;
+
+    std::function<void(int)> completion;
+    bool finished = false;
+};
+
+} // namespace
+
+QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int)> completion)
+{
+    // Lives as long as the sheet; holds it weakly so a late click does nothing.
+    auto* actions = new DialogActions;
+    TechBackdrop* sheet = buildAlert(spec, [actions](int index) { actions->choose(index); }, actions);
+    sheet->setObjectName(QStringLiteral("dialogSheet"));
+    actions->setParent(sheet);
+    actions->sheet = sheet;
 
     SheetHost::of(on)->beginSheet(sheet, [completion = std::move(completion)](int response) {
         if (!completion)
@@ -88,6 +173,22 @@ QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int
         completion(index >= 0 ? index : -1);
     });
     return sheet;
+}
+
+QWidget* presentApplicationModalAlert(QWidget* over, const AlertSpec& spec, std::function<void(int)> completion)
+{
+    auto* window = new ModalAlertWindow(over, std::move(completion));
+    const QPointer<ModalAlertWindow> alive(window);
+    window->setFace(buildAlert(spec, [alive](int index) { if (alive) alive->finish(index); }, window));
+    // Centred over the window it belongs to while that one is on screen, else on the screen.
+    const QWidget* anchor = over && over->isVisible() ? over->window() : nullptr;
+    const QRect area = anchor ? anchor->frameGeometry()
+                              : (window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1440, 900));
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 void presentDialog(QWidget* on, const QString& symbol, const DynColor& tint, const QString& title,

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher's one kind of dialog: a sheet on a window with a symbol tile, a title, a message, an optional
-// accessory view below the message and its buttons. Returns at once; the completion learns which button ended
-// the sheet.
+// accessory view below the message and its buttons; for a question that stands for the whole application the
+// same alert comes in an application-modal window. Returns at once; the completion learns which button ended
+// it.
 #include <QKeySequence>
 #include <QString>
 
@@ -37,3 +38,8 @@ struct AlertSpec {
 
 // `completion` gets the index of the button that ended the sheet (-1 when it ended otherwise). Returns the sheet.
 QWidget* presentAlert(QWidget* on, const AlertSpec& spec, std::function<void(int button)> completion);
+
+// The same alert in a window of its own, centred over `over` (or the screen), that holds the whole
+// application until it is answered: for a question that stands for the application rather than one window.
+// `completion` gets the index of the chosen button, -1 when the window was closed. Returns the window.
+QWidget* presentApplicationModalAlert(QWidget* over, const AlertSpec& spec, std::function<void(int button)> completion);

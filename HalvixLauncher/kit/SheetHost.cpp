@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "kit/ActionButton.h"
+#include "kit/ApplicationKeys.h"
 #include "kit/KitColor.h"
 
 namespace {
@@ -56,16 +57,6 @@ bool isInside(QObject* object, const QWidget* container)
         if (node == container)
             return true;
     return false;
-}
-
-bool matchesKey(const QKeySequence& equivalent, int key)
-{
-    if (equivalent.isEmpty())
-        return false;
-    const int wanted = equivalent[0].key();
-    if (wanted == Qt::Key_Return || wanted == Qt::Key_Enter)
-        return key == Qt::Key_Return || key == Qt::Key_Enter;
-    return wanted == key;
 }
 
 } // namespace
@@ -172,8 +163,11 @@ void SheetHost::finish(int response)
 
 bool SheetHost::handleKey(QObject* receiver, QKeyEvent* event)
 {
+    // The application's own keys (quit) work behind a sheet too.
+    if (ApplicationKeys::claims(event))
+        return false;
     for (ActionButton* button : current->findChildren<ActionButton*>()) {
-        if (button->isEnabled() && button->isVisible() && matchesKey(button->keyEquivalent(), event->key())) {
+        if (button->isEnabled() && button->isVisible() && button->answersKey(event->key())) {
             if (event->type() == QEvent::KeyPress)
                 button->click();
             return true;

@@ -333,6 +333,7 @@ const std::map<QString, Drawer>& catalog()
              b.line({12, 12 - ring}, {12, 12 + ring}, 0.85);
          }},
         {"chevron.right", [](SymbolBuilder& b) { b.polyline({{9, 5}, {16, 12}, {9, 19}}); }},
+        {"chevron.down", [](SymbolBuilder& b) { b.polyline({{5, 9}, {12, 16}, {19, 9}}); }},
         {"exclamationmark.triangle",
          [](SymbolBuilder& b) {
              b.polyline({{12, 3}, {21.8, 20}, {2.2, 20}}, 1.0, true);

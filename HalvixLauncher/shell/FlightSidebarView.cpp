@@ -8,6 +8,7 @@
 #include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/core/ShellGeometry.h"
+#include "shell/core/ShellTexts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -160,7 +161,7 @@ void SidebarIndicator::paintEvent(QPaintEvent*) {
 
 SidebarCollapseButton::SidebarCollapseButton(QWidget* parent) : QAbstractButton(parent) {
   setAccessibleName(QStringLiteral("收起或展开侧栏"));
-  setToolTip(QStringLiteral("收起或展开侧栏  ⌘B"));
+  setToolTip(QString::fromUtf8(ShellText::collapseSidebar));
   setCursor(Qt::PointingHandCursor);
   kitViewCreated();
 }

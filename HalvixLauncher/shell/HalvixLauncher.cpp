@@ -14,9 +14,11 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
 #include "shell/LauncherActivation.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
+#include "shell/TopologyPreviewWindow.h"
 #include "shell/core/AccountService.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/InstanceChannel.h"
@@ -28,6 +30,7 @@
 #include "shell/core/ShellGeometry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QDesktopServices>
 #include <QScreen>
@@ -65,6 +68,15 @@ HalvixLauncher::HalvixLauncher(LauncherEnvironment env) : environment(std::move(
   flightHome = areas.flightHome(*this);
   machineSettingsArea = areas.machineSettings(*this);
   lifecycleArea = areas.lifecycle(*this);
+  const QPointer<HalvixLauncher> self(this);
+  MainMenuActions menuActions{[self] { if (self) self->requestTermination(); }, {}};
+  // The sandbox client has no status item and with it no uninstall.
+  if (!environment.flavour.sandboxClient) {
+    menuActions.uninstallConnection = [self] {
+      if (self) self->lifecycleArea->uninstallConnection();
+    };
+  }
+  mainMenu = std::make_unique<MainMenu>(std::move(menuActions));
 }
 
 HalvixLauncher::~HalvixLauncher() {
@@ -197,7 +209,11 @@ void HalvixLauncher::runLaunchChecks() {
 
 void HalvixLauncher::launchTopologyPreview() {
   setDrawingAppearance(Appearance::darkAqua);
-  auto* window = new QWidget;
+  auto* window = new TopologyPreviewWindow;
+  // Closing the preview ends it.
+  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] {
+    return !self || self->lifecycleArea->windowShouldClose();
+  };
   window->setWindowTitle(QString::fromUtf8(ShellText::previewTitle));
   window->resize(ShellGeometry::kTopologyPreviewSize.toSize());
   auto* layout = new QVBoxLayout(window);
@@ -254,6 +270,7 @@ void HalvixLauncher::buildWindow() {
   if (titleStrip->accountButton) {
     connect(titleStrip->accountButton, &QAbstractButton::clicked, this, [this] { pairingArea->showPairingAccountMenu(); });
   }
+  connect(titleStrip->titleButton, &QAbstractButton::clicked, this, &HalvixLauncher::openMainMenu);
   ShellWindow* window = mainShellWindow;
   connect(titleStrip->windowButtons[0], &QAbstractButton::clicked, window, &QWidget::close);
   connect(titleStrip->windowButtons[1], &QAbstractButton::clicked, window, &QWidget::showMinimized);
@@ -263,7 +280,9 @@ void HalvixLauncher::buildWindow() {
   window->resized = [self = QPointer<HalvixLauncher>(this)] {
     if (self) self->windowDidResize();
   };
-  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] { return !self || self->lifecycleArea->windowShouldClose(); };
+  window->shouldClose = [self = QPointer<HalvixLauncher>(this)] {
+    return !self || self->lifecycleArea->windowShouldClose();
+  };
   SheetHost::of(window)->setSheetTop(int(ShellGeometry::kTitleStripHeight));
   if (flavour.shellDiagnostics()) {
     // Lets a caller time the start-up up to the first drawn window.
@@ -334,9 +353,20 @@ bool HalvixLauncher::listenForReopen(const QString& socketPath) {
   reopenSocketPath = socketPath;
   reopenChannel = std::make_unique<InstanceChannel>();
   const QPointer<HalvixLauncher> self(this);
-  return reopenChannel->listen(socketPath, [self] {
-    if (self) self->applicationShouldHandleReopen();
-  });
+  QString failure;
+  const bool listening = reopenChannel->listen(
+      socketPath,
+      [self] {
+        if (self) self->applicationShouldHandleReopen();
+      },
+      &failure);
+  // Without the channel a later start opens a second launcher and a hidden window cannot come back: say so.
+  if (!listening) {
+    std::fprintf(stderr, "Halvix cannot answer later starts on %s: %s\n", QFile::encodeName(socketPath).constData(),
+                 qPrintable(failure));
+    std::fflush(stderr);
+  }
+  return listening;
 }
 
 QWidget* HalvixLauncher::mainWindow() const {
@@ -476,6 +506,13 @@ void HalvixLauncher::runSandboxCommand(const QStringList& arguments, const CliCo
 }
 
 void HalvixLauncher::requestTermination() { lifecycleArea->requestTermination(); }
+
+QMenu* HalvixLauncher::openMainMenu() {
+  if (!titleStrip) return nullptr;
+  // While no tray shows the status item, its items must stay reachable from the window.
+  const bool statusItemShown = trayItem && trayItem->isVisible();
+  return mainMenu->popUp(titleStrip->titleButton, !statusItemShown);
+}
 
 void HalvixLauncher::openConsole() {
   if (environment.flavour.sandboxClient) return;

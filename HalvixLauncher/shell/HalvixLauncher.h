@@ -27,6 +27,8 @@
 class QSettings;
 
 class InstanceChannel;
+class MainMenu;
+class QMenu;
 class WorkspaceObservers;
 class LauncherActivation;
 class KitLabel;
@@ -79,6 +81,9 @@ class HalvixLauncher : public QObject, public LauncherHost {
 
   // The quit menu item's action.
   void requestTermination();
+  // Opens the main menu below the title strip's title.
+  QMenu* openMainMenu();
+  MainMenu& applicationMenu() { return *mainMenu; }
 
   // LauncherHost.
   void runCLI(const QStringList& arguments, CliCompletion completion) override;
@@ -165,6 +170,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   std::unique_ptr<LocalHistoryArea> history;
   std::unique_ptr<LocalPlansArea> plans;
   std::unique_ptr<MachineLibraryArea> machineLibrary;
+  std::unique_ptr<MainMenu> mainMenu;
 
   QPointer<ShellWindow> mainShellWindow;
   QPointer<QWidget> previewWindow;

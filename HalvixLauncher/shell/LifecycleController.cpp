@@ -18,8 +18,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdio>
 
@@ -37,8 +35,16 @@ QString launcherExecutable(const QString& bundlePath) { return bundlePath + QStr
 
 }  // namespace
 
+namespace {
+
+// Ends the event loop whatever windows are open. quit() would first ask every window to close, and the main
+// window only hides while a guide or another window may stay: that quit would be given up.
+void endApplication() { QCoreApplication::exit(0); }
+
+}  // namespace
+
 LifecycleController::LifecycleController(LauncherHost& host, std::function<void()> terminate)
-    : host(host), terminate(terminate ? std::move(terminate) : [] { QCoreApplication::quit(); }) {
+    : host(host), terminate(terminate ? std::move(terminate) : endApplication) {
   watchdog.setSingleShot(true);
   connect(&watchdog, &QTimer::timeout, this, [this] { backgroundCheckTimedOutNow(watchdogEpoch); });
 }
@@ -285,21 +291,17 @@ void LifecycleController::confirmDownloadedUpdate(const QString& directory, cons
     return;
   }
   // Application-modal, not a sheet: the question stands for the whole application.
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("发现新版本 ") + version,
-                              QStringLiteral("发现新版本 ") + version, QMessageBox::NoButton, host.mainWindow());
-  box->setTextFormat(Qt::PlainText);
-  box->setInformativeText(QStringLiteral("新版本已下载并校验。现在重启更新会短暂停止后台服务，正在运行的任务可能中断。是否立即更新？"));
-  QPushButton* now = box->addButton(QStringLiteral("立即更新"), QMessageBox::AcceptRole);
-  box->addButton(QStringLiteral("稍后"), QMessageBox::RejectRole);
-  box->setDefaultButton(now);
-  box->setWindowModality(Qt::ApplicationModal);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  alert = box;
+  const AlertSpec question{QStringLiteral("arrow.down.circle"),
+                           Palette::signal,
+                           QStringLiteral("发现新版本 ") + version,
+                           QStringLiteral("新版本已下载并校验。现在重启更新会短暂停止后台服务，正在运行的任务可能中断。是否立即更新？"),
+                           {{QStringLiteral("立即更新"), ActionButtonKind::primary, QKeySequence(Qt::Key_Return)},
+                            {QStringLiteral("稍后"), ActionButtonKind::secondary, QKeySequence(Qt::Key_Escape)}},
+                           nullptr};
   const QPointer<LifecycleController> self(this);
-  connect(box, &QMessageBox::finished, this, [self, box, now, directory, version](int) {
+  alert = presentApplicationModalAlert(host.mainWindow(), question, [self, directory, version](int button) {
     if (!self) return;
-    const bool accepted = box->clickedButton() == now;
-    if (!accepted) {
+    if (button != 0) {
       self->endUpdate();
       self->updateSummary = QStringLiteral("更新已下载");
       self->setUpdateStatus(QStringLiteral("新版本 ") + version + QStringLiteral(" 已下载；稍后重新检查更新可再次安装。"));
@@ -314,8 +316,6 @@ void LifecycleController::confirmDownloadedUpdate(const QString& directory, cons
                       if (self) self->takeInstall(status, reply, code);
                     });
   });
-  // show(), not open(): open() would make it modal to its window only.
-  box->show();
 }
 
 void LifecycleController::takeInstall(std::int32_t status, const std::optional<CliReply>& reply, const QString& code) {

@@ -12,8 +12,6 @@
 #include <functional>
 #include <optional>
 
-#include <QMessageBox>
-
 class LifecycleController : public QObject, public LifecycleArea {
   Q_OBJECT
 
@@ -79,8 +77,8 @@ class LifecycleController : public QObject, public LifecycleArea {
   bool quitting = false;
   // How long a status check may take before the badge says so.
   int watchdogMilliseconds = 10000;
-  // The update confirmation while it is open.
-  QMessageBox* updateAlert() const { return alert; }
+  // The update confirmation (an application-modal alert) while it is open.
+  QWidget* updateAlert() const { return alert; }
 
  private:
   void takeBackgroundAnswer(int epoch, int privacyEpoch, std::int32_t status, const std::optional<CliReply>& reply);
@@ -107,5 +105,5 @@ class LifecycleController : public QObject, public LifecycleArea {
   int watchdogEpoch = 0;
   // The flag's last value, so that only the step from idle to busy raises the generation.
   bool operating = false;
-  QPointer<QMessageBox> alert;
+  QPointer<QWidget> alert;
 };

@@ -170,10 +170,12 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(3);
   titleColumn->addWidget(title);
+  // The account link follows the detail ("已配对 ·") directly; the free room stays after both.
   auto* detailRow = new QHBoxLayout;
   detailRow->setSpacing(3);
-  detailRow->addWidget(c.pairingDetail, 1);
+  detailRow->addWidget(c.pairingDetail);
   detailRow->addWidget(c.pairingAccountLink);
+  detailRow->addStretch(1);
   titleColumn->addLayout(detailRow);
   headerRow->addLayout(titleColumn, 1);
   auto* headerActions = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "kit/ViewAlpha.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
+#include "shell/MainMenu.h"
 #include "shell/core/ShellGeometry.h"
 
 #include <QSettings>
@@ -50,23 +51,22 @@ FlightSidebarView* ShellSidebar::makeSidebar(QWidget* tree) {
     const char* title;
     const char* symbol;
     std::function<void()> action;
-    const char* shortcut;
     QKeySequence key;
   };
   const Item table[] = {
-      {&deviceNavigation, "这台 Mac", "desktopcomputer", actions.openDevice, "⌘[", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
-      {&skillNavigation, "Skills", "puzzlepiece.extension", actions.openSkills, nullptr, {}},
-      {&mcpNavigation, "MCP", "powerplug", actions.openMcp, nullptr, {}},
-      {&historyNavigation, "会话历史", "clock.arrow.circlepath", actions.openHistory, nullptr, {}},
-      {&settingsNavigation, "设置", "gearshape", actions.openShellSettings, "⌘,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+      {&deviceNavigation, "这台 Mac", "desktopcomputer", actions.openDevice, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
+      {&skillNavigation, "Skills", "puzzlepiece.extension", actions.openSkills, {}},
+      {&mcpNavigation, "MCP", "powerplug", actions.openMcp, {}},
+      {&historyNavigation, "会话历史", "clock.arrow.circlepath", actions.openHistory, {}},
+      {&settingsNavigation, "设置", "gearshape", actions.openShellSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
   };
   for (const Item& entry : table) {
     auto* item = new SidebarNavigationButton(QString::fromUtf8(entry.title), QString::fromLatin1(entry.symbol));
     *entry.field = item;
     connect(item, &QAbstractButton::clicked, this, [action = entry.action] { action(); });
-    if (entry.shortcut) {
-      item->setShortcut(QString::fromUtf8(entry.shortcut));
-      // Command is Ctrl here; the shortcut works anywhere in the window.
+    if (!entry.key.isEmpty()) {
+      // Command is Ctrl here, and the item shows the key as this desktop names it; it works anywhere in the window.
+      item->setShortcut(shortcutText(entry.key));
       auto* shortcut = new QShortcut(entry.key, view, [action = entry.action] { action(); });
       shortcut->setContext(Qt::WindowShortcut);
     }

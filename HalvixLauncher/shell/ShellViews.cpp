@@ -3,14 +3,17 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/core/ShellGeometry.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
 
+#include <cmath>
 #include <utility>
 
 ShellBox::ShellBox(const DynColor& fill, double cornerRadius, QWidget* parent)
@@ -121,20 +124,58 @@ void TitleAccountButton::paintEvent(QPaintEvent*) {
   painter.drawText(QRectF(rect()).adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
+namespace {
+
+constexpr double kChevronPoints = 8;
+constexpr double kChevronGap = 4;
+constexpr int kTitlePadding = 8;
+
+}  // namespace
+
+TitleMenuButton::TitleMenuButton(const QString& title, QWidget* parent) : HoverButton(parent) {
+  setText(title);
+  setFont(kitFont(12.5, KitWeight::medium));
+  setAccessibleName(title);
+  setToolTip(QStringLiteral("Halvix 菜单"));
+}
+
+QSize TitleMenuButton::sizeHint() const {
+  const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+  return {int(std::ceil(textWidth + kChevronGap + symbolSide(kChevronPoints))) + 2 * kTitlePadding, 24};
+}
+
+void TitleMenuButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (hovering() || isDown()) {
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(plate, resolved(this, FlightTheme::withAlpha(FlightTheme::text1, isDown() ? 0.12 : 0.07)));
+  }
+  const double chevron = symbolSide(kChevronPoints);
+  const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+  const double left = std::max<double>(kTitlePadding, (width() - textWidth - kChevronGap - chevron) / 2);
+  const QRectF textBox(left, 0, std::max(0.0, width() - left - kChevronGap - chevron - kTitlePadding), height());
+  painter.setFont(font());
+  painter.setPen(resolved(this, hovering() || isDown() ? FlightTheme::text1 : FlightTheme::text2));
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+  const QRectF chevronBox(std::min(left + textWidth, textBox.right()) + kChevronGap, (height() - chevron) / 2 + 1, chevron,
+                          chevron);
+  drawSymbol(painter, QStringLiteral("chevron.down"), chevronBox, chevron, KitWeight::semibold,
+             resolved(this, FlightTheme::text3));
+}
+
 ShellTitlebar::ShellTitlebar(const QString& title, bool withAccountButton, QWidget* parent)
     : ShellBackgroundView(parent),
-      titleLabel(new KitLabel(title, this)),
+      titleButton(new TitleMenuButton(title, this)),
       relayLabel(new KitLabel(QString(), this)),
       relayDot(new ShellBox(FlightTheme::text3, 3.5, this)),
       hairline(new ShellBox(FlightTheme::border, 0, this)) {
-  titleLabel->setFont(kitFont(12.5, KitWeight::medium));
-  titleLabel->setTextColor(FlightTheme::text2);
-  titleLabel->setAlignment(Qt::AlignCenter);
   relayLabel->setFont(FlightTheme::mono(11, KitWeight::regular));
   relayLabel->setTextColor(FlightTheme::text2);
   relayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  for (QWidget* passive : {static_cast<QWidget*>(titleLabel), static_cast<QWidget*>(relayLabel)})
-    passive->setAttribute(Qt::WA_TransparentForMouseEvents);
+  relayLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (withAccountButton) accountButton = new TitleAccountButton(QStringLiteral("账号待确认"), this);
   windowButtons = {new WindowButton(WindowButton::Role::close, this),
                    new WindowButton(WindowButton::Role::miniaturize, this),
@@ -143,9 +184,9 @@ ShellTitlebar::ShellTitlebar(const QString& title, bool withAccountButton, QWidg
 
 void ShellTitlebar::layOutLabels() {
   const int h = height();
-  const QSize titleSize = titleLabel->sizeHint();
+  const QSize titleSize = titleButton->sizeHint();
   const int titleWidth = std::min(titleSize.width(), std::max(0, width() - 2 * 260));
-  titleLabel->setGeometry((width() - titleWidth) / 2, (h - titleSize.height()) / 2, titleWidth, titleSize.height());
+  titleButton->setGeometry((width() - titleWidth) / 2, (h - titleSize.height()) / 2, titleWidth, titleSize.height());
   const QSize relaySize = relayLabel->sizeHint();
   const int relayWidth = std::min(relaySize.width(), 220);
   relayLabel->setGeometry(width() - 14 - relayWidth, (h - relaySize.height()) / 2, relayWidth, relaySize.height());

@@ -2,6 +2,7 @@
 // The window shell's views: the canvas, the background of the title strip and the sidebar, plain colour boxes
 // (separators, dots, hairlines), the title strip with its window buttons, and the page host whose children
 // all fill it.
+#include "kit/HoverButton.h"
 #include "kit/core/DynamicColor.h"
 
 #include <QAbstractButton>
@@ -87,15 +88,29 @@ class TitleAccountButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override;
 };
 
-// The 38-point title strip: title, relay indicator, account button (not in the sandbox client), hairline and
-// the window buttons. A press outside its controls moves the window.
+// The title strip's title: the application's name, which opens the main menu (this desktop has no menu bar).
+class TitleMenuButton : public HoverButton {
+  Q_OBJECT
+
+ public:
+  explicit TitleMenuButton(const QString& title, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void hoverChanged() override { update(); }
+  void highlightChanged() override { update(); }
+};
+
+// The 38-point title strip: title (the main menu), relay indicator, account button (not in the sandbox
+// client), hairline and the window buttons. A press outside its controls moves the window.
 class ShellTitlebar : public ShellBackgroundView {
   Q_OBJECT
 
  public:
   ShellTitlebar(const QString& title, bool withAccountButton, QWidget* parent = nullptr);
 
-  KitLabel* titleLabel;
+  TitleMenuButton* titleButton;
   KitLabel* relayLabel;
   ShellBox* relayDot;
   ShellBox* hairline;

@@ -203,9 +203,9 @@ TEST_F(KitButtons, SidebarShortcutShowsAloneWhileTheTooltipAddsTheTitle)
 {
     SidebarNavigationButton item(QStringLiteral("设置"), QStringLiteral("gearshape"));
     EXPECT_EQ(item.toolTip(), QStringLiteral("设置"));
-    item.setShortcut(QStringLiteral("⌘,"));
-    EXPECT_EQ(item.shortcutField()->text(), QStringLiteral("⌘,"));
-    EXPECT_EQ(item.toolTip(), QStringLiteral("设置  ⌘,"));
+    item.setShortcut(QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(item.shortcutField()->text(), QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(item.toolTip(), QStringLiteral("设置  Ctrl+,"));
     EXPECT_EQ(item.sizeHint(), QSize(150, 32));
 }
 

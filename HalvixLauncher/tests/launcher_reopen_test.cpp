@@ -1,5 +1,6 @@
 // One launcher per user: a second start of the real launcher asks the running one to show its window and
-// ends; the socket takes nothing but that one message.
+// ends; the socket takes nothing but that one message, and lives where a socket's path fits whatever TMPDIR
+// is. launcher_desktop_xvfb_test starts two launchers with a long TMPDIR on an X server.
 #include <gtest/gtest.h>
 
 #include <QLocalSocket>
@@ -10,12 +11,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "KitTestSupport.h"
 #include "shell/core/InstanceChannel.h"
 #include "support/ChildProcess.h"
 #include "support/RecordingAreas.h"
 #include "support/TempBundle.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -102,6 +106,44 @@ TEST_F(LauncherReopen, StartsNormallyWhenTheSocketIsLeftOverFromAnEndedLauncher)
   EXPECT_TRUE(second.exited);
   EXPECT_EQ(second.status, 0);
   first.finish(std::chrono::milliseconds(0));
+}
+
+TEST(InstanceSocket, LivesInTheTemporaryDirectoryUnlessItsPathIsTooLongForASocket) {
+  const std::string fallback = "/tmp/halvix-" + std::to_string(geteuid());
+  const std::string suffix = "/halvix-" + std::to_string(geteuid()) + "/launcher-com.halvix.cli.sock";
+  const int limit = InstanceChannel::maximumSocketPathBytes();
+  ASSERT_EQ(limit, 107);
+  // TMPDIR values whose socket path is exactly at the limit, one byte over it, and far over it.
+  const std::string atLimit = "/" + std::string(std::size_t(limit) - suffix.size() - 1, 'a');
+  const struct {
+    std::string tmpdir;
+    std::string expected;
+  } cases[] = {
+      {"/var/tmp", "/var/tmp" + suffix},
+      {atLimit, atLimit + suffix},
+      {atLimit + "b", fallback + "/launcher-com.halvix.cli.sock"},
+      {"/" + std::string(149, 'c'), fallback + "/launcher-com.halvix.cli.sock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpdir.size());
+    EnvScope tmpdir("TMPDIR", c.tmpdir);
+    const QString path = InstanceChannel::socketPath(QStringLiteral("com.halvix.cli"));
+    EXPECT_EQ(path.toStdString(), c.expected);
+    EXPECT_LE(path.toLocal8Bit().size(), limit);
+  }
+}
+
+TEST(InstanceSocket, ListeningInADirectoryOthersCanEnterFailsAndSaysWhy) {
+  ensureApplication();
+  TempBundle bundle;
+  const fs::path shared = bundle.scratch() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms(0755));
+  InstanceChannel channel;
+  QString failure;
+  EXPECT_FALSE(channel.listen(QString::fromStdString((shared / "launcher-x.sock").string()), [] {}, &failure));
+  EXPECT_TRUE(failure.contains(QStringLiteral("not private"))) << failure.toStdString();
+  EXPECT_FALSE(fs::exists(shared / "launcher-x.sock"));
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "kit/ActionButton.h"
 #include "kit/CompactSwitch.h"
 #include "kit/ConnectionStatusRow.h"
 #include "kit/KitLabel.h"
+#include "kit/LinkButton.h"
+#include "kit/WrappingLabel.h"
 #include "kit/SheetHost.h"
 #include "kit/SidebarNavigationButton.h"
 #include "kit/core/FlightTheme.h"
@@ -122,7 +125,7 @@ TEST_F(LauncherShell, FlavourDecidesStatusItemPairingCardTitleAndConsoleLink) {
     EXPECT_EQ(launcher.pairingView() != nullptr, c.pairingCard) << c.what;
     const auto calls = rig.record->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "adoptCoordinator") == 1, c.coordinator) << c.what;
-    EXPECT_EQ(launcher.titlebar()->titleLabel->text(), QString::fromUtf8(c.title)) << c.what;
+    EXPECT_EQ(launcher.titlebar()->titleButton->text(), QString::fromUtf8(c.title)) << c.what;
     EXPECT_EQ(launcher.titlebar()->accountButton != nullptr, c.accountButton) << c.what;
     EXPECT_EQ(launcher.statusViews().pairingAccountButton != nullptr, c.accountButton) << c.what;
     EXPECT_NE(launcher.statusViews().sidebarStatusDot, nullptr) << c.what;
@@ -606,6 +609,38 @@ TEST_F(LauncherShell, SettingsPageRowsTooltipsDefaultsAndActions) {
   EXPECT_EQ(rig.opened.front().scheme(), QStringLiteral("https"));
   EXPECT_FALSE(rig.launcher->openAccountPage(QUrl(QStringLiteral("https://elsewhere.example/dashboard"))));
   EXPECT_EQ(rig.opened.size(), 1u);
+}
+
+TEST_F(LauncherShell, SettingsHeaderKeepsTheAccountLinkRightAfterThePairingDetail) {
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  rig.launcher->openShellSettings();
+  const SettingsPageControls& page = rig.launcher->settingsControls();
+  const struct {
+    const char* detail;
+    const char* link;  // none: not paired, the link hidden
+  } cases[] = {
+      {"已配对 ·", "lin.wei@example.com"},
+      {"已配对 ·", "一个很长的账户名称 · team-workspace-with-a-long-name@example.com"},
+      {"上次账号退出尚未确认，请点击“退出本账号”核对。", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detail);
+    // As the pairing flow writes the header.
+    page.pairingButton->setVisible(c.link == nullptr);
+    page.pairingDetail->setText(QString::fromUtf8(c.detail));
+    page.pairingAccountLink->setText(c.link ? QString::fromUtf8(c.link) : QString());
+    page.pairingAccountLink->setVisible(c.link != nullptr);
+    QCoreApplication::processEvents();
+    const QRect detail = page.pairingDetail->geometry();
+    const QRect buttons = page.recheckPermissionsButton->geometry();
+    EXPECT_LT(detail.right(), buttons.left()) << "the detail stays clear of the header's buttons";
+    if (!c.link) continue;
+    const QRect link = page.pairingAccountLink->geometry();
+    EXPECT_EQ(link.left(), detail.right() + 1 + 3) << "the link follows the detail, 3 points apart";
+    EXPECT_LT(link.right(), buttons.left());
+    EXPECT_NEAR(link.center().y(), detail.center().y(), 2);
+  }
 }
 
 TEST_F(LauncherShell, SettingsPageScrollsVerticallyOnlyInASmallWindow) {

@@ -7,12 +7,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "kit/ActionButton.h"
 #include "kit/Badge.h"
 #include "kit/Dialog.h"
 #include "kit/KitLabel.h"
@@ -39,6 +38,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -200,7 +200,7 @@ TEST_F(Lifecycle, StatusRepliesGiveStateBadgeDotRestartLabelAndStatusLine) {
     EXPECT_EQ(views.sidebarStatusDot->fill(), c.sidebarDot);
     EXPECT_EQ(views.sidebarStatusDot->toolTip(), flightText);
     EXPECT_EQ(launcher.delegate->sidebar()->sidebarVersion->toolTip(), flightText);
-    EXPECT_EQ(launcher.delegate->sidebar()->sidebarCollapseButton->toolTip(), QStringLiteral("收起或展开侧栏  ⌘B · ") + flightText);
+    EXPECT_EQ(launcher.delegate->sidebar()->sidebarCollapseButton->toolTip(), QStringLiteral("收起或展开侧栏  Ctrl+B · ") + flightText);
     EXPECT_EQ(launcher.page().restartButton->text(), c.restart);
     EXPECT_EQ(launcher.status(), c.status);
   }
@@ -366,15 +366,15 @@ const QString kAvailable = QStringLiteral(R"({"updateAvailable":true,"latestVers
 const QString kDownloaded =
     QStringLiteral(R"({"updateAvailable":true,"downloaded":true,"directory":"%1","version":"2.0.0"})").arg(kPackage);
 
-QMessageBox* openAlert(Launcher& launcher) {
+QWidget* openAlert(Launcher& launcher) {
   return QTest::qWaitFor([&] { return launcher.controller().updateAlert() != nullptr; }, 30000)
              ? launcher.controller().updateAlert()
              : nullptr;
 }
 
-void answerAlert(QMessageBox* alert, const QString& button) {
-  for (QAbstractButton* candidate : alert->buttons()) {
-    if (candidate->text() == button) candidate->click();
+void answerAlert(QWidget* alert, const QString& button) {
+  for (ActionButton* candidate : alert->findChildren<ActionButton*>()) {
+    if (candidate->label() == button) candidate->click();
   }
 }
 
@@ -387,10 +387,12 @@ TEST_F(Lifecycle, TheWholeUpdateChainStartsTheNewInstanceAndEndsThisOne) {
   launcher.controller().checkForUpdates();
   EXPECT_EQ(launcher.page().updateButton->text(), QStringLiteral("正在检查…"));
   EXPECT_EQ(launcher.controller().updateSummary, QStringLiteral("检查中…"));
-  QMessageBox* alert = openAlert(launcher);
+  QWidget* alert = openAlert(launcher);
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(alert->text(), QStringLiteral("发现新版本 2.0.0"));
+  EXPECT_TRUE(alert->isWindow()) << "its own window, not a sheet on the main window";
+  EXPECT_EQ(launcher.sheet(), nullptr);
+  EXPECT_EQ(alert->findChild<WrappingLabel*>("dialogTitle")->text(), QStringLiteral("发现新版本 2.0.0"));
   EXPECT_TRUE(launcher.delegate->isOperating()) << "the flag spans the whole chain";
   answerAlert(alert, QStringLiteral("立即更新"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.terminated > 0; }, 30000));
@@ -457,7 +459,7 @@ TEST_F(Lifecycle, UpdateStepsThatFailLeaveTheLauncherRunningWithTheirSentence) {
     ASSERT_TRUE(launcher.waitSettled());
     launcher.controller().checkForUpdates();
     if (c.accept) {
-      QMessageBox* alert = openAlert(launcher);
+      QWidget* alert = openAlert(launcher);
       ASSERT_NE(alert, nullptr);
       answerAlert(alert, *c.accept ? QStringLiteral("立即更新") : QStringLiteral("稍后"));
     }
@@ -467,6 +469,51 @@ TEST_F(Lifecycle, UpdateStepsThatFailLeaveTheLauncherRunningWithTheirSentence) {
     EXPECT_EQ(launcher.page().updateButton->text(), QStringLiteral("检查更新"));
     EXPECT_EQ(launcher.terminated, 0);
     EXPECT_FALSE(fs::exists(bundle().scratch() / "started"));
+  }
+}
+
+TEST_F(Lifecycle, TheUpdateQuestionIsAKitAlertAnsweredByItsKeysAndClosingMeansLater) {
+  const fs::path app = installedApplication(QStringLiteral("com.halvix.cli"));
+  const struct {
+    const char* what;
+    std::function<void(QWidget*)> answer;
+    bool installs;
+  } cases[] = {
+      {"Return", [](QWidget* alert) { QTest::keyClick(alert, Qt::Key_Return); }, true},
+      {"Escape", [](QWidget* alert) { QTest::keyClick(alert, Qt::Key_Escape); }, false},
+      {"closed by the window manager", [](QWidget* alert) { alert->close(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(kRunning)), scripted(kCheck, replyOnly(kAvailable)),
+                                 scripted(kDownload, replyOnly(kDownloaded)),
+                                 scripted(kInstall, replyOnly(installReply(app)))});
+    ASSERT_TRUE(launcher.waitSettled());
+    launcher.controller().checkForUpdates();
+    QWidget* alert = openAlert(launcher);
+    ASSERT_NE(alert, nullptr);
+    // The kit's alert: its texts and buttons, the primary one last, in a window sized to them.
+    EXPECT_EQ(alert->findChild<WrappingLabel*>("dialogMessage")->text(),
+              QStringLiteral("新版本已下载并校验。现在重启更新会短暂停止后台服务，正在运行的任务可能中断。是否立即更新？"));
+    auto* now = alert->findChild<ActionButton*>("primaryButton");
+    auto* later = alert->findChild<ActionButton*>("secondaryButton");
+    ASSERT_TRUE(now && later);
+    EXPECT_EQ(now->label(), QStringLiteral("立即更新"));
+    EXPECT_EQ(now->kind(), ActionButtonKind::primary);
+    EXPECT_EQ(later->label(), QStringLiteral("稍后"));
+    EXPECT_LT(later->geometry().right(), now->geometry().left());
+    EXPECT_EQ(alert->findChild<WrappingLabel*>("dialogTitle")->window(), alert);
+    EXPECT_EQ(alert->width(), 460 + 2) << "the sheet's 460 points and a one-point edge";
+    c.answer(alert);
+    if (c.installs) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.terminated > 0; }, 30000));
+      EXPECT_EQ(callsOf(kInstall), 1);
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher.delegate->isOperating(); }, 30000));
+      EXPECT_EQ(launcher.controller().updateSummary, QStringLiteral("更新已下载"));
+      EXPECT_EQ(callsOf(kInstall), 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.controller().updateAlert() == nullptr; }, 5000)) << "the window went";
   }
 }
 

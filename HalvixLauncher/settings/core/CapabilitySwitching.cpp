@@ -102,11 +102,12 @@ CapabilityDialogText permissionActivationHelp() {
   text.title = QStringLiteral("授权后，什么时候需要重新打开？");
   text.primary = QStringLiteral("重新检查");
   text.secondary = QStringLiteral("稍后");
+  // How to quit names the menus and the key this desktop has (the title strip's menu, the tray, Ctrl+Q).
   text.message =
       QStringLiteral("先重新检查权限，再重试原来的功能。显示对勾表示当前检查通过，不代表所有正在运行的会话都已生效。辅助功能、屏幕录制和文稿目录是 macOS 系统授权；“桌面控制”和“命令执行”是单独的机器能力，开启时会先确认空闲并短暂重启后台。命令执行按当前 macOS 用户权限运行，目录授权不是 shell 沙箱。") +
       "\n\n" +
       QStringLiteral("屏幕录制：系统可能提示“退出并重新打开”。有任务或会话进行中时先选“稍后”。辅助功能和文稿目录先复查和重试，不一律要求重启。") +
       "\n\n" +
-      QStringLiteral("“重启”会先检查当前连接；关闭窗口只隐藏窗口，后台继续运行。菜单栏或 Dock 菜单的“退出 Halvix”、⌘Q 会停止当前连接的后台。退出本账号还会解除本机与账号的配对；停止后台可能中断任务，原请求和回执会保留。");
+      QStringLiteral("“重启”会先检查当前连接；关闭窗口只隐藏窗口，后台继续运行。窗口标题“Halvix”菜单或托盘菜单中的“退出 Halvix”、Ctrl+Q 会停止当前连接的后台。退出本账号还会解除本机与账号的配对；停止后台可能中断任务，原请求和回执会保留。");
   return text;
 }

@@ -3,6 +3,7 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
+#include "shell/core/ShellTexts.h"
 
 #include <QJsonValue>
 
@@ -166,5 +167,5 @@ BackgroundLook backgroundLook(bool checking, bool timedOut, bool operationPendin
 }
 
 QString collapseToolTip(const std::optional<QString>& flightStatus) {
-  return QStringLiteral("收起或展开侧栏  ⌘B · ") + flightStatus.value_or(QStringLiteral("后台状态待确认"));
+  return QString::fromUtf8(ShellText::collapseSidebar) + QStringLiteral(" · ") + flightStatus.value_or(QStringLiteral("后台状态待确认"));
 }

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char kShowMessage[] = "show\n";
@@ -19,11 +22,16 @@ constexpr int kClientReadMs = 2000;
 
 }  // namespace
 
+int InstanceChannel::maximumSocketPathBytes() { return int(sizeof(sockaddr_un::sun_path)) - 1; }
+
 QString InstanceChannel::socketPath(const QString& bundleIdentifier) {
-  const QString directory = QString::fromStdString(plat::user_temporary_directory());
   QString name = bundleIdentifier.isEmpty() ? QStringLiteral("unbundled") : bundleIdentifier;
   name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-  return QDir(directory).filePath(QStringLiteral("launcher-%1.sock").arg(name));
+  const QString file = QStringLiteral("launcher-%1.sock").arg(name);
+  const QString path = QDir(QString::fromStdString(plat::user_temporary_directory())).filePath(file);
+  if (QFile::encodeName(path).size() <= maximumSocketPathBytes()) return path;
+  // Too long for a socket: the user's private directory under /tmp, created and checked like the other one.
+  return QDir(QStringLiteral("/tmp/halvix-%1").arg(geteuid())).filePath(file);
 }
 
 bool InstanceChannel::askRunningToShow(const QString& socketPath) {
@@ -39,15 +47,27 @@ bool InstanceChannel::askRunningToShow(const QString& socketPath) {
   return socket.readAll().startsWith("ok");
 }
 
-bool InstanceChannel::listen(const QString& socketPath, std::function<void()> onShow) {
-  if (!plat::ensure_private_directory(QFileInfo(socketPath).path().toStdString()).ok()) return false;
+bool InstanceChannel::listen(const QString& socketPath, std::function<void()> onShow, QString* failure) {
+  const std::string directory = QFile::encodeName(QFileInfo(socketPath).path()).toStdString();
+  const plat::PrivateDirectoryCheck check = plat::ensure_private_directory(directory);
+  if (!check.ok()) {
+    if (failure) {
+      *failure = QStringLiteral("the directory %1 is not private to this user").arg(QString::fromStdString(directory));
+      if (check.error_number != 0)
+        *failure += QStringLiteral(": ") + QString::fromStdString(plat::os_error_text(check.error_number));
+    }
+    return false;
+  }
   showRequested = std::move(onShow);
   server.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server.listen(socketPath)) {
     // Nobody answered on it (askRunningToShow came first), so what is there is left over from a launcher that
     // ended without removing it.
     QLocalServer::removeServer(socketPath);
-    if (!server.listen(socketPath)) return false;
+    if (!server.listen(socketPath)) {
+      if (failure) *failure = server.errorString();
+      return false;
+    }
   }
   connect(&server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
   return true;

@@ -44,4 +44,6 @@ inline constexpr const char* unpaired = "UNPAIRED";
 inline constexpr const char* previewCode = "000 000";
 inline constexpr const char* previewCountdown = "剩余 09:59 · 只能输入一次";
 inline constexpr const char* previewStatus = "等待浏览器批准。";
+// The collapse button's tool tip names its key as this desktop shows it (Command is Ctrl here).
+inline constexpr const char* collapseSidebar = "收起或展开侧栏  Ctrl+B";
 }  // namespace ShellText

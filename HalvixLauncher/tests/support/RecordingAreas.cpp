@@ -89,6 +89,11 @@ class RecordingLifecycle : public LifecycleArea {
   void restartConnection() override { record->calls.push_back("restartConnection"); }
   void checkForUpdates() override { record->calls.push_back("checkForUpdates"); }
   void requestTermination() override { record->calls.push_back("requestTermination"); }
+  void uninstallConnection() override { record->calls.push_back("uninstallConnection"); }
+  bool windowShouldClose() override {
+    record->calls.push_back("windowShouldClose");
+    return true;
+  }
 
  private:
   Record record;

@@ -157,11 +157,11 @@ Shot linkGallery()
         QString title, symbol, shortcut, state;
     };
     const QList<Item> items = {
-        {"设备", "desktopcomputer", "⌘1", "current"},
-        {"技能", "puzzlepiece.extension", "⌘2", "hover"},
-        {"MCP 服务", "powerplug", "⌘3", ""},
-        {"历史记录", "clock.arrow.circlepath", "⌘4", ""},
-        {"设置", "gearshape", "⌘,", ""},
+        {"设备", "desktopcomputer", "Ctrl+1", "current"},
+        {"技能", "puzzlepiece.extension", "Ctrl+2", "hover"},
+        {"MCP 服务", "powerplug", "Ctrl+3", ""},
+        {"历史记录", "clock.arrow.circlepath", "Ctrl+4", ""},
+        {"设置", "gearshape", "Ctrl+,", ""},
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const Item& item : items) {

@@ -1,8 +1,10 @@
 // The backend lifecycle as a user sees it: the settings page in each background state (restart label, status
 // line, sidebar dot), the badge and the flight home's background text side by side, the update status lines,
-// and the restart and uninstall dialogs. The states are set on the real lifecycle controller; no backend runs.
+// the restart and uninstall dialogs, and the update question in its own application-modal window. The states are
+// set on the real lifecycle controller; no backend runs.
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -164,6 +166,32 @@ Shot dialogShot(std::function<void(LifecycleController&)> present)
     return {launcher->window(), [launcher, present] { present(lifecycleOf(launcher)); }, true};
 }
 
+// The update question once the download is verified. It is a window of its own over the main window; it is
+// laid over it where it opened, as the user sees it.
+Shot updateAlertShot()
+{
+    HalvixLauncher* launcher = settingsLauncher();
+    showBackground(launcher, kBackgroundCases[3]);
+    launcher->setOperating(true);
+    const SettingsPageControls& controls = launcher->settingsControls();
+    controls.updateButton->setLabel(QStringLiteral("正在下载…"));
+    controls.updateStatus->setText(QStringLiteral("正在下载并校验 2.0.0，请保持窗口打开…"));
+    QWidget* window = launcher->window();
+    return {window,
+            [launcher, window] {
+                scrollToFooter(launcher);
+                LifecycleController& lifecycle = lifecycleOf(launcher);
+                lifecycle.confirmDownloadedUpdate(QStringLiteral("/var/tmp/halvix-package"), QStringLiteral("2.0.0"));
+                QWidget* alert = lifecycle.updateAlert();
+                auto* picture = new QLabel(window);
+                picture->setPixmap(alert->grab());
+                picture->setGeometry(QRect(alert->pos() - window->pos(), alert->size()));
+                picture->show();
+                picture->raise();
+            },
+            true};
+}
+
 } // namespace
 
 QList<ShotView> lifecycleViews()
@@ -181,6 +209,9 @@ QList<ShotView> lifecycleViews()
                       QStringLiteral("update status line: ") + QString::fromUtf8(look.description),
                       [&look] { return updateShot(look); }});
     }
+    views.append({QStringLiteral("lifecycle-update-alert"),
+                  QStringLiteral("the update question (立即更新 / 稍后) in its own window over the main window"),
+                  updateAlertShot});
     views.append({QStringLiteral("lifecycle-restart-dialog"),
                   QStringLiteral("restart with two requests and one App session in progress"),
                   [] { return dialogShot([](LifecycleController& c) { c.askToInterrupt(QStringLiteral("restart"), 2, 1); }); }});

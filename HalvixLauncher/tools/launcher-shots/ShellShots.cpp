@@ -1,13 +1,18 @@
 // The main window as a user sees it: device and settings pages, the sidebar expanded and collapsed, paired and
-// unpaired, and the sandbox client's title with its preview pairing card. The areas not built yet show their
-// placeholders.
+// unpaired, the sandbox client's title with its preview pairing card, and the main menu opened from the
+// title. The areas not built yet show their placeholders.
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "LauncherComposition.h"
 #include "ShotView.h"
+#include "kit/ActionButton.h"
+#include "kit/LinkButton.h"
+#include "kit/WrappingLabel.h"
 #include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
@@ -21,7 +26,28 @@ struct ShellLook {
     bool collapsed = false;
     std::optional<bool> paired;
     bool wholeDocument = false;
+    bool mainMenu = false;
 };
+
+// The settings header as the pairing controller writes it for a paired account (no backend runs here).
+void showPairedHeader(const SettingsPageControls& controls)
+{
+    controls.pairingButton->hide();
+    controls.pairingDetail->setText(QStringLiteral("已配对 ·"));
+    controls.pairingAccountLink->setText(QStringLiteral("lin.wei@example.com"));
+    controls.pairingAccountLink->show();
+}
+
+// A pop-up is a window of its own: it is laid over the main window where it opened, as the user sees it.
+void layMenuOver(QWidget* window, QMenu* menu)
+{
+    auto* picture = new QLabel(window);
+    picture->setPixmap(menu->grab());
+    picture->setGeometry(QRect(menu->pos() - window->mapToGlobal(QPoint(0, 0)), menu->size()));
+    menu->close();
+    picture->show();
+    picture->raise();
+}
 
 Shot shellShot(const ShellLook& look)
 {
@@ -51,6 +77,10 @@ Shot shellShot(const ShellLook& look)
         sidebar->updateAccount();
     }
     ShellWindow* window = launcher->window();
+    if (look.settings && look.paired == true)
+        showPairedHeader(launcher->settingsControls());
+    if (look.mainMenu)
+        return {window, [launcher, window] { layMenuOver(window, launcher->openMainMenu()); }, true};
     if (look.wholeDocument) {
         const SettingsPageControls& controls = launcher->settingsControls();
         const int documentHeight = controls.shellSettingsScroll->widget()->sizeHint().height();
@@ -68,7 +98,8 @@ QList<ShotView> shellViews()
          [] { return shellShot({}); }},
         {QStringLiteral("shell-unpaired"), QStringLiteral("main window, device page, unpaired account"),
          [] { return shellShot({.paired = false}); }},
-        {QStringLiteral("shell-settings"), QStringLiteral("main window, settings page current, paired account"),
+        {QStringLiteral("shell-settings"),
+         QStringLiteral("main window, settings page current, paired account (its header: 已配对 · and the account link)"),
          [] { return shellShot({.settings = true, .paired = true}); }},
         {QStringLiteral("shell-settings-document"), QStringLiteral("the whole settings page, unscrolled"),
          [] { return shellShot({.settings = true, .paired = true, .wholeDocument = true}); }},
@@ -76,5 +107,8 @@ QList<ShotView> shellViews()
          [] { return shellShot({.settings = true, .collapsed = true, .paired = false}); }},
         {QStringLiteral("shell-sandbox"), QStringLiteral("sandbox client: its title, version and preview pairing card"),
          [] { return shellShot({.sandbox = true, .pairingPreview = true}); }},
+        {QStringLiteral("shell-main-menu"),
+         QStringLiteral("the main menu opened from the title, without a tray: uninstall, quit (Ctrl+Q)"),
+         [] { return shellShot({.mainMenu = true}); }},
     };
 }
