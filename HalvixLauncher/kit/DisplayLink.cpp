@@ -1,10 +1,11 @@
 #include "kit/DisplayLink.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include "kit/ViewSight.h"
 
 #include <time.h>
 
@@ -64,15 +65,17 @@ private:
     QTimer timer;
 };
 
-DisplayLink::DisplayLink(QWidget* linkView, std::function<void()> onFrame)
-    : QObject(linkView)
-    , view(linkView)
+DisplayLink::DisplayLink(QWidget* view, std::function<void()> onFrame)
+    : QObject(view)
     , frame(std::move(onFrame))
+    , sight(new ViewSight(view, this))
 {
-    view->installEventFilter(this);
+    sight->onChanged = [this](bool seen) {
+        if (onSightChanged)
+            onSightChanged(seen);
+        DisplayClock::shared().update();
+    };
     DisplayClock::shared().add(this);
-    watchWindow();
-    inSight = viewCanBeSeen();
 }
 
 DisplayLink::~DisplayLink()
@@ -98,18 +101,12 @@ void DisplayLink::requestFrame()
 
 bool DisplayLink::isTicking() const
 {
-    return wantsFrame() && inSight;
+    return wantsFrame() && sight->canBeSeen();
 }
 
 bool DisplayLink::viewCanBeSeen() const
 {
-    if (!view->isVisible())
-        return false;
-    const QWidget* top = view->window();
-    if (!top->isVisible() || top->isMinimized())
-        return false;
-    const QWindow* handle = top->windowHandle();
-    return handle && handle->isExposed();
+    return sight->canBeSeen();
 }
 
 void DisplayLink::runFrame()
@@ -134,56 +131,4 @@ void DisplayLink::deliverFrame()
     const double started = threadCpuSeconds();
     frame();
     frameCpuTime = threadCpuSeconds() - started;
-}
-
-void DisplayLink::watchWindow()
-{
-    QWidget* top = view->window();
-    if (top != watchedTop) {
-        if (watchedTop && watchedTop != view)
-            watchedTop->removeEventFilter(this);
-        watchedTop = top;
-        if (top != view)
-            top->installEventFilter(this);
-    }
-    QWindow* handle = top->windowHandle();
-    if (handle != watchedHandle) {
-        if (watchedHandle)
-            watchedHandle->removeEventFilter(this);
-        watchedHandle = handle;
-        if (handle)
-            handle->installEventFilter(this);
-    }
-}
-
-void DisplayLink::sightMayHaveChanged()
-{
-    const bool seen = viewCanBeSeen();
-    if (seen != inSight) {
-        inSight = seen;
-        if (onSightChanged)
-            onSightChanged(seen);
-    }
-    DisplayClock::shared().update();
-}
-
-bool DisplayLink::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-    case QEvent::WinIdChange:
-        // The native window exists once the window is shown, and a new parent may bring another window.
-        watchWindow();
-        sightMayHaveChanged();
-        break;
-    case QEvent::Hide:
-    case QEvent::WindowStateChange:
-    case QEvent::Expose:
-        sightMayHaveChanged();
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }

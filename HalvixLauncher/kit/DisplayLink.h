@@ -3,12 +3,11 @@
 // links of the application share one clock, so the views that change in a frame are painted in one pass, and the
 // clock stops while no view in sight wants frames: a window at rest, hidden, minimised or unmapped wakes nobody.
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
 class QWidget;
-class QWindow;
+class ViewSight;
 
 class DisplayLink : public QObject {
     Q_OBJECT
@@ -37,23 +36,14 @@ public:
     // Runs one display frame now, for every link that would get it (tests step frames with it).
     static void runFrame();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     friend class DisplayClock;
     bool wantsFrame() const { return running || frameRequested; }
     void deliverFrame();
-    // Follows the view's window and its native window, whose state changes tell when the view leaves sight.
-    void watchWindow();
-    void sightMayHaveChanged();
 
-    QWidget* view;
     std::function<void()> frame;
+    ViewSight* sight;
     bool running = false;
     bool frameRequested = false;
-    bool inSight = false;
     double frameCpuTime = 0;
-    QPointer<QWidget> watchedTop;
-    QPointer<QWindow> watchedHandle;
 };

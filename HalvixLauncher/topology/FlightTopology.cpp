@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "kit/DisplayLink.h"
+#include "kit/ViewSight.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/core/FlightTheme.h"
@@ -343,12 +344,7 @@ bool FlightTopology::animationVisible() const
     return false;
   // Some of the view within every ancestor's bounds (Qt's visibleRegion would also subtract the views above it,
   // at a cost the frame step pays 60 times a second).
-  QRect visible = rect();
-  for (const QWidget* view = this; view->parentWidget() && !view->isWindow(); view = view->parentWidget()) {
-    visible.translate(view->pos());
-    visible &= view->parentWidget()->rect();
-  }
-  return !visible.isEmpty();
+  return ViewSight::someOfItShows(*this);
 }
 
 void FlightTopology::motionChanged()
