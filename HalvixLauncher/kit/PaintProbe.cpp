@@ -526,46 +526,22 @@ std::unordered_map<std::uint64_t, QRect> PaintProbe::partBounds(const Record& re
 
 std::vector<QRect> PaintProbe::coveringRects(const std::vector<QRect>& pieces, int most)
 {
-    // Pieces that touch or lie within a few pixels of each other form one group (a ring of tiles, a card's
-    // dot and its neighbours), covered by its bounding rectangle.
-    std::vector<std::size_t> group(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        group[i] = i;
-    const auto root = [&](std::size_t i) {
-        while (group[i] != i)
-            i = group[i] = group[group[i]];
-        return i;
-    };
-    constexpr int kReach = 8;  // logical pixels
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const QRect grown = pieces[i].adjusted(-kReach, -kReach, kReach, kReach);
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            if (grown.intersects(pieces[j]))
-                group[root(j)] = root(i);
-        }
-    }
-    std::unordered_map<std::size_t, QRect> boxes;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        boxes[root(i)] |= pieces[i];
-    std::vector<QRect> rects;
-    for (const auto& [key, box] : boxes)
-        rects.push_back(box);
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
-        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-    });
-
-    // Then the pair whose joined rectangle adds the least area is joined, while rectangles overlap or there are
-    // more than `most`.
+    // The pair whose joined rectangle adds the least area is joined while two overlap, while joining adds less
+    // than another painting pass costs, or while there are more than `most`.
+    constexpr qint64 kPassCost = 128 * 128;  // what a pass over the picture's parts costs, in painted points
+    std::vector<QRect> rects = pieces;
     const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
-    for (;;) {
-        qint64 best = -1;
+    while (rects.size() > 1) {
+        bool found = false, overlap = false;
+        qint64 best = 0;
         std::size_t bi = 0, bj = 0;
-        bool overlap = false;
         for (std::size_t i = 0; i < rects.size(); ++i) {
             for (std::size_t j = i + 1; j < rects.size(); ++j) {
                 const bool meets = rects[i].intersects(rects[j]);
                 const qint64 waste = area(rects[i] | rects[j]) - area(rects[i]) - area(rects[j]);
-                if ((meets && !overlap) || ((meets || !overlap) && (best < 0 || waste < best))) {
+                // An overlapping pair goes first; among the pairs of that kind, the one that adds the least.
+                if ((meets && !overlap) || ((meets || !overlap) && (!found || waste < best))) {
+                    found = true;
                     overlap = overlap || meets;
                     best = waste;
                     bi = i;
@@ -573,9 +549,7 @@ std::vector<QRect> PaintProbe::coveringRects(const std::vector<QRect>& pieces, i
                 }
             }
         }
-        if (best < 0 && !overlap)
-            break;
-        if (!overlap && int(rects.size()) <= most)
+        if (!overlap && best > kPassCost && int(rects.size()) <= most)
             break;
         rects[bi] |= rects[bj];
         rects.erase(rects.begin() + std::ptrdiff_t(bj));
@@ -678,40 +652,40 @@ std::vector<QRect> PaintProbe::difference(const Record& before, const Record& af
             markPart(before.parts[j]);
     }
 
-    // Runs of marked tiles per row, joined with the rows below that have the same run.
+    // Marked tiles that touch (corners too) form one area, covered by its bounding rectangle: a ring of tiles
+    // round the hub, a card's dot and the motes beside it.
     std::vector<QRect> changed;
-    std::vector<QRect> open;  // device rectangles still growing downwards
-    for (int y = 0; y <= rows; ++y) {
-        std::vector<QRect> runs;
-        for (int x = 0; y < rows && x < columns;) {
-            if (!tiles[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < columns && tiles[std::size_t(y) * std::size_t(columns) + std::size_t(end)])
-                ++end;
-            runs.emplace_back(x * kTile, y * kTile, (end - x) * kTile, kTile);
-            x = end;
-        }
-        for (QRect& run : runs) {
-            const auto continued = std::find_if(open.begin(), open.end(), [&](const QRect& r) {
-                return r.left() == run.left() && r.width() == run.width() && r.bottom() + 1 == run.top();
-            });
-            if (continued != open.end()) {
-                run.setTop(continued->top());
-                continued->setWidth(0);  // taken over by the run
-            }
-        }
-        for (const QRect& r : open) {
-            if (r.width() > 0) {
-                const QRect d = r & bounds;
-                changed.emplace_back(QPoint(int(std::floor(d.left() / ratio)), int(std::floor(d.top() / ratio))),
-                                     QPoint(int(std::ceil((d.right() + 1) / ratio)) - 1,
-                                            int(std::ceil((d.bottom() + 1) / ratio)) - 1));
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (tiles[std::size_t(start)] != 1)
+            continue;
+        tiles[std::size_t(start)] = 2;
+        stack.assign(1, start);
+        int left = columns, top = rows, right = -1, bottom = -1;
+        while (!stack.empty()) {
+            const int tile = stack.back();
+            stack.pop_back();
+            const int x = tile % columns, y = tile / columns;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= columns || ny >= rows)
+                        continue;
+                    std::uint8_t& next = tiles[std::size_t(ny) * std::size_t(columns) + std::size_t(nx)];
+                    if (next == 1) {
+                        next = 2;
+                        stack.push_back(ny * columns + nx);
+                    }
+                }
             }
         }
-        open = std::move(runs);
+        const QRect d = QRect(left * kTile, top * kTile, (right - left + 1) * kTile, (bottom - top + 1) * kTile) & bounds;
+        changed.emplace_back(QPoint(int(std::floor(d.left() / ratio)), int(std::floor(d.top() / ratio))),
+                             QPoint(int(std::ceil((d.right() + 1) / ratio)) - 1, int(std::ceil((d.bottom() + 1) / ratio)) - 1));
     }
     return changed;
 }

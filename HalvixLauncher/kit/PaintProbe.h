@@ -61,14 +61,14 @@ public:
     // One call standing for a picture cached elsewhere (a layer): its fingerprint and device rectangle.
     static void addCall(QPainter& painter, std::uint64_t print, const QRect& deviceRect);
 
-    // Where the pictures of two records can differ, in the view's coordinates: rectangles on whole tiles of 16
-    // device pixels, none when the pictures are the same; the view's whole rectangle when they cannot be compared
-    // (no record yet, another size or pixel ratio).
+    // Where the pictures of two records can differ, in the view's coordinates: the bounding rectangles of the
+    // areas of touching tiles (16 device pixels) that can differ, none when the pictures are the same; the view's
+    // whole rectangle when they cannot be compared (no record yet, another size or pixel ratio).
     static std::vector<QRect> difference(const Record& before, const Record& after);
-    // A few rectangles that cover `pieces`: pieces near each other joined into their bounding rectangle, then the
-    // pairs that add the least area until at most `most` are left and none overlap. Painting under a clip of one
-    // rectangle keeps Qt on its fast paths; a clip of many pieces sends every image and fill through its span
-    // blender and its thread pool.
+    // A few rectangles that cover `pieces`, none overlapping: pieces are joined while joining adds less than a
+    // painting pass costs, then until at most `most` are left. Painting under a clip of one rectangle keeps Qt on
+    // its fast paths; a clip of many pieces sends every image and fill through its span blender and its thread
+    // pool.
     static std::vector<QRect> coveringRects(const std::vector<QRect>& pieces, int most);
     // Gives back a record no longer needed, whose storage the next painting reuses.
     void recycle(Record&& record);
