@@ -122,6 +122,15 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
 
 using Pieces = QVarLengthArray<QLineF, 128>;
 
+// A straight line in pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped
+// frame, a card's side) falls out of Qt's quick line rasteriser and costs about a hundred times more.
+void appendLine(Pieces& lines, const QPainter& p, const QLineF& line)
+{
+  const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
+  for (int k = 0; k < n; ++k)
+    lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+}
+
 // Strokes gathered by pen, drawn with one pen change and one call each: a hundred packets' tails and orbit arcs
 // are seven hundred short strokes in a few dozen colours and widths, and the per-stroke pen setup cost as much
 // as the pixels.
@@ -129,12 +138,7 @@ class StrokeBatch {
 public:
   void add(const QPainter& p, const QColor& colour, double width, const QLineF& line)
   {
-    // In pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped frame)
-    // falls out of Qt's quick line rasteriser and costs about a hundred times more.
-    Pieces& lines = pieces(colour, width);
-    const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
-    for (int k = 0; k < n; ++k)
-      lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+    appendLine(pieces(colour, width), p, line);
   }
 
   // The pieces drawn with this pen, to add to.
@@ -217,6 +221,25 @@ void strokeArc(QPainter& p, QPointF centre, double radius, double from, double t
 {
   Pieces lines;
   appendArc(lines, p, centre, radius, from, to);
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
+// A rounded rectangle's outline in pieces, its sides straight and its corners arcs: Qt strokes a rounded
+// rectangle through its general path filler, which at scale 2 hands every flashing card's outline to its thread
+// pool on every frame.
+void strokeRoundedRect(QPainter& p, const QRectF& r, double radius)
+{
+  const double k = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+  const double l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+  Pieces lines;
+  appendLine(lines, p, QLineF(l + k, t, rt - k, t));
+  appendSweep(lines, p, QPointF(rt - k, t + k), k, -kPi / 2, kPi / 2);
+  appendLine(lines, p, QLineF(rt, t + k, rt, b - k));
+  appendSweep(lines, p, QPointF(rt - k, b - k), k, 0, kPi / 2);
+  appendLine(lines, p, QLineF(rt - k, b, l + k, b));
+  appendSweep(lines, p, QPointF(l + k, b - k), k, kPi / 2, kPi / 2);
+  appendLine(lines, p, QLineF(l, b - k, l, t + k));
+  appendSweep(lines, p, QPointF(l + k, t + k), k, kPi, kPi / 2);
   p.drawLines(lines.constData(), int(lines.size()));
 }
 
@@ -381,6 +404,18 @@ void FlightTopology::frame()
 void FlightTopology::showFrame()
 {
   frameScene_ = scene(frameTime_);
+  if (wholeFramesLeft_ > 0) {
+    // Busy: nearly everything changes on every frame, so measuring would only add to painting it all.
+    --wholeFramesLeft_;
+    shown_ = PaintProbe::Record();
+    partBounds_.clear();
+    carried_ = QRegion();
+    frameRects_ = {rect()};
+    repaint(rect());
+    frameRects_.clear();
+    frameScene_.reset();
+    return;
+  }
   if (!probe_ || !probe_->standsFor(*this))
     probe_ = std::make_unique<PaintProbe>(*this);
   {
@@ -388,6 +423,7 @@ void FlightTopology::showFrame()
     paint(painter, *frameScene_);
   }
   PaintProbe::Record next = probe_->take();
+  const bool compared = !shown_.isEmpty();
   std::vector<QRect> changed = PaintProbe::difference(shown_, next);
   for (const QRect& r : carried_)
     changed.push_back(r);
@@ -401,6 +437,11 @@ void FlightTopology::showFrame()
   }
   // Painted at once, so nothing changes the model between the measured picture and the painted one.
   frameRects_ = PaintProbe::coveringRects(changed, kMostFrameRects);
+  qint64 area = 0;
+  for (const QRect& r : frameRects_)
+    area += qint64(r.width()) * r.height();
+  if (compared && area >= qint64(kBusyShare * width() * height()))
+    wholeFramesLeft_ = kWholeFramesWhenBusy;
   QRegion region;
   for (const QRect& r : frameRects_)
     region += r;
@@ -472,11 +513,12 @@ void FlightTopology::paintEvent(QPaintEvent* event)
     const double ratio = devicePixelRatioF();
     for (const QRect& r : frameRects_) {
       painter.setClipRect(r);
-      cullRect_ = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+      if (!partBounds_.empty())
+        cullRect_ = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
       paint(painter, *frameScene_);
+      cullRect_.reset();
       rest -= r;
     }
-    cullRect_.reset();
   }
   if (rest.isEmpty())
     return;
@@ -1033,10 +1075,8 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
 
   p.setBrush(Qt::NoBrush);
   if (!stillEdge) {
-    QPainterPath shape;
-    shape.addRoundedRect(rect, 8, 8);
     p.setPen(pen(edge, 1));
-    p.drawPath(shape);
+    strokeRoundedRect(p, rect, 8);
   }
   if (card.isGroup) {
     p.restore();
@@ -1046,7 +1086,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   if (f > 0) {
     const double grow = 7 * (1 - f);
     p.setPen(pen(colour(flashColour, 0.55 * f), 1));
-    p.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), 8, 8);
+    strokeRoundedRect(p, rect.adjusted(-grow, -grow, grow, grow), 8);
   }
 
   const double yc = compact ? y + h / 2 : y + 17;

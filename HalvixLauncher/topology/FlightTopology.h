@@ -159,6 +159,10 @@ class FlightTopology : public QWidget {
   PaintProbe::Record shown_;  // what the screen shows (empty: unknown)
   QRegion carried_;  // painted outside a frame's request, perhaps from another picture: repainted next frame
   static constexpr int kMostFrameRects = 6;
+  // A frame that repaints this share of the view or more makes the next frames paint it all without measuring.
+  static constexpr double kBusyShare = 0.6;
+  static constexpr int kWholeFramesWhenBusy = 7;
+  int wholeFramesLeft_ = 0;
   std::vector<QRect> frameRects_;  // the rectangles the frame under way repaints
   std::optional<Scene> frameScene_;  // the picture the frame under way measured and paints
   std::unordered_map<std::uint64_t, QRect> partBounds_;  // device rectangles of the parts of the picture on screen
