@@ -200,6 +200,7 @@ TEST(FlightFeedPanel, AScrolledListKeepsItsRowInPlace) {
   FlightFeedPanel& panel = world.panel;
   panel.resize(360, 300);
   for (int i = 0; i < 20; ++i) panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  QCoreApplication::sendPostedEvents(&panel, QEvent::LayoutRequest);  // the burst is in: the rows are placed
   QScrollBar* bar = panel.scroll->verticalScrollBar();
   bar->setValue(175);  // c15's row starts at 150, 25 pt above the top
   const double before = panel.rows()[5]->y() - bar->value();
