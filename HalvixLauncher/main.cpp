@@ -1,5 +1,6 @@
 // HalvixLauncher entry point: picks the process mode from the bundle, the environment and the command line,
 // then runs the desktop application.
+#include "LauncherComposition.h"
 #include "recorder/RunOwnedWindowRecorder.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/MainMenu.h"
@@ -77,7 +78,7 @@ int runDesktopApplication(int argc, char** argv) {
   // Closing the main window only hides it; the launcher keeps running until it is quit.
   QApplication::setQuitOnLastWindowClosed(false);
   setDrawingAppearance(systemAppearance());
-  LauncherEnvironment environment = LauncherEnvironment::current(application.arguments());
+  LauncherEnvironment environment = standardLauncherEnvironment(application.arguments());
   const bool preview = environment.flavour.topologyPreview;
   const QString reopenSocket = InstanceChannel::socketPath(environment.flavour.bundleIdentifier);
   // A launcher of this build already runs for this user: it shows its window, this start ends.
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
     return kStatusSandboxRefused;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--record-owned-window") == 0) {
-    QStringList recorderArguments;
-    for (int i = 2; i < argc; ++i) recorderArguments.append(QString::fromLocal8Bit(argv[i]));
+    // As bytes: the recorder's paths go to the file system exactly as given.
+    QList<QByteArray> recorderArguments;
+    for (int i = 2; i < argc; ++i) recorderArguments.append(QByteArray(argv[i]));
     runOwnedWindowRecorder(recorderArguments);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--backend") == 0) execBackend(bundle, argc, argv);

@@ -2,7 +2,7 @@
 // arguments (the rest cut at zero bytes); odd, its standard input, delivered in chunks whose lengths the
 // input's own bytes pick, each line through the command parser.
 #include <QByteArray>
-#include <QStringList>
+#include <QList>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,14 +19,15 @@ void fail(const char* what) {
 }
 
 void readArguments(const QByteArray& bytes) {
-  QStringList arguments;
-  for (const QByteArray& part : bytes.split('\0')) arguments.append(QString::fromUtf8(part));
+  const QList<QByteArray> arguments = bytes.split('\0');
   const auto parsed = parseRecorderArguments(arguments);
   if (!parsed) return;
   if (parsed->pid < 2 || parsed->windowId < 1 || !(parsed->duration >= 1 && parsed->duration <= 180))
     fail("a number outside its range accepted");
-  for (const QString* path : {&parsed->outputPath, &parsed->receiptPath, &parsed->taskCardPath})
-    if (!path->startsWith(u'/')) fail("a path that is not absolute accepted");
+  for (const QByteArray* path : {&parsed->outputPath, &parsed->receiptPath, &parsed->taskCardPath})
+    if (!path->startsWith('/')) fail("a path that is not absolute accepted");
+  if (parsed->outputPath != arguments[3] || parsed->receiptPath != arguments[4] || parsed->taskCardPath != arguments[6])
+    fail("a path changed on its way");
   if (parsed->taskSessionId.isEmpty()) fail("an empty task session id accepted");
 }
 

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(card) != card.size()) std::abort();
   file.close();
 
-  const auto read = readTaskCard(path);
+  const auto read = readTaskCard(QFile::encodeName(path));
   if (card.size() > kMaximumTaskCardBytes ? read.has_value() : read != card) {
     std::fprintf(stderr, "the card read back differs from the file\n");
     std::abort();

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/FeedTextWidth.h"
 #include "home/FlightPlainButton.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -66,7 +66,8 @@ void FlightBanner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool warn = style == FlightBannerStyle::warn;
-    // The strip sits over the diagram: an opaque base keeps the tinted fill readable.
+    // The strip sits over the diagram, whose column captions run under it on a narrow page: an opaque base
+    // under the tint keeps them from showing through the message.
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(resolved(this, FlightTheme::bg1));

@@ -2,8 +2,8 @@
 // A warning strip over the top centre of a page with an optional action button; it stays until dismissed.
 #include <functional>
 
-#include "home/FlightOverlay.h"
 #include "home/core/FlightHomeViews.h"
+#include "kit/FlightOverlay.h"
 
 class FlightPlainButton;
 class KitLabel;

@@ -1,16 +1,13 @@
 #include "home/FlightChecksPopover.h"
 
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "home/FlightReadinessRow.h"
 #include "kit/FlightTextButton.h"
-#include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/ThinScroller.h"
 #include "kit/WrappingLabel.h"
-#include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 
 namespace {
@@ -85,13 +82,9 @@ void mirror(WrappingLabel* label, const FlightFeedbackLine& line)
 } // namespace
 
 FlightChecksPopover::FlightChecksPopover(bool sandbox, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : PopoverWindow(QSize(kWidth, kHeight), parent)
 {
     setAccessibleName(QStringLiteral("就绪检查"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, resolved(FlightTheme::bg1));
-    setPalette(colours);
     privacyFeedback = feedbackLabel();
     browserFeedback = feedbackLabel();
     mobileFeedback = feedbackLabel();
@@ -135,7 +128,7 @@ FlightChecksPopover::FlightChecksPopover(bool sandbox, QWidget* parent)
     }
     stack->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -143,10 +136,7 @@ FlightChecksPopover::FlightChecksPopover(bool sandbox, QWidget* parent)
     scroll->setWidget(document);
     scroll->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    resize(kWidth, kHeight);
+    setContent(scroll);
 }
 
 void FlightChecksPopover::apply(const FlightReadiness& readiness)
@@ -174,14 +164,4 @@ void FlightChecksPopover::syncFeedback(const FlightReadiness& readiness)
     mirror(browserFeedback, readiness.browserFeedback);
     mirror(mobileFeedback, readiness.mobileFeedback);
     mirror(operationFeedback, readiness.operationFeedback);
-}
-
-void FlightChecksPopover::showBelow(QWidget* anchor)
-{
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, resolved(anchor, FlightTheme::bg1));
-    setPalette(colours);
-    const QPoint corner = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + 6));
-    move(corner.x() - width(), corner.y());
-    show();
 }

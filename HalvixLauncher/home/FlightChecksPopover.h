@@ -1,18 +1,18 @@
 #pragma once
 // The readiness popover of the flight home: four sections of rows for permissions, browsers, developer tools
 // and the connection, each row mirroring the application's state and sending its action by key, with the
-// settings page's feedback lines under their sections. A transient popup 560 x 600 that scrolls.
-#include <QFrame>
+// settings page's feedback lines under their sections. A transient popover whose 560 x 600 body scrolls.
 #include <QMap>
 
 #include <functional>
 
 #include "home/core/FlightReadiness.h"
+#include "kit/PopoverWindow.h"
 
 class FlightRow;
 class WrappingLabel;
 
-class FlightChecksPopover : public QFrame {
+class FlightChecksPopover : public PopoverWindow {
     Q_OBJECT
 public:
     static constexpr int kWidth = 560;
@@ -26,9 +26,6 @@ public:
     void apply(const FlightReadiness& readiness);
     // The update row and the four feedback lines.
     void syncFeedback(const FlightReadiness& readiness);
-    // Opens below `anchor`, its right edge at the anchor's.
-    void showBelow(QWidget* anchor);
-
     // A row's action (keys as in FlightReadiness, plus "help", "chromeAuth", "edgeAuth", "mobileRefresh",
     // "logout") and the redaction row's title.
     std::function<void(const QString& key)> onAction;

@@ -13,14 +13,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/FeedTextWidth.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightRelayDot.h"
 #include "kit/DisplayLink.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/ViewSight.h"
+#include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
 #include "relay/core/FlightClock.h"
@@ -143,7 +144,9 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     // Relay texts are plain text: the tooltip is escaped so markup shows literally.
     setToolTip(route->text().toHtmlEscaped());
     setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
-    refreshDuration();
+    duration->setText(durationText());
+    // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
+    layoutLabels();
     // The flash fades out over 0.7 s on the panel's display frames (stepFlash).
     flashStarted.reset();
     flashAlpha = 0;
@@ -171,18 +174,21 @@ bool FeedRow::stepFlash(double now)
     return flashStarted.has_value();
 }
 
-void FeedRow::refreshDuration()
+QString FeedRow::durationText() const
 {
     const FlightPhaseStyle style = FlightPhaseStyle::resolve(current.phase, current.failedAt);
-    QString text;
     if (style.isFinal)
-        text = flightFormatDuration(current.durationMs);
-    else if (current.phase == QLatin1String("acked"))
-        text = QStringLiteral("排队");
-    else if (current.startedAt)
-        text = flightFormatDuration((clock.wallNow() - *current.startedAt) * 1000);
-    else
-        text = kDash;
+        return flightFormatDuration(current.durationMs);
+    if (current.phase == QLatin1String("acked"))
+        return QStringLiteral("排队");
+    if (current.startedAt)
+        return flightFormatDuration((clock.wallNow() - *current.startedAt) * 1000);
+    return kDash;
+}
+
+void FeedRow::refreshDuration()
+{
+    const QString text = durationText();
     if (duration->text() != text) {
         duration->setText(text);
         layoutDurationAndRoute();
@@ -311,7 +317,12 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
         connect(tab, &QAbstractButton::clicked, this, [this, tag] { selectFilter(tag); });
         tabs.push_back(tab);
     }
-    notice = label(this, kitFont(11, KitWeight::regular), FlightTheme::text2);
+    // A connection message may need two lines in the narrowest feed; beyond that it is cut at the tail.
+    notice = new WrappingLabel({}, this);
+    notice->setFont(kitFont(11, KitWeight::regular));
+    notice->setTextColor(FlightTheme::text2);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    notice->setMaximumLineCount(2);
     clearNode = new FlightPlainButton(QStringLiteral("清除筛选"), 11, FlightTheme::text2, this);
     connect(clearNode, &QAbstractButton::clicked, this, [this] {
         if (onClearNodeFilter)
@@ -695,6 +706,8 @@ void FlightFeedPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
     const QColor line = resolved(this, FlightTheme::border);
-    painter.fillRect(QRectF(0, 0, 1, height()), line);
+    // The panel's own edge all round, so it stands apart from the diagram and the bars it meets.
+    painter.setPen(QPen(line, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillRect(QRectF(0, header->geometry().bottom(), width(), 1), line);
 }

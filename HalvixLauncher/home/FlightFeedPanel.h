@@ -19,6 +19,7 @@ class FlightRelayDot;
 class ViewSight;
 class KitLabel;
 class QScrollArea;
+class WrappingLabel;
 class QTimer;
 
 // An empty flipped container: the feed's header strip, row list and empty-state box.
@@ -73,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    QString durationText() const;
     void layoutLabels();
     void layoutDurationAndRoute();
     FlightFeedItem current;
@@ -129,7 +131,7 @@ public:
     std::vector<FeedRow*> visibleRows() const;
     KitLabel* emptyTitle;
     KitLabel* emptySubtitle;
-    KitLabel* notice;
+    WrappingLabel* notice;
     QAbstractButton* clearNode;
     QAbstractButton* placementButton;
     std::vector<FeedTab*> tabs;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "home/FeedTextWidth.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -131,5 +131,6 @@ void FlightHeaderBar::resizeEvent(QResizeEvent*)
 void FlightHeaderBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
     painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::border));
 }

@@ -38,6 +38,18 @@ void FlightHomeController::setAccountLabel(const std::optional<QString>& label)
         homePage->setAccountLabel(label);
 }
 
+bool FlightHomeController::sendSandboxCommand(const QJsonObject& body, SandboxCommandDone done)
+{
+    if (!homePage)
+        return false;
+    FlightTopologyService& service = homePage->topologyService();
+    const std::optional<FlightTopologyService::Credential> credential = service.sandboxCredential();
+    if (!credential)
+        return false;
+    service.request(QStringLiteral("/__dev/command"), *credential, {}, body, std::move(done));
+    return true;
+}
+
 void FlightHomeController::credentialsChanged()
 {
     if (!homePage)

@@ -12,7 +12,7 @@ public:
     explicit FlightHomeController(LauncherHost& host);
     QWidget* makeFlightHome(QWidget* parent) override;
     FlightHomePage* page() const { return homePage; }
-    FlightTopologyService* topologyService() override { return homePage ? &homePage->topologyService() : nullptr; }
+    bool sendSandboxCommand(const QJsonObject& body, SandboxCommandDone done) override;
     void setAccountLabel(const std::optional<QString>& label) override;
     void credentialsChanged() override;
     void update(const ReadinessChecks& checks) override;

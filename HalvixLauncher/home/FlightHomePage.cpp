@@ -15,7 +15,7 @@
 #include "home/FlightNodeDrawer.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/KitColor.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightNodeNames.h"

@@ -26,6 +26,12 @@ void FlightPlainButton::setBox(const DynColor& fill, const DynColor& line, doubl
     update();
 }
 
+void FlightPlainButton::setTitleAlignment(Qt::Alignment alignment)
+{
+    titleAlignment = alignment;
+    update();
+}
+
 double FlightPlainButton::intrinsicWidth() const
 {
     return std::ceil(QFontMetricsF(font()).horizontalAdvance(text())) + 8;
@@ -50,5 +56,5 @@ void FlightPlainButton::paintEvent(QPaintEvent*)
     painter.setPen(resolved(this, textColour));
     // Titles may come from outside: drawn as plain text, elided, never interpreted.
     const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, width());
-    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.drawText(QRectF(rect()), int(titleAlignment) | Qt::TextSingleLine, shown);
 }

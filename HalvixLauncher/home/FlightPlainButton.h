@@ -12,6 +12,8 @@ class FlightPlainButton : public QAbstractButton {
 public:
     FlightPlainButton(const QString& title, double fontPoints, const DynColor& textColour, QWidget* parent = nullptr);
     void setBox(const DynColor& background, const DynColor& border, double radius);
+    // Where the title sits (centred by default); a leading title lines up with labels above and below it.
+    void setTitleAlignment(Qt::Alignment alignment);
     // The title's width in its font, rounded up, plus 8.
     double intrinsicWidth() const;
     QSize sizeHint() const override;
@@ -24,4 +26,5 @@ private:
     std::optional<DynColor> background;
     DynColor border{};
     double radius = 0;
+    Qt::Alignment titleAlignment = Qt::AlignCenter;
 };

@@ -56,6 +56,8 @@ FlightRow::FlightRow(const QString& symbol, const QString& title, const QString&
     QWidget* titleView = nullptr;
     if (detailsTitle) {
         auto* button = new FlightPlainButton(title, 13, Palette::foreground);
+        // The title starts where the other rows' titles start.
+        button->setTitleAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         button->setAccessibleName(QStringLiteral("查看工具结果脱敏设置"));
         button->setToolTip(QStringLiteral("查看工具结果脱敏设置"));
         connect(button, &QAbstractButton::clicked, this, &FlightRow::detailsPressed);

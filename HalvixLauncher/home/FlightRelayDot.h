@@ -2,8 +2,8 @@
 // The small round dot that shows the relay state in the feed's header and the status bar.
 #include <QWidget>
 
-#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
+#include "shell/core/FlightRelayState.h"
 
 DynColor relayDotColor(FlightRelayState state);
 

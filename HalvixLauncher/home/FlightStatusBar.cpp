@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/FeedTextWidth.h"
 #include "home/FlightRelayDot.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -114,5 +114,7 @@ void FlightStatusBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
-    painter.fillRect(QRectF(0, 0, width(), 1), resolved(this, FlightTheme::border));
+    // The bar's edge all round; its top side is also the line under the page above it.
+    painter.setPen(QPen(resolved(this, FlightTheme::border), 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "kit/Easing.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/core/DesignTokens.h"
@@ -14,10 +15,7 @@ FlightTextButton::FlightTextButton(const QString& title, QWidget* parent)
     setFont(kitFont(13, KitWeight::medium));
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    const auto& ease = DesignTokens::easeOut;
-    curve.addCubicBezierSegment({ease.x1, ease.y1}, {ease.x2, ease.y2}, {1, 1});
-    fade.setEasingCurve(curve);
+    fade.setEasingCurve(easingCurve(DesignTokens::easeOut));
     fade.setDuration(150);
     fade.setStartValue(0.0);
     fade.setEndValue(1.0);

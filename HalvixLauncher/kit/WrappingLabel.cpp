@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/KitColor.h"
@@ -36,15 +37,25 @@ void WrappingLabel::setAlignment(Qt::Alignment newAlignment)
     update();
 }
 
-double WrappingLabel::layOut(double width, QPainter* painter, QList<double>* tops) const
+void WrappingLabel::setMaximumLineCount(int lines)
+{
+    maximumLines = std::max(lines, 0);
+    updateGeometry();
+    update();
+}
+
+WrappingLabel::Layout WrappingLabel::layOut(double width, QPainter* painter, QList<double>* tops) const
 {
     const QFontMetricsF metrics(font());
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(alignment);
-    double y = 0;
+    option.setAlignment(horizontal);
+    Layout result;
+    double& y = result.height;
+    int lines = 0;
     const QStringList paragraphs = content.split(QLatin1Char('\n'));
-    for (int p = 0; p < paragraphs.size(); ++p) {
+    for (int p = 0; p < paragraphs.size() && !result.truncated; ++p) {
         if (p > 0)
             y += paragraphSpacing;
         if (tops)
@@ -52,27 +63,51 @@ double WrappingLabel::layOut(double width, QPainter* painter, QList<double>* top
         QTextLayout layout(paragraphs[p], font());
         layout.setTextOption(option);
         layout.beginLayout();
-        bool firstLine = true;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (!firstLine)
+            if (layout.lineCount() > 1)
                 y += lineSpacing;
-            firstLine = false;
             line.setLineWidth(std::max(1.0, width));
             line.setPosition(QPointF(0, y));
             y += line.height();
+            if (maximumLines > 0 && ++lines == maximumLines) {
+                // The last line allowed: whatever follows it is cut at its tail.
+                const int shownEnd = line.textStart() + line.textLength();
+                result.truncated = shownEnd < paragraphs[p].size() || p + 1 < paragraphs.size();
+                break;
+            }
         }
         layout.endLayout();
-        if (paragraphs[p].isEmpty() && layout.lineCount() == 0)
+        if (paragraphs[p].isEmpty() && layout.lineCount() == 0) {
             y += metrics.height();
-        if (painter)
-            layout.draw(painter, QPointF(0, 0));
+            ++lines;
+            result.truncated = maximumLines > 0 && lines == maximumLines && p + 1 < paragraphs.size();
+        }
+        if (!painter)
+            continue;
+        const int drawn = layout.lineCount() - (result.truncated && layout.lineCount() > 0 ? 1 : 0);
+        for (int i = 0; i < drawn; ++i)
+            layout.lineAt(i).draw(painter, QPointF(0, 0));
+        if (result.truncated && layout.lineCount() > 0) {
+            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+            QString rest = paragraphs[p].mid(last.textStart());
+            for (int q = p + 1; q < paragraphs.size(); ++q)
+                rest += QLatin1Char(' ') + paragraphs[q];
+            const QRectF box(0, last.y(), std::max(1.0, width), last.height());
+            painter->drawText(box, int(horizontal) | Qt::AlignTop | Qt::TextSingleLine,
+                              metrics.elidedText(rest, Qt::ElideRight, box.width()));
+        }
     }
-    return y;
+    return result;
+}
+
+bool WrappingLabel::fitsWithinLineLimit(double width) const
+{
+    return !layOut(width, nullptr, nullptr).truncated;
 }
 
 int WrappingLabel::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width, nullptr, nullptr)));
+    return int(std::ceil(layOut(width, nullptr, nullptr).height));
 }
 
 QList<double> WrappingLabel::paragraphTops(double width) const
@@ -104,6 +139,8 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(resolved(this, colour));
+    if (alignment & Qt::AlignVCenter)
+        painter.translate(0, std::round((height() - layOut(width(), nullptr, nullptr).height) / 2));
     layOut(width(), &painter, nullptr);
 }
 

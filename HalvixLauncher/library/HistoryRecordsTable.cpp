@@ -7,7 +7,7 @@
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
 #include "library/core/HistoryRules.h"
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -41,9 +40,9 @@ plat::Clock& platformClock() { return plat::current().clock(); }
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-std::optional<std::int64_t> fileSize(const QString& path) {
+std::optional<std::int64_t> fileSize(const QByteArray& path) {
   struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+  if (::stat(path.constData(), &status) != 0) return std::nullopt;
   return status.st_size;
 }
 

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
-void runOwnedWindowRecorder(const QStringList& arguments) {
+void runOwnedWindowRecorder(const QList<QByteArray>& arguments) {
   constexpr int kStatusBadArguments = 64;
   const auto parsed = parseRecorderArguments(arguments);
   if (!parsed) std::exit(kStatusBadArguments);

@@ -1,6 +1,6 @@
 #include "relay/FlightPairingView.h"
 
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"

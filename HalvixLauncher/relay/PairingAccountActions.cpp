@@ -3,12 +3,12 @@
 #include "relay/PairingController.h"
 
 #include "kit/Dialog.h"
+#include "kit/core/LiteralText.h"
 #include "kit/core/Palette.h"
 #include "relay/FlightPairingView.h"
 #include "relay/core/PairingRules.h"
 #include "relay/core/JsonMembers.h"
 #include "shell/ShellStatusViews.h"
-#include "topology/core/FlightTopologyTexts.h"
 
 #include <QAbstractButton>
 #include <QMenu>

@@ -2,8 +2,8 @@
 // status polls, the end of a code, and the card's open and copy buttons.
 #include "relay/PairingController.h"
 
-#include "home/FlightToast.h"
 #include "kit/ActionButton.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"

@@ -4,6 +4,7 @@
 #include "kit/LinkButton.h"
 #include "kit/WrappingLabel.h"
 #include "kit/KitLabel.h"
+#include "kit/core/LiteralText.h"
 #include "relay/FlightPairingView.h"
 #include "relay/PairingCoordinator.h"
 #include "relay/core/PairingRules.h"
@@ -11,7 +12,6 @@
 #include "shell/SettingsPage.h"
 #include "shell/ShellStatusViews.h"
 #include "shell/core/LaunchFlavour.h"
-#include "topology/core/FlightTopologyTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

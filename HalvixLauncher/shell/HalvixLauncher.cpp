@@ -24,7 +24,6 @@
 #include "shell/core/WorkspaceObservers.h"
 
 #include "platform/workspace_notices.hpp"
-#include "relay/core/FlightTopologyService.h"
 #include "shell/core/ShellGeometry.h"
 
 #include <QApplication>
@@ -455,19 +454,16 @@ void HalvixLauncher::runCLI(const QStringList& arguments, CliCompletion completi
 
 void HalvixLauncher::runSandboxCommand(const QStringList& arguments, const CliCompletion& completion) {
   // The development server is reached through the flight home's relay client and its sandbox credential.
-  FlightTopologyService* service = flightHomePage ? flightHome->topologyService() : nullptr;
-  const std::optional<RelayCredential> credential = service ? service->sandboxCredential() : std::nullopt;
-  if (!credential) {
+  const QJsonObject body = QJsonDocument::fromJson(sandboxCommandRequestBody(arguments)).object();
+  const bool sent = flightHomePage && flightHome->sendSandboxCommand(
+                                          body, [completion](const std::optional<QJsonObject>& reply, int status) {
+                                            const CommandOutcome outcome = sandboxCommandOutcome(reply, status);
+                                            completion(outcome.status, outcome.reply, outcome.code);
+                                          });
+  if (!sent) {
     const CommandOutcome outcome = sandboxUnavailableOutcome();
     completion(outcome.status, outcome.reply, outcome.code);
-    return;
   }
-  const QJsonObject body = QJsonDocument::fromJson(sandboxCommandRequestBody(arguments)).object();
-  service->request(QStringLiteral("/__dev/command"), *credential, {}, body,
-                   [completion](const std::optional<QJsonObject>& reply, int status) {
-                     const CommandOutcome outcome = sandboxCommandOutcome(reply, status);
-                     completion(outcome.status, outcome.reply, outcome.code);
-                   });
 }
 
 void HalvixLauncher::requestTermination() { lifecycleArea->requestTermination(); }

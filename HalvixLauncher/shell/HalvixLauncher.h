@@ -36,7 +36,9 @@ class WrappingLabel;
 // What the delegate takes from its surroundings; the running launcher uses the real ones, tests their own.
 struct LauncherEnvironment {
   LaunchFlavour flavour;
-  LauncherAreaFactory areas = LauncherAreaFactory::standard();
+  // Every area's maker. None by default: the launcher's composition (standardLauncherAreas in
+  // LauncherComposition.h) gives the real ones, tests and shots their own.
+  LauncherAreaFactory areas;
   // The visible frame of the main screen (else the first screen); none when there is no screen.
   std::function<std::optional<QRectF>()> visibleScreenFrame;
   // The launcher's user defaults; none: the application's standard settings.
@@ -44,6 +46,7 @@ struct LauncherEnvironment {
   // Opens a web address in the user's browser.
   std::function<bool(const QUrl&)> openUrl;
 
+  // The running launcher's flavour, screen, defaults and browser; the areas stay none.
   static LauncherEnvironment current(const QStringList& arguments);
 };
 
@@ -51,7 +54,7 @@ class HalvixLauncher : public QObject, public LauncherHost {
   Q_OBJECT
 
  public:
-  explicit HalvixLauncher(LauncherEnvironment environment = LauncherEnvironment::current({}));
+  explicit HalvixLauncher(LauncherEnvironment environment);
   ~HalvixLauncher() override;
 
   // The development sandbox client: backend commands go to the local development server.

@@ -1,22 +1,24 @@
 #pragma once
 // The launcher's areas as the shell sees them: one controller per area, each built in its own folder (relay/,
-// home/, settings/, library/, and the lifecycle in shell/). Until an area's issue lands, a placeholder stands
-// in (PlaceholderAreas.h): it answers every call with nothing and its pages only show their titles. Each area
-// replaces its placeholder in LauncherAreaFactory::standard() and nothing else of the shell changes.
+// home/, settings/, library/, and the lifecycle in shell/). The shell only knows these interfaces; the
+// launcher's composition (LauncherComposition.h, beside main.cpp) builds every real area, and tests and shots
+// choose their own. The placeholders (PlaceholderAreas.h, relay/PlaceholderPairing.h) stand in for an area left
+// out: they answer every call with nothing and their pages only show their titles.
 #include "shell/LauncherHost.h"
-#include "home/core/FlightReadiness.h"
-#include "relay/core/FlightTopologySnapshot.h"
 #include "shell/core/BackgroundStatus.h"
+#include "shell/core/FlightReadinessSettingsState.h"
+#include "shell/core/ShellTexts.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QWidget;
-class FlightTopologyService;
+struct FlightTopologySnapshot;
 
 // Account pairing and the relay client (relay/).
 class PairingArea {
@@ -55,8 +57,15 @@ class FlightHomeArea {
   virtual QWidget* makeFlightHome(QWidget* parent) = 0;
   // Readiness rows and the local machine of the diagram.
   virtual void update(const ReadinessChecks& checks) { (void)checks; }
-  // The page's relay client (`FlightHome.topologyService`); none without a page.
-  virtual FlightTopologyService* topologyService() { return nullptr; }
+  // Sends a backend command of the sandbox client to the development server through the page's relay client
+  // (`FlightHome.topologyService`) and its sandbox credential; `done` gets the reply and the HTTP status. False,
+  // and `done` never runs, without a page or without a sandbox credential.
+  using SandboxCommandDone = std::function<void(const std::optional<QJsonObject>& reply, int status)>;
+  virtual bool sendSandboxCommand(const QJsonObject& body, SandboxCommandDone done) {
+    (void)body;
+    (void)done;
+    return false;
+  }
   // The paired account's label on the page (`FlightHome.setAccountLabel`).
   virtual void setAccountLabel(const std::optional<QString>& label) { (void)label; }
   // A new pairing wrote the device credential: the page stops searching and its relay client re-reads it.
@@ -236,7 +245,8 @@ class MachineLibraryArea {
   virtual void activate(const QString& kind) { (void)kind; }
 };
 
-// How the delegate makes its areas. The shell, the launcher and tests each choose their own.
+// How the delegate makes its areas. The launcher's composition (LauncherComposition.h), tests and shots each
+// choose their own.
 struct LauncherAreaFactory {
   std::function<std::unique_ptr<PairingArea>(LauncherHost&)> pairing;
   std::function<std::unique_ptr<FlightHomeArea>(LauncherHost&)> flightHome;
@@ -247,7 +257,4 @@ struct LauncherAreaFactory {
       history;
   std::function<std::unique_ptr<LocalPlansArea>(RunClosure run, bool embedded)> plans;
   std::function<std::unique_ptr<MachineLibraryArea>(RunClosure run)> machineLibrary;
-
-  // The areas this build has.
-  static LauncherAreaFactory standard();
 };

@@ -1,18 +1,9 @@
 #include "shell/PlaceholderAreas.h"
 
-#include "home/FlightHomeController.h"
-#include "library/LocalHistoryController.h"
-#include "relay/FlightPairingView.h"
-#include "relay/PairingController.h"
-#include "library/LocalPlansController.h"
-#include "library/MachineLibraryController.h"
-#include "settings/MachineSettingsController.h"
-
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/PermissionRow.h"
 #include "kit/core/FlightTheme.h"
-#include "shell/LifecycleController.h"
 #include "shell/SettingsPage.h"
 
 #include <QCoreApplication>
@@ -31,16 +22,6 @@ PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent)
 QString PlaceholderPage::title() const { return titleField->text(); }
 
 void PlaceholderPage::setTitle(const QString& title) { titleField->setText(title); }
-
-QWidget* PlaceholderPairing::makePairingView(QWidget* parent) {
-  pairingCard = new FlightPairingView(parent);
-  pairingCard->hide();
-  return pairingCard;
-}
-
-void PlaceholderPairing::showPairingPreview(const QString& code, const QString& countdown, const QString& status) {
-  if (pairingCard) pairingCard->showPreview(code, countdown, status);
-}
 
 QWidget* PlaceholderFlightHome::makeFlightHome(QWidget* parent) {
   return new PlaceholderPage(QStringLiteral("这台 Mac"), parent);
@@ -101,22 +82,3 @@ void PlaceholderMachineLibrary::activate(const QString& kind) {
 }
 
 void LifecycleArea::requestTermination() { QCoreApplication::quit(); }
-
-LauncherAreaFactory LauncherAreaFactory::standard() {
-  LauncherAreaFactory factory;
-  factory.pairing = [](LauncherHost& host) { return std::make_unique<PairingController>(host); };
-  factory.flightHome = [](LauncherHost& host) { return std::make_unique<FlightHomeController>(host); };
-  factory.machineSettings = [](LauncherHost& host) {
-    return std::make_unique<MachineSettingsController>(host, PermissionControllerSeams::standard());
-  };
-  factory.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host); };
-  factory.history = [](RunClosure run, std::function<void()> onTreeSelection, std::function<void()> onProjectSelection) {
-    return std::make_unique<LocalHistoryController>(std::move(run), std::move(onTreeSelection),
-                                                    std::move(onProjectSelection));
-  };
-  factory.plans = [](RunClosure run, bool embedded) {
-    return std::make_unique<LocalPlansController>(std::move(run), embedded);
-  };
-  factory.machineLibrary = [](RunClosure run) { return std::make_unique<MachineLibraryController>(std::move(run)); };
-  return factory;
-}

@@ -1,13 +1,12 @@
 #pragma once
-// Stand-ins for the areas whose issues have not landed: every call does nothing, and every page is an empty
-// page that shows its title. The pairing stand-in builds the real card, so the sandbox's preview card can be
-// shown.
+// Stand-ins for the areas a test or a shot leaves out: every call does nothing, and every page is an empty page
+// that shows its title. The pairing stand-in builds the relay's real card, so it stands with it
+// (relay/PlaceholderPairing.h).
 #include "shell/LauncherAreas.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include "relay/FlightPairingView.h"
 class KitLabel;
 
 // An empty page with its title at the top.
@@ -21,18 +20,6 @@ class PlaceholderPage : public QWidget {
 
  private:
   KitLabel* titleField;
-};
-
-class PlaceholderPairing : public PairingArea {
- public:
-  QWidget* makePairingView(QWidget* parent) override;
-  void showPairingPreview(const QString& code, const QString& countdown, const QString& status) override;
-  // The account stays unknown until pairing lands, so its controls stay off.
-  bool checkingPairingAccount() const override { return true; }
-  FlightPairingView* card() const { return pairingCard; }
-
- private:
-  QPointer<FlightPairingView> pairingCard;
 };
 
 class PlaceholderFlightHome : public FlightHomeArea {

@@ -1,5 +1,6 @@
 #include "shell/ShellSidebar.h"
 
+#include "kit/Easing.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/SidebarNavigationButton.h"
@@ -8,7 +9,6 @@
 #include "kit/core/Motion.h"
 #include "shell/core/ShellGeometry.h"
 
-#include <QEasingCurve>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -22,13 +22,6 @@ constexpr int kCollapseMs = 220;
 constexpr int kFadeMs = 140;
 constexpr char kWidthKey[] = "sidebar.width";
 
-QEasingCurve flightEasing() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  const CubicBezier& e = FlightTheme::easing;
-  curve.addCubicBezierSegment(QPointF(e.x1, e.y1), QPointF(e.x2, e.y2), QPointF(1, 1));
-  return curve;
-}
-
 int motionMs(int ms) { return flightMotionAllowed() ? ms : 0; }
 
 }  // namespace
@@ -36,7 +29,7 @@ int motionMs(int ms) { return flightMotionAllowed() ? ms : 0; }
 ShellSidebar::ShellSidebar(QSettings& defaults, const QString& versionText, Actions actions, QObject* parent)
     : QObject(parent), defaults(defaults), versionText(versionText), actions(std::move(actions)) {
   for (QVariantAnimation* animation : {&widthAnimation, &rotationAnimation, &indicatorAnimation})
-    animation->setEasingCurve(flightEasing());
+    animation->setEasingCurve(easingCurve(FlightTheme::easing));
 }
 
 double ShellSidebar::expandedSidebarWidth() const {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "LauncherComposition.h"
 #include "home/core/FlightReadiness.h"
 #include "kit/ActionButton.h"
 #include "kit/Badge.h"
@@ -52,7 +53,7 @@ struct Launcher {
     fs::remove(bundle().scratch() / "calls.log", ignored);
     LauncherEnvironment environment;
     environment.flavour.arguments = arguments;
-    environment.areas = LauncherAreaFactory::standard();
+    environment.areas = standardLauncherAreas();
     environment.areas.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host, [] {}); };
     environment.areas.machineSettings = [this](LauncherHost& host) {
       PermissionControllerSeams permissionSeams;

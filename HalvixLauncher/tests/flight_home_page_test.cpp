@@ -6,6 +6,7 @@
 #include "home/FlightHomePage.h"
 #include "home/FlightStatusBar.h"
 #include "kit/KitLabel.h"
+#include "kit/WrappingLabel.h"
 
 using namespace flight_home_testing;
 using namespace testing_support;

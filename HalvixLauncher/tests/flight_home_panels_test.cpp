@@ -1,15 +1,20 @@
 // The flight home's node drawer and readiness popover: their derived texts and geometry, and the page that
 // opens them from the diagram and the header.
+#include <QScreen>
+
 #include "FlightHomePageRig.h"
 #include "home/FlightChecksPopover.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightNodeDrawer.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightReadinessRow.h"
-#include "home/FlightToast.h"
 #include "home/core/FlightNodeDrawerFacts.h"
 #include "kit/FlightTextButton.h"
+#include "kit/FlightToast.h"
+#include "kit/KitColor.h"
 #include "kit/KitLabel.h"
+#include "kit/WrappingLabel.h"
+#include "kit/core/FlightTheme.h"
 #include "topology/FlightTopology.h"
 
 using namespace flight_home_testing;
@@ -198,7 +203,7 @@ TEST_F(FlightHomePanels, TheDiagramOpensPlacesAndClosesTheDrawer)
 TEST_F(FlightHomePanels, CheckButtonCountsAndOpensTheChecksOrAsksToRestart)
 {
     auto page = makePage();
-    page->resize(1100, 700);
+    page->resize(760, 560);  // within the offscreen screen, which the popover keeps to
     page->show();
     inputs.backgroundState = "running";
     inputs.updateSummary = "待检查";
@@ -207,7 +212,25 @@ TEST_F(FlightHomePanels, CheckButtonCountsAndOpensTheChecksOrAsksToRestart)
     EXPECT_EQ(page->topology->model().checks(), (std::vector<bool>{true, false, true, false, true}));
     page->showChecks(page->checkButton);
     EXPECT_TRUE(page->checkPopover->isVisible());
-    EXPECT_EQ(page->checkPopover->size(), QSize(560, 600));
+    // The 560 x 600 body hangs under the button, its right edge at the button's, its arrow at the button's middle.
+    FlightChecksPopover* checks = page->checkPopover;
+    const QRect body(checks->mapToGlobal(checks->bodyRect().topLeft()), checks->bodyRect().size());
+    const QRect button(page->checkButton->mapToGlobal(QPoint(0, 0)), page->checkButton->size());
+    EXPECT_EQ(body.size(), QSize(560, 600));
+    EXPECT_EQ(body.right(), button.right());
+    const QPointF tip = checks->mapToGlobal(checks->arrowTip());
+    EXPECT_NEAR(tip.x(), button.left() + button.width() / 2.0, 0.5);
+    EXPECT_EQ(tip.y(), button.bottom() + 1 + PopoverWindow::kGap);
+    EXPECT_EQ(body.top(), tip.y() + PopoverWindow::kArrowHeight);
+    // A narrow page at the screen's left edge: the body stays on the screen, the arrow still at the button.
+    checks->hide();
+    page->resize(480, 560);
+    page->move(page->screen()->availableGeometry().topLeft());
+    page->showChecks(page->checkButton);
+    const QRect kept(checks->mapToGlobal(checks->bodyRect().topLeft()), checks->bodyRect().size());
+    const QRect narrowButton(page->checkButton->mapToGlobal(QPoint(0, 0)), page->checkButton->size());
+    EXPECT_EQ(kept.left(), page->screen()->availableGeometry().left());
+    EXPECT_NEAR(checks->mapToGlobal(checks->arrowTip()).x(), narrowButton.left() + narrowButton.width() / 2.0, 0.5);
     EXPECT_EQ(page->checkPopover->row("restart")->status->text(), "运行中");
     EXPECT_EQ(page->checkPopover->row("update")->status->text(), "待检查");
     EXPECT_TRUE(page->checkPopover->row("help")->status->text().isEmpty());
@@ -240,3 +263,76 @@ TEST_F(FlightHomePanels, SandboxRowsStayDisabledExceptTheUpdateRow)
     page->syncFeedback();
     EXPECT_TRUE(page->checkPopover->row("update")->actionButton->isEnabled());
 }
+
+namespace {
+
+// The leftmost column, right of `from`, where a row's rendering above its bottom line differs from its top
+// right pixel.
+int firstInkColumn(QWidget* view, int from)
+{
+    const QImage image = view->grab().toImage();
+    const QRgb ground = image.pixel(image.width() - 1, 0);
+    for (int x = from; x < image.width(); ++x) {
+        for (int y = 0; y < image.height() - 2; ++y) {
+            if (image.pixel(x, y) != ground)
+                return x;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(FlightHomePanels, TheChecksPopoverHasAnEdgeAnArrowAndAShadowOrAShape)
+{
+    FlightChecksPopover checks(false);
+    checks.setWindowFlags(Qt::Widget);  // drawn into an image as it would be on screen
+    checks.pointArrowAt(500);
+    ASSERT_TRUE(checks.shadowed()) << "offscreen windows are translucent";
+    const QRect body = checks.bodyRect();
+    const QPointF tip = checks.arrowTip();
+    EXPECT_EQ(checks.size(), QSize(560 + 2 * 16, 600 + 9 + 2 * 16));
+    EXPECT_EQ(tip, QPointF(500, 16));
+
+    QImage image = checks.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor edge = resolved(&checks, FlightTheme::borderStrong);
+    const QColor fill = resolved(&checks, FlightTheme::bg1);
+    const auto near = [](QRgb pixel, const QColor& colour) {
+        return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) + std::abs(qBlue(pixel) - colour.blue()) < 24;
+    };
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "nothing in the window's corner";
+    EXPECT_GT(qAlpha(image.pixel(body.center().x(), body.bottom() + 3)), 40) << "a shadow under the body";
+    EXPECT_TRUE(near(image.pixel(body.center().x(), body.bottom()), edge)) << "the edge along the bottom";
+    EXPECT_TRUE(near(image.pixel(body.left(), body.center().y()), edge)) << "the edge along the left";
+    EXPECT_TRUE(near(image.pixel(body.center().x(), body.bottom() - 2), fill));
+    EXPECT_TRUE(near(image.pixel(int(tip.x()), int(tip.y()) + 5), fill)) << "the arrow is part of the body";
+    EXPECT_TRUE(near(image.pixel(body.center().x(), body.top()), edge)) << "the edge along the top beside the arrow";
+    EXPECT_TRUE(near(image.pixel(int(tip.x()), body.top()), fill)) << "no edge across the arrow's base";
+
+    // Without a compositing manager the window is the body and the arrow, nothing around them.
+    checks.setShadowed(false);
+    EXPECT_EQ(checks.size(), QSize(560, 600 + 9));
+    EXPECT_EQ(checks.arrowTip(), QPointF(500 - 16, 0));
+    const QRegion shape = checks.mask();
+    EXPECT_TRUE(shape.contains(QPoint(500 - 16, 4))) << "the arrow";
+    EXPECT_FALSE(shape.contains(QPoint(500 - 16 - 12, 4))) << "beside the arrow";
+    EXPECT_FALSE(shape.contains(QPoint(0, 9))) << "the body's rounded corner";
+    EXPECT_TRUE(shape.contains(QPoint(280, 300)));
+    image = checks.grab().toImage();
+    EXPECT_TRUE(near(image.pixel(280, 600 + 9 - 1), edge)) << "the edge inside the shape";
+}
+
+TEST_F(FlightHomePanels, TheRedactionRowsTitleLinesUpWithTheOtherTitles)
+{
+    FlightChecksPopover checks(false);
+    checks.setWindowFlags(Qt::Widget);
+    checks.show();
+    FlightRow* redaction = checks.row(QStringLiteral("privacy"));
+    const int titleX = 16 + 12;  // after the icon and the row's spacing
+    const int expected = firstInkColumn(checks.row(QStringLiteral("accessibility")), titleX);
+    ASSERT_GT(expected, 0);
+    EXPECT_NEAR(firstInkColumn(redaction, titleX), expected, 1);
+    for (const char* key : {"documents", "pairing"})
+        EXPECT_NEAR(firstInkColumn(checks.row(QString::fromLatin1(key)), titleX), expected, 1) << key;
+}
+

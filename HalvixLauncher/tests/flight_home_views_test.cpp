@@ -1,8 +1,11 @@
 // The flight home's feed panel, header and status bars, banner and toast as widgets, offscreen, on a stepped
 // clock and a manual scheduler.
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "FlightHomeTestSupport.h"
 #include "KitTestSupport.h"
@@ -11,8 +14,9 @@
 #include "home/FlightHeaderBar.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
+#include "kit/WrappingLabel.h"
 
 using namespace flight_home_testing;
 
@@ -213,6 +217,86 @@ TEST(FlightFeedPanel, AScrolledListKeepsItsRowInPlace) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+TEST(FlightFeedPanel, AVisibleRowThatChangesPhaseShowsItsWholeLabel) {
+  // The rows fit without scrolling, so nothing resizes them: the new phase alone has to lay the row out again.
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(296, 600);  // the feed on the right of a wide window
+  struct Case {
+    QString from, to;
+    std::optional<QString> failedAt;
+    QString label;
+  };
+  for (const Case& c : {Case{"received", "acked", {}, "已确认 · 排队"}, Case{"dispatched", "error", "relay", "下发失败"},
+                        Case{"started", "timeout", {}, "观察超时 · 可能仍在执行"},
+                        Case{"received", "canceled", {}, "观察已取消 · 可能仍在执行"},
+                        Case{"timeout", "delivered", {}, "已送达"}}) {
+    panel.clear();
+    FlightFeedItem item = call(QStringLiteral("k"), c.from);
+    item.ts = world.clock.wall;
+    panel.upsert(item, false);
+    panel.upsert(call(QStringLiteral("other"), QStringLiteral("started")), false);
+    FeedRow* row = panel.rows().back();
+    item.phase = c.to;
+    item.failedAt = c.failedAt;
+    panel.upsert(item, true);
+    ASSERT_EQ(panel.scroll->verticalScrollBar()->maximum(), 0) << "the rows must fit without scrolling";
+    const std::string name = (c.from + " → " + c.to).toStdString();
+    EXPECT_EQ(row->phase->text(), c.label) << name;
+    EXPECT_TRUE(row->phase->fitsWithoutTruncation()) << name << ": shows " << row->phase->displayedText().toStdString();
+    EXPECT_EQ(row->phase->geometry().right() + 1, row->width() - 14) << name;
+    // The tool's name gives way to a longer label and takes the room back from a shorter one.
+    EXPECT_EQ(row->tool->geometry().right() + 1 + 8, row->phase->geometry().left()) << name;
+  }
+}
+
+TEST(FlightFeedPanel, TheConnectionNoticeWrapsToTwoLinesInTheNarrowestFeed) {
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(190, 500);  // the right-hand feed is never narrower
+  WrappingLabel* notice = panel.notice;
+  // Rows of the notice's band that hold ink of its text colour.
+  const auto inkedRows = [notice] {
+    const QImage image = notice->grab().toImage();
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) != qGray(image.pixel(0, 0))) {
+          rows.push_back(y);
+          break;
+        }
+      }
+    }
+    return rows;
+  };
+
+  panel.setConnectionMessage(QStringLiteral("云端连接已断开，正在等待网络恢复"));
+  ASSERT_FALSE(notice->isHidden());
+  EXPECT_EQ(notice->geometry(), QRect(14, panel.header->height() + 3, 190 - 28, 38 - 4));
+  const double line = QFontMetricsF(notice->font()).height();
+  EXPECT_GT(notice->heightForWidth(notice->width()), 1.5 * line);
+  EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
+  EXPECT_TRUE(notice->fitsWithinLineLimit(notice->width()));
+  std::vector<int> rows = inkedRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.front(), notice->height() / 2) << "a first line in the upper half";
+  EXPECT_GE(rows.back(), notice->height() / 2) << "a second line in the lower half";
+
+  // A message that needs more keeps to two lines, cut at the tail of the second.
+  panel.setConnectionMessage(QStringLiteral("云端连接已断开，正在等待网络恢复；恢复后会自动重新连接并补齐这段时间内的调用记录"));
+  EXPECT_FALSE(notice->fitsWithinLineLimit(notice->width()));
+  EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
+  EXPECT_LT(notice->heightForWidth(notice->width()), 2.5 * line);
+
+  // A node filter's one line sits in the middle of its smaller band.
+  panel.setConnectionMessage(std::nullopt);
+  panel.setNodeFilter(FlightFeedPanel::NodeFilter{"binding", "b1", "proj"});
+  EXPECT_EQ(notice->height(), 28 - 4);
+  rows = inkedRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NEAR((rows.front() + rows.back()) / 2.0, notice->height() / 2.0, 3);
+}
+
 TEST(FlightHeaderBar, ColumnsByWidthWithFallback) {
   ensureApplication();
   FlightHeaderBar bar;
@@ -316,3 +400,33 @@ TEST(FlightOverlays, ToastStaysUntilAfterTheLatestShowAndBannerShownDuringFadeSt
   scheduler.runDue();
   EXPECT_FALSE(banner.isVisible());
 }
+
+TEST(FlightOverlays, TheToastSlidesIntoPlaceFromAboveUnlessMotionIsReduced) {
+  ensureApplication();
+  SteppedClock clock;
+  ManualScheduler scheduler(clock);
+  QWidget page;
+  page.resize(600, 400);
+  page.show();
+  const int place = 400 - 44 - 32;
+  {
+    ReduceMotionScope standard(false);
+    FlightToast toast(nullptr, &scheduler);
+    toast.install(&page);
+    toast.show(QStringLiteral("已复制"));
+    EXPECT_EQ(toast.slideOffset(), FlightToast::kSlideFrom);
+    EXPECT_EQ(toast.y(), place - 8);
+    // A resize of the page during the slide keeps the offset (no event ran yet to move it); it ends in place.
+    page.resize(640, 400);
+    EXPECT_EQ(toast.y(), place - 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.slideOffset() == 0; }, 10000));
+    EXPECT_EQ(toast.y(), place);
+  }
+  ReduceMotionScope reduced(true);
+  FlightToast toast(nullptr, &scheduler);
+  toast.install(&page);
+  toast.show(QStringLiteral("已复制"));
+  EXPECT_EQ(toast.slideOffset(), 0);
+  EXPECT_EQ(toast.y(), place);
+}
+

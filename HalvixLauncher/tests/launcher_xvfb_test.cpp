@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "home/FlightHomePage.h"
 #include "shell/core/LauncherBuild.h"
+#include "shell/core/ShellGeometry.h"
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
@@ -108,6 +110,50 @@ int pixelsNear(const QImage& image, const QRect& area, QRgb colour) {
   return count;
 }
 
+// The sandbox client against the fake relay (127.0.0.1) on its own Xvfb: the relay answers `topology` and the
+// event polls in turn, the launcher runs from a temporary bundle with the relay's credential.
+struct SandboxOnXvfb {
+  SandboxOnXvfb(const QJsonObject& topology, const QJsonArray& eventAnswers)
+      : relay(QJsonObject{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(topology)}),
+                                                route("/api/desktop/events", eventAnswers)}}}),
+        bundle(sandboxBundle()) {
+    files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
+    bundle.writeScenario({});
+    server = startServer(display);
+    launcher = std::make_unique<ChildProcess>(
+        std::vector<std::string>{bundle.launcher().string()},
+        bundle.env({{"DISPLAY", display},
+                    {"QT_QPA_PLATFORM", "xcb"},
+                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
+                    {"HALVIX_SANDBOX_CLIENT", "1"},
+                    {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
+  }
+  ~SandboxOnXvfb() {
+    launcher->finish(std::chrono::milliseconds(0));
+    server->finish(std::chrono::milliseconds(0));
+  }
+  static BundleOptions sandboxBundle() {
+    BundleOptions options;
+    options.identifier = LauncherBuild::kSandboxIdentifier;
+    return options;
+  }
+  // The whole screen, written to `shot` in the bundle's scratch folder too; false when the grab failed.
+  bool grab(const std::string& name, QImage& image) const {
+    const std::string shot = (bundle.scratch() / name).string();
+    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status != 0) return false;
+    if (!image.load(QString::fromStdString(shot))) return false;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    return true;
+  }
+
+  FakeRelay relay;
+  CredentialFiles files;
+  TempBundle bundle;
+  std::string display;
+  std::unique_ptr<ChildProcess> server;
+  std::unique_ptr<ChildProcess> launcher;
+};
+
 TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
   const QJsonObject topology = QJsonDocument::fromJson(R"({
@@ -126,36 +172,19 @@ TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   // The first poll brings the calls; every later one is a 3 s long poll without news.
   const QJsonObject first{{"json", QJsonObject{{"cursor", "c1"}, {"events", events}}}};
   const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}}}, {"hold_ms", 3000}};
-  FakeRelay relay(QJsonObject{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(topology)}),
-                                                    route("/api/desktop/events", {first, quiet})}}});
-  CredentialFiles files;
-  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
-
-  BundleOptions options;
-  options.identifier = LauncherBuild::kSandboxIdentifier;
-  TempBundle bundle(options);
-  bundle.writeScenario({});
-  std::string display;
-  auto server = startServer(display);
-  ChildProcess launcher({bundle.launcher().string()},
-                        bundle.env({{"DISPLAY", display},
-                                    {"QT_QPA_PLATFORM", "xcb"},
-                                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
-                                    {"HALVIX_SANDBOX_CLIENT", "1"},
-                                    {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
+  SandboxOnXvfb run(topology, {first, quiet});
+  FakeRelay& relay = run.relay;
 
   // The screen once the feed shows the calls: failed dispatches draw their result in the error colour (of
   // either appearance). The feed sits at the bottom of the page, right of the sidebar, above the status bar.
-  const std::string shot = (bundle.scratch() / "flight-home.png").string();
+  const std::string shot = (run.bundle.scratch() / "flight-home.png").string();
   const QRect window((1440 - 920) / 2, (900 - 760) / 2, 920, 760);
   const QRect feed(window.left() + 230, window.top() + 540, 690, 190);
   QImage image;
   int errorPixels = 0;
   for (int attempt = 0; attempt < 60 && errorPixels < 40; ++attempt) {
-    ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
-    const ProcessResult grab = runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot});
-    if (grab.status != 0 || !image.load(QString::fromStdString(shot))) continue;
-    image = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(run.launcher->stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
+    if (!run.grab("flight-home.png", image)) continue;
     errorPixels = pixelsNear(image, feed, qRgb(0xF0, 0x5D, 0x5E)) + pixelsNear(image, feed, qRgb(0xB3, 0x26, 0x1E));
   }
   EXPECT_GE(errorPixels, 40) << "no failed call in the feed; the screen is in " << shot;
@@ -174,8 +203,60 @@ TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
   ASSERT_GE(polls.size(), 3u);
   for (std::size_t i = 2; i < polls.size(); ++i)
     EXPECT_GE(polls[i]["at"].toDouble() - polls[i - 1]["at"].toDouble(), 2900) << "a poll started while one was held";
-  launcher.finish(std::chrono::milliseconds(0));
-  server->finish(std::chrono::milliseconds(0));
+}
+
+// Pixels of pure black inside `area`: the root's colour, and what the clear pixels of a translucent window show
+// on an X server without a compositing manager.
+int blackPixels(const QImage& image, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0;
+  }
+  return count;
+}
+
+TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt) {
+  if (xvfbMissing() || !std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is missing (scripts/setup installs them)";
+  const QJsonObject topology = QJsonDocument::fromJson(R"({
+    "selfMachineId": "m-self", "generatedAt": "$now", "clients": [],
+    "machines": [{"id": "m-self", "name": "Mac", "online": true, "isSelf": true}],
+    "conversations": [], "bindings": [], "links": []
+  })").object();
+  const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}}}, {"hold_ms", 3000}};
+  SandboxOnXvfb run(topology, {quiet});
+  const QRect window((1440 - 920) / 2, (900 - 760) / 2, 920, 760);
+  QImage before;
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    ASSERT_TRUE(run.launcher->stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
+    if (run.grab("checks.png", before) && drawnArea(before) == window) break;
+  }
+  ASSERT_EQ(drawnArea(before), window);
+  ASSERT_EQ(blackPixels(before, window), 0);
+
+  // The check button sits at the header's right end, 20 pt in; its right part is 30 pt from the window's edge.
+  const QPoint button(window.right() - 30,
+                      window.top() + int(ShellGeometry::kTitleStripHeight + FlightHomePage::kHeaderHeight / 2));
+  ASSERT_EQ(runProcess({"/usr/bin/xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y()), "click", "1"},
+                       {{"DISPLAY", run.display}})
+                .status,
+            0);
+  // The popover's body covers what lay under the button; around it and its arrow no black shows.
+  const QRect underButton(button.x() - 400, button.y() + 80, 360, 400);
+  QImage after;
+  int changed = 0;
+  for (int attempt = 0; attempt < 40 && changed < underButton.width() * underButton.height() / 4; ++attempt) {
+    ASSERT_TRUE(run.launcher->stillRunningAfter(std::chrono::milliseconds(250))) << "the launcher ended";
+    if (!run.grab("checks.png", after)) continue;
+    changed = 0;
+    for (int y = underButton.top(); y <= underButton.bottom(); ++y) {
+      for (int x = underButton.left(); x <= underButton.right(); ++x) changed += after.pixel(x, y) != before.pixel(x, y);
+    }
+  }
+  const std::string shot = (run.bundle.scratch() / "checks.png").string();
+  EXPECT_GE(changed, underButton.width() * underButton.height() / 4) << "no popover under the check button; see " << shot;
+  EXPECT_EQ(blackPixels(after, window), 0) << "black around the popover; see " << shot;
+  if (const char* keep = std::getenv("HALVIX_XVFB_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "LauncherComposition.h"
 #include "kit/ActionButton.h"
 #include "kit/SheetHost.h"
 #include "library/LibraryRows.h"
@@ -60,7 +61,7 @@ struct Launcher {
     std::error_code ignored;
     fs::remove(bundle().scratch() / "calls.log", ignored);
     LauncherEnvironment environment;
-    environment.areas = LauncherAreaFactory::standard();
+    environment.areas = standardLauncherAreas();
     if (after) {
       environment.areas.machineLibrary = [after](RunClosure run) {
         return std::make_unique<MachineLibraryController>(std::move(run), after);

@@ -21,8 +21,10 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
+#include "LauncherComposition.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/LifecycleController.h"
+#include "relay/PlaceholderPairing.h"
 #include "shell/PlaceholderAreas.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/ShellSidebar.h"
@@ -105,7 +107,7 @@ struct Launcher {
     fs::remove(bundle().scratch() / "started", ignored);
     LauncherEnvironment environment;
     environment.flavour = std::move(flavour);
-    environment.areas = LauncherAreaFactory::standard();
+    environment.areas = standardLauncherAreas();
     environment.areas.lifecycle = [this](LauncherHost& host) {
       return std::make_unique<LifecycleController>(host, [this] { ++terminated; });
     };

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "LauncherComposition.h"
 #include "kit/CompactSwitch.h"
 #include "kit/ConnectionStatusRow.h"
 #include "kit/KitLabel.h"
@@ -73,7 +74,7 @@ struct Launcher {
     xcrun = writeTool("xcrun");
     androidCli = writeTool("android");
     LauncherEnvironment environment;
-    environment.areas = LauncherAreaFactory::standard();
+    environment.areas = standardLauncherAreas();
     environment.areas.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host, [] {}); };
     environment.areas.machineSettings = [this](LauncherHost& host) {
       PermissionControllerSeams seams = PermissionControllerSeams::standard();

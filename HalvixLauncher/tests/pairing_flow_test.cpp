@@ -16,8 +16,8 @@
 
 #include "KitTestSupport.h"
 #include "home/FlightHomeController.h"
-#include "home/FlightToast.h"
 #include "kit/ActionButton.h"
+#include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 #include "kit/LinkButton.h"
 #include "kit/SheetHost.h"

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "KitTestSupport.h"
+#include "LauncherComposition.h"
 #include "kit/KitLabel.h"
 #include "kit/SegmentBars.h"
 #include "kit/SheetHost.h"
@@ -56,7 +57,7 @@ struct Launcher {
     std::error_code ignored;
     fs::remove(bundle().scratch() / "calls.log", ignored);
     LauncherEnvironment environment;
-    environment.areas = LauncherAreaFactory::standard();
+    environment.areas = standardLauncherAreas();
     environment.areas.lifecycle = [](LauncherHost& host) { return std::make_unique<LifecycleController>(host, [] {}); };
     environment.areas.machineSettings = [this, launcherGrants, bundlePath](LauncherHost& host) {
       PermissionControllerSeams seams = PermissionControllerSeams::standard();

@@ -25,13 +25,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QStringList validArguments() {
+QList<QByteArray> validArguments() {
   return {"4194601", "1717000000000001", "501", "/v.mp4", "/r.json", "30", "/card.json", "task-1"};
 }
 
-QStringList with(int index, const QString& value) {
-  QStringList arguments = validArguments();
-  arguments[index] = value;
+// The valid arguments with the one at `index` replaced by `value` in UTF-8.
+QList<QByteArray> with(int index, const QString& value) {
+  QList<QByteArray> arguments = validArguments();
+  arguments[index] = value.toUtf8();
   return arguments;
 }
 
@@ -47,12 +48,12 @@ QString accented(int count) {
 TEST(RecorderArguments, ChecksEachArgumentInItsOrder) {
   struct Case {
     const char* what;
-    QStringList arguments;
+    QList<QByteArray> arguments;
     bool accepted;
   };
-  QStringList seven = validArguments();
+  QList<QByteArray> seven = validArguments();
   seven.removeLast();
-  QStringList nine = validArguments();
+  QList<QByteArray> nine = validArguments();
   nine.append("extra");
   const std::vector<Case> cases = {
       {"valid", validArguments(), true},
@@ -98,6 +99,19 @@ TEST(RecorderArguments, ChecksEachArgumentInItsOrder) {
   EXPECT_EQ(parsed->windowId, 501u);
   EXPECT_EQ(parsed->duration, 30);
   EXPECT_EQ(parsed->taskCardPath, "/card.json");
+}
+
+// The paths reach the file system as the caller's bytes, also those that are no UTF-8 text.
+TEST(RecorderArguments, PathsKeepTheirBytes) {
+  QList<QByteArray> arguments = validArguments();
+  arguments[3] = "/dir\xff/v.mp4";
+  arguments[4] = "/dir\xc3(/r.json";
+  arguments[6] = "/\xe5\xbd\x95/card\x80.json";
+  const auto parsed = parseRecorderArguments(arguments);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->outputPath, arguments[3]);
+  EXPECT_EQ(parsed->receiptPath, arguments[4]);
+  EXPECT_EQ(parsed->taskCardPath, arguments[6]);
 }
 
 TEST(RecorderCommand, OnlyExactStopAndWellFormedSnapshotRequestsAreCommands) {
@@ -196,20 +210,20 @@ TEST(TaskCard, IsReadOnlyFromARegularFileOfAtMost65536Bytes) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(largest);
   file.close();
-  ASSERT_TRUE(readTaskCard(card));
-  EXPECT_EQ(evaluateTaskCard(*readTaskCard(card), "task-1"), TaskCardVerdict::running);
+  ASSERT_TRUE(readTaskCard(QFile::encodeName(card)));
+  EXPECT_EQ(evaluateTaskCard(*readTaskCard(QFile::encodeName(card)), "task-1"), TaskCardVerdict::running);
 
   ASSERT_TRUE(file.open(QIODevice::Append));
   file.write(" ");
   file.close();
-  EXPECT_FALSE(readTaskCard(card)) << "65537 bytes";
-  EXPECT_FALSE(readTaskCard(dir.filePath("missing.json")));
-  EXPECT_FALSE(readTaskCard(dir.path())) << "a directory";
+  EXPECT_FALSE(readTaskCard(QFile::encodeName(card))) << "65537 bytes";
+  EXPECT_FALSE(readTaskCard(QFile::encodeName(dir.filePath("missing.json"))));
+  EXPECT_FALSE(readTaskCard(QFile::encodeName(dir.path()))) << "a directory";
 
   // A FIFO with no writer would stall a blocking open; it is refused at once.
   const QString fifo = dir.filePath("fifo");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  EXPECT_FALSE(readTaskCard(fifo));
+  EXPECT_FALSE(readTaskCard(QFile::encodeName(fifo)));
 }
 
 TEST(RecordingRules, OutputSizeKeepsTheLongSideAtMost1280AndEvenSides) {
@@ -290,7 +304,7 @@ TEST(RecordingReceipt, IsCompactJsonWithAUtcTimeAndReplacesALinkWithoutFollowing
   elsewhere.write("keep");
   elsewhere.close();
   ASSERT_TRUE(QFile::link(target, path));
-  ASSERT_TRUE(replaceFileAtomically(path, receipt.toJson()));
+  ASSERT_TRUE(replaceFileAtomically(QFile::encodeName(path), receipt.toJson()));
   EXPECT_FALSE(QFileInfo(path).isSymLink());
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -299,5 +313,5 @@ TEST(RecordingReceipt, IsCompactJsonWithAUtcTimeAndReplacesALinkWithoutFollowing
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "keep");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
-  EXPECT_FALSE(replaceFileAtomically(dir.filePath("missing/receipt.json"), "{}"));
+  EXPECT_FALSE(replaceFileAtomically(QFile::encodeName(dir.filePath("missing/receipt.json")), "{}"));
 }

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -182,5 +183,42 @@ TEST(RecorderRecording, AnExistingFileAtTheVideoPathIsLeftAlone) {
     EXPECT_EQ(std::filesystem::is_symlink(session.video()), link);
     std::ifstream kept(session.video());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+  }
+}
+
+// The caller's paths are used as given, byte for byte: under folders whose names are not UTF-8 text the video
+// and the receipt appear where asked, and the task card read there ends the recording.
+TEST(RecorderRecording, PathsAreUsedByteForByte) {
+  for (const std::string folder : {"dir\xff", "dir\xc3(", "录像"}) {
+    SCOPED_TRACE(folder);
+    RecorderSession session(recorderDesktop(320, 200, R"("animated": true)"), folder);
+    RecorderStart start;
+    start.clockScale = "4";
+    session.start(start);
+    const auto started = session.nextEvent();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(started->value("event").toString(), "started");
+    ASSERT_TRUE(session.snapshotOfFirstFrame());
+    session.writeCard("完成");
+    const auto events = session.eventsUntil("finished");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (QJsonObject{{"event", "finished"}, {"status", "complete"}, {"reason", "task_finished"}}));
+    EXPECT_EQ(session.finish().status, 0);
+
+    const QJsonObject receipt = session.receiptObject();
+    EXPECT_EQ(receipt.value("status").toString(), "complete");
+    EXPECT_TRUE(receipt.value("error").isNull());
+    EXPECT_GT(receipt.value("bytes").toInteger(), 0);
+    EXPECT_EQ(receipt.value("bytes").toInteger(), static_cast<qint64>(fileBytes(session.video())));
+    const VideoFacts video = readVideo(session.video());
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(receipt.value("frames").toInteger(), static_cast<qint64>(video.packets.size()));
+    // Nothing was written anywhere else.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(session.video().parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"card.json", "receipt.json", "recording.mp4"}));
   }
 }

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "kit/core/FlightTheme.h"
+#include "kit/core/LiteralText.h"
 #include "topology/core/FlightTopologyTexts.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/LiteralText.h"
 #include "kit/core/Motion.h"
 #include "topology/FlightTopologyAccessible.h"
 #include "topology/TopologyLayer.h"

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "LauncherComposition.h"
 #include "kit/core/Motion.h"
 #include "shell/HalvixLauncher.h"
 
@@ -85,6 +86,7 @@ BENCHMARK(BM_BaselineStartAndExitWithoutWindow)->Unit(benchmark::kMillisecond)->
 void BM_MainWindowRelayoutAtResize(benchmark::State& state) {
   QTemporaryDir defaults;
   LauncherEnvironment environment;
+  environment.areas = standardLauncherAreas();
   environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
   environment.defaults = std::make_shared<QSettings>(defaults.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
   HalvixLauncher launcher(std::move(environment));

@@ -101,7 +101,7 @@ void BM_RecordFrames(benchmark::State& state) {
       if (writer) writer->finish();
       std::filesystem::remove(path);
       QString error;
-      writer = H264Mp4Writer::create(QString::fromStdString(path.string()), 1280, 800, error, 1);
+      writer = H264Mp4Writer::create(QByteArray::fromStdString(path.string()), 1280, 800, error);
       if (!writer || !writer->startWriting()) {
         state.SkipWithError("writer did not start");
         break;

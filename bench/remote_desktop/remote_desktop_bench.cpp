@@ -1,10 +1,12 @@
 // Remote-desktop sessions between the built host and the webrtcbin test peer, on 127.0.0.1 without STUN:
-// how long the host takes from the signal line to the answer line, beside a bare webrtcbin answering the same
-// offer in this process, and how many frame bytes per second reach the peer when the host sends frames as fast
-// as the channel takes them.
+// how long the host takes from the signal line to the answer line when the signal comes at some delay after
+// the host's start, beside two bare webrtcbin answers to the same offer measured in the same run, and how many
+// frame bytes per second reach the peer when the host sends frames as fast as the channel takes them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -21,10 +23,16 @@ namespace {
 using namespace halvix;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kLoopbackOnly = {"HALVIX_SIM_DESKTOP", "HALVIX_SIM_LOG", "HALVIX_DESKTOP_ICE_LOOPBACK=1",
                                                 "HALVIX_DESKTOP_STUN_SERVER="};
 
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A host session with the test peer, for the frame figure.
 struct Session {
   test::ReceiptPlace place;
   test::TestPeer peer{test::TestPeer::Kind::webrtcbin};
@@ -47,9 +55,9 @@ struct Session {
 };
 
 // A bare webrtcbin in this process, its plugins and certificate already loaded: pipeline made, offer set, answer
-// made and set, gathering awaited, description read; seconds.
-double bare_webrtcbin_answer(const std::string& offer) {
-  const auto start = std::chrono::steady_clock::now();
+// made and set, gathering awaited, description read; milliseconds.
+double warm_webrtcbin_answer(const std::string& offer) {
+  const auto start = Clock::now();
   std::string error;
   auto connection = WebRtcBinPeerConnection::create(IceSettings{.stun_server = "", .loopback_only = true}, error);
   if (!connection) throw std::runtime_error(error);
@@ -60,47 +68,125 @@ double bare_webrtcbin_answer(const std::string& offer) {
   if (connection->set_local_answer()) throw std::runtime_error("answer not set");
   done.wait_for(10s);
   if (!connection->local_description()) throw std::runtime_error("no local description");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double ms = milliseconds_since(start);
   connection->close();
-  return seconds;
+  return ms;
 }
 
-// Signal line written to answer line read. Arg 1: the host process was started 1 s before (its warm-up
-// done); arg 0: the signal follows the start at once, as from a caller that starts the host only when it has
-// the offer. Beside it the bare webrtcbin answer to the same offer (goal: within 15 ms of it with the
-// warm-up done).
+// A webrtcbin built from scratch when the offer comes: bare-webrtcbin-answerer started `delay` before the offer
+// (as the host is) and doing nothing until the offer arrives: GStreamer's start, the plugins, the DTLS
+// certificate, the pipeline and the answer all fall inside the timed span; milliseconds.
+double from_scratch_answer(const std::string& offer, std::chrono::milliseconds delay) {
+  const auto started = Clock::now();
+  test::ChildProcess answerer({BARE_ANSWERER}, kLoopbackOnly);
+  std::this_thread::sleep_until(started + delay);
+  const auto start = Clock::now();
+  answerer.write_line(json(offer).dump());
+  const auto answer = answerer.read_line(60s);
+  const double ms = milliseconds_since(start);
+  if (!answer || !answer->starts_with("\"v=0")) throw std::runtime_error("the bare answerer gave no answer");
+  return ms;  // the answerer is ended on the way out
+}
+
+// The host started afresh, its signal line written `delay` after its start; milliseconds to its answer line.
+double host_answer(const std::string& program, const std::string& offer, std::chrono::milliseconds delay) {
+  test::ReceiptPlace place;
+  const auto started = Clock::now();
+  test::ChildProcess host({program, "--remote-desktop"}, kLoopbackOnly);
+  std::this_thread::sleep_until(started + delay);
+  const auto start = Clock::now();
+  host.write(test::signal_line("view", place.descriptor(), offer));
+  const auto answer = host.read_line(60s);
+  const double ms = milliseconds_since(start);
+  if (!answer || !answer->starts_with(R"({"sdp":)")) throw std::runtime_error("no answer line");
+  host.close_stdin();
+  host.wait(60s);
+  return ms;
+}
+
+// An offer of the webrtcbin test peer, made once: the answers are never used, so every turn answers this one
+// and no peer runs beside the turns.
+const std::string& peer_offer() {
+  static const std::string offer = [] {
+    test::TestPeer peer{test::TestPeer::Kind::webrtcbin};
+    auto event = peer.next("offer");
+    if (!event) throw std::runtime_error("the peer printed no offer");
+    std::string sdp = (*event)["sdp"];
+    peer.close_input();
+    peer.wait(60s);
+    return sdp;
+  }();
+  return offer;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Signal line written to answer line read, the signal written `range(0)` ms after the host's start (callers
+// write it as soon as they have started the host). Beside it, in turn with each session (which of the two goes
+// first alternates) and to the same offer: a webrtcbin built from scratch at that moment in another process
+// (goal: the host no later than it plus 15 ms, at every delay), and a bare webrtcbin in this process with its
+// plugins and certificate loaded (goal: within 15 ms of it once the host's warm-up is done). Counters are
+// medians; over_* are the medians and the largest of the differences within a round.
+// HALVIX_BENCH_OTHER_HOST may name another build of the host, measured in each round too (other_host_ms,
+// over_other_host_ms), to compare two builds under the same load.
 void BM_SignalToAnswer(benchmark::State& state) {
   std::signal(SIGPIPE, SIG_IGN);
   prewarm_webrtc_stack();
-  const bool started_before = state.range(0) == 1;
-  double bare_total = 0;
-  int bare_count = 0;
-  auto one = [&]() -> double {
-    Session session(test::kHostProgram);
-    bare_total += bare_webrtcbin_answer(session.offer);
-    ++bare_count;
-    if (started_before) std::this_thread::sleep_for(1000ms);
-    const auto start = std::chrono::steady_clock::now();
-    session.host->write(session.signal());
-    const auto answer = session.host->read_line(60s);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!answer || !answer->starts_with(R"({"sdp":)")) throw std::runtime_error("no answer line");
-    return seconds;
+  const std::string& offer = peer_offer();
+  const std::chrono::milliseconds delay(state.range(0));
+  const char* other_host = std::getenv("HALVIX_BENCH_OTHER_HOST");
+  std::vector<double> host, scratch, warm, other, over_scratch, over_warm, over_other;
+  bool host_first = true;
+  auto round = [&] {
+    double host_ms = 0, scratch_ms = 0, other_ms = 0;
+    if (host_first) host_ms = host_answer(test::kHostProgram, offer, delay);
+    scratch_ms = from_scratch_answer(offer, delay);
+    if (other_host) other_ms = host_answer(other_host, offer, delay);
+    if (!host_first) host_ms = host_answer(test::kHostProgram, offer, delay);
+    host_first = !host_first;
+    const double warm_ms = warm_webrtcbin_answer(offer);
+    host.push_back(host_ms);
+    scratch.push_back(scratch_ms);
+    warm.push_back(warm_ms);
+    over_scratch.push_back(host_ms - scratch_ms);
+    over_warm.push_back(host_ms - warm_ms);
+    if (other_host) {
+      other.push_back(other_ms);
+      over_other.push_back(host_ms - other_ms);
+    }
+    return host_ms;
   };
-  one();  // warm-up: file caches, the peer's own start
-  bare_total = 0;
-  bare_count = 0;
-  double host_total = 0;
-  for (auto _ : state) {
-    const double seconds = one();
-    host_total += seconds;
-    state.SetIterationTime(seconds);
+  round();  // warm-up: file caches
+  host.clear(), scratch.clear(), warm.clear(), other.clear(), over_scratch.clear(), over_warm.clear();
+  over_other.clear();
+  for (auto _ : state) state.SetIterationTime(round() / 1000);
+  state.counters["host_ms"] = median(host);
+  state.counters["from_scratch_ms"] = median(scratch);
+  state.counters["over_from_scratch_ms"] = median(over_scratch);
+  state.counters["max_over_from_scratch_ms"] = *std::max_element(over_scratch.begin(), over_scratch.end());
+  state.counters["warm_webrtcbin_ms"] = median(warm);
+  state.counters["over_warm_ms"] = median(over_warm);
+  if (other_host) {
+    state.counters["other_host_ms"] = median(other);
+    state.counters["over_other_host_ms"] = median(over_other);
   }
-  const double bare_ms = bare_total / bare_count * 1000;
-  state.counters["baseline_webrtcbin_ms"] = bare_ms;
-  state.counters["over_baseline_ms"] = host_total / bare_count * 1000 - bare_ms;
 }
-BENCHMARK(BM_SignalToAnswer)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignalToAnswer)
+    ->ArgName("delay_ms")
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(500)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // Frames of the built-in 1440x900 display sent back to back for `range(0)` seconds.
 void BM_UnpacedFrameBytes(benchmark::State& state) {

@@ -272,8 +272,6 @@ TEST(Act, KeysGoToTheOwnerPidOnlyWithExactlyTheirFlags) {
 TEST(Act, NoTextKeyReachesAFocusedPasswordField) {
   const std::int32_t pid = test::unique_sim_pid(0);
   const AnswerError password{"SECURE_FIELD_REFUSED", "Password fields are never written by the AI; ask the user"};
-  const AnswerError unknown{"SECURE_FIELD_REFUSED",
-                            "Cannot tell whether the element is a password field; nothing was sent"};
   struct Case {
     const char* name;
     std::function<void(AppDescription&)> focus;
@@ -287,7 +285,7 @@ TEST(Act, NoTextKeyReachesAFocusedPasswordField) {
          app.application.as_object().erase("focused");
          app.application["AXFocusedUIElement"] = Json::object({{"error", -25204}});
        },
-       unknown},
+       password},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,6 +124,11 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
       {"offer over 60000 bytes", "view", test::kApplicationOffer + std::string(60001, 'a'), "", "DESKTOP_SDP_INVALID"},
       // Setting such an offer fails at once, before any answer.
       {"offer that is no session description", "view", "hello", "", "DESKTOP_NATIVE_FAILED"},
+      {"empty offer", "view", "", "", "DESKTOP_NATIVE_FAILED"},
+      // The parser reads a text up to its first zero byte: what follows one would go unseen.
+      {"offer behind a zero byte", "view", std::string(1, '\0') + test::kApplicationOffer, "", "DESKTOP_NATIVE_FAILED"},
+      {"offer with a zero byte inside", "view", test::kApplicationOffer + std::string(1, '\0') + "a=x\r\n", "",
+       "DESKTOP_NATIVE_FAILED"},
       {"offer without a media section", "control", "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n", "",
        "DESKTOP_NATIVE_FAILED"},
       {"no Screen Recording", "view", test::kApplicationOffer, no_screen, "SCREEN_PERMISSION_REQUIRED"},
@@ -147,7 +152,8 @@ TEST(RemoteDesktopMode, SessionChecksEndInAReceiptAndTheSameErrorLine) {
     EXPECT_EQ(place.receipt_signal(), error_line(c.code));
     EXPECT_TRUE(remaining_lines(host).empty());
     EXPECT_EQ(host.wait(std::chrono::seconds(60)), 0);
-    EXPECT_EQ(test::read_file(stderr_path).find("CRITICAL"), std::string::npos) << test::read_file(stderr_path);
+    // Nothing of the libraries' own complaints reaches the caller's standard error.
+    EXPECT_EQ(test::read_file(stderr_path), "");
   }
 }
 

@@ -208,10 +208,9 @@ TEST(TextInsertion, WithoutABackgroundRouteNothingIsSent) {
 }
 
 TEST(TextInsertion, PasswordFieldsAreRefusedOnEveryRoute) {
+  // A field whose role cannot be read ("opaque") might be a password field: it is refused alike, with the same
+  // message, so that a caller matching the message sees every refusal.
   const AnswerError refused{"SECURE_FIELD_REFUSED", "Password fields are never written by the AI; ask the user"};
-  // A field whose role cannot be read might be a password field: nothing is typed into it either.
-  const AnswerError unknown{"SECURE_FIELD_REFUSED",
-                            "Cannot tell whether the element is a password field; nothing was sent"};
   struct Case {
     std::string name;
     Editor editor;
@@ -219,7 +218,7 @@ TEST(TextInsertion, PasswordFieldsAreRefusedOnEveryRoute) {
     AnswerError error;
   };
   std::vector<Case> cases;
-  for (const std::string focus : {"secret", "masked"}) {
+  for (const std::string focus : {"secret", "masked", "opaque"}) {
     cases.push_back({focus + " in front", Editor().front().focused(focus), Json::object(), refused});
     cases.push_back({focus + " in the background", Editor().focused(focus), Json::object(), refused});
     cases.push_back({focus + " with the clipboard", Editor().taking_background_keys().focused(focus),
@@ -227,9 +226,8 @@ TEST(TextInsertion, PasswordFieldsAreRefusedOnEveryRoute) {
     cases.push_back(
         {focus + " with borrowed focus", Editor().focused(focus), Json::object({{"borrowFocus", true}}), refused});
   }
-  cases.push_back({"unreadable role in front", Editor().front().focused("opaque"), Json::object(), unknown});
   cases.push_back({"unreadable role with every flag", Editor().taking_background_keys().focused("opaque"),
-                   Json::object({{"clipboard", true}, {"borrowFocus", true}}), unknown});
+                   Json::object({{"clipboard", true}, {"borrowFocus", true}}), refused});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ObservedApp app(c.editor.describe(editor_pid(), mail_pid()), kClockScale);
@@ -244,14 +242,14 @@ TEST(TextInsertion, PasswordFieldsAreRefusedOnEveryRoute) {
 // Keystrokes go wherever the focus is: a focus that cannot be read as an element with a role is refused like
 // a read error, on every route that posts keys and for a text-producing key.
 TEST(TextInsertion, KeystrokesNeedAFocusReadAsAnElementWithARole) {
-  const AnswerError unknown{"SECURE_FIELD_REFUSED",
-                            "Cannot tell whether the element is a password field; nothing was sent"};
+  const AnswerError refused{"SECURE_FIELD_REFUSED", "Password fields are never written by the AI; ask the user"};
   const Json key_a = Json::object({{"action", "key"}, {"key", "a"}});
   struct Focus {
     std::string name;
     Editor editor;
   };
   const std::vector<Focus> focuses = {
+      {"the application does not answer", Editor().focus_reads(parse(R"({"error": -25204})"))},
       {"attribute unsupported", Editor().focus_reads(parse(R"({"error": -25205})"))},
       {"no value", Editor().focus_reads(parse(R"({"error": -25212})"))},
       {"null", Editor().focus_reads(nullptr)},
@@ -276,7 +274,7 @@ TEST(TextInsertion, KeystrokesNeedAFocusReadAsAnElementWithARole) {
       editor.in_front = route.front;
       editor.background_keys = true;
       ObservedApp app(editor.describe(editor_pid(), mail_pid()), kClockScale);
-      EXPECT_EQ(answer_error(app.act_fresh("e0", route.params)), unknown);
+      EXPECT_EQ(answer_error(app.act_fresh("e0", route.params)), refused);
       EXPECT_TRUE(app.log("input").empty());
       EXPECT_TRUE(app.log("pasteboard").empty());
     }

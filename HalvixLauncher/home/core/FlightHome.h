@@ -18,7 +18,7 @@
 #include "home/core/FlightHomeOwner.h"
 #include "home/core/FlightHomeViews.h"
 #include "home/core/FlightRelayClient.h"
-#include "home/core/FlightScheduler.h"
+#include "kit/core/FlightScheduler.h"
 #include "relay/core/FlightClock.h"
 #include "relay/core/FlightPhaseTracker.h"
 #include "relay/core/FlightTopologyOwner.h"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "home/core/FlightRelayState.h"
 #include "relay/core/FlightTopologySnapshot.h"
+#include "shell/core/FlightRelayState.h"
 
 // The local history controller's relay context.
 class FlightHistoryController {

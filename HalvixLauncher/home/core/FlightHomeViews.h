@@ -7,7 +7,7 @@
 
 #include "home/core/FlightFeedItem.h"
 #include "home/core/FlightHeaderMetrics.h"
-#include "home/core/FlightRelayState.h"
+#include "shell/core/FlightRelayState.h"
 
 class FlightFeedView {
  public:

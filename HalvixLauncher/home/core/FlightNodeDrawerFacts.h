@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "home/core/FlightNodeDrawerContent.h"
+#include "topology/core/FlightNodeDrawerContent.h"
 
 using FlightDrawerFact = QPair<QString, QString>;
 

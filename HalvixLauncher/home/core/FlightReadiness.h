@@ -10,20 +10,8 @@
 #include <array>
 #include <optional>
 
+#include "shell/core/FlightReadinessSettingsState.h"
 #include "shell/core/ShellTexts.h"
-
-// What the settings areas know beyond the permission checks; absent where nothing has been read yet.
-struct FlightReadinessSettingsState {
-  bool checkingPermissions = false;
-  bool checkingDocuments = false;
-  std::optional<bool> toolPrivacyEnabled;
-  std::optional<QMap<QString, bool>> toolPrivacyCategories;
-  bool checkingToolPrivacy = false;
-  std::optional<bool> chromeExtensionConnected;
-  bool checkingChromeExtension = false;
-  std::optional<QJsonObject> browserConnectionStatus;
-  bool checkingBrowserStatus = false;
-};
 
 // A label of the settings page the popover mirrors: its text, and whether it is hidden.
 struct FlightMirroredLabel {

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "home/core/FlightRelayState.h"
 #include "relay/core/FlightTopologyService.h"
 #include "relay/core/FlightTopologySnapshot.h"
+#include "shell/core/FlightRelayState.h"
 
 // The relay client's fields these texts read.
 struct FlightRelayFacts {

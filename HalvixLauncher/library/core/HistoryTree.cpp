@@ -1,7 +1,7 @@
 #include "library/core/HistoryTree.h"
 
 #include "library/core/HistoryRules.h"
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "library/core/LocalPlansCore.h"
 
 #include "library/core/PlanRules.h"
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QDir>
 #include <QFileInfo>

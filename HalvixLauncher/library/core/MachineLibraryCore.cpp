@@ -1,6 +1,6 @@
 #include "library/core/MachineLibraryCore.h"
 
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "library/core/MachineLibraryRules.h"
 
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QChar>
 

@@ -1,7 +1,7 @@
 #include "library/core/PlanRules.h"
 
 #include "library/core/HistoryRules.h"
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <sys/stat.h>
 

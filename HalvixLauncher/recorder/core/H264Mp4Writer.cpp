@@ -2,8 +2,6 @@
 
 #include "recorder/core/RecordingRules.h"
 
-#include <QFile>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -47,7 +45,7 @@ std::int64_t seekInFile(void* opaque, std::int64_t offset, int whence) {
 
 }  // namespace
 
-std::unique_ptr<H264Mp4Writer> H264Mp4Writer::create(const QString& path, int width, int height, QString& errorCode,
+std::unique_ptr<H264Mp4Writer> H264Mp4Writer::create(const QByteArray& path, int width, int height, QString& errorCode,
                                                      int encoderThreads) {
   std::unique_ptr<H264Mp4Writer> writer(new H264Mp4Writer);
   writer->path_ = path;
@@ -123,8 +121,7 @@ H264Mp4Writer::~H264Mp4Writer() {
 
 bool H264Mp4Writer::startWriting() {
   if (status_ != Status::prepared) return false;
-  const QByteArray name = QFile::encodeName(path_);
-  fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     status_ = Status::failed;
     return false;
@@ -220,9 +217,8 @@ void H264Mp4Writer::cancel() {
   if (fd_ >= 0) {
     // Remove the file only while the path still names the file this writer made.
     struct stat current {};
-    const QByteArray name = QFile::encodeName(path_);
-    if (::lstat(name.constData(), &current) == 0 && current.st_dev == device_ && current.st_ino == inode_) {
-      ::unlink(name.constData());
+    if (::lstat(path_.constData(), &current) == 0 && current.st_dev == device_ && current.st_ino == inode_) {
+      ::unlink(path_.constData());
     }
     closeFile();
   }

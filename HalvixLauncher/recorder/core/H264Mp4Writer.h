@@ -2,6 +2,7 @@
 // Writes BGRA frames as an H.264 video in an MP4 file: libx264 through libavcodec, the colour conversion
 // by libswscale, the file by libavformat through a descriptor of our own. Every packet goes out at once, so
 // the file grows while recording.
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -21,15 +22,21 @@ class H264Mp4Writer {
  public:
   enum class Status { prepared, writing, completed, failed, cancelled };
 
+  // Encoder threads of a recording. One window at 15 frames a second takes a fraction of one core (a frame
+  // encodes in a few milliseconds against 67 between frames), and the recorder runs beside the user's work: a
+  // single thread spends the least CPU per frame, while the library's own choice (about 1.5 threads per core,
+  // cutting every frame into as many slices) spent up to twice as much for the same frames.
+  static constexpr int kEncoderThreads = 1;
+
   // Error codes of create().
   static constexpr const char* kEncoderUnavailable = "VIDEO_ENCODER_UNAVAILABLE";
   static constexpr const char* kMediaFrameworkError = "MEDIA_FRAMEWORK_ERROR";
 
   // Prepares the encoder for `width` x `height` output (nothing is written yet); nullptr with `errorCode`
   // set when the H.264 encoder is missing or refuses the settings, or the muxer cannot be made.
-  // `encoderThreads` 0 lets the encoder choose.
-  static std::unique_ptr<H264Mp4Writer> create(const QString& path, int width, int height, QString& errorCode,
-                                               int encoderThreads = 0);
+  // `path` is the file system's bytes.
+  static std::unique_ptr<H264Mp4Writer> create(const QByteArray& path, int width, int height, QString& errorCode,
+                                               int encoderThreads = kEncoderThreads);
   ~H264Mp4Writer();
   H264Mp4Writer(const H264Mp4Writer&) = delete;
   H264Mp4Writer& operator=(const H264Mp4Writer&) = delete;
@@ -52,7 +59,7 @@ class H264Mp4Writer {
   bool writePendingPackets();
   void closeFile();
 
-  QString path_;
+  QByteArray path_;
   int width_ = 0;
   int height_ = 0;
   int fd_ = -1;

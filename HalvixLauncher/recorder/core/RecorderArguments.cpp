@@ -64,30 +64,31 @@ int characterCount(const QString& text) {
   return count;
 }
 
-std::optional<RecorderArguments> parseRecorderArguments(const QStringList& arguments) {
+std::optional<RecorderArguments> parseRecorderArguments(const QList<QByteArray>& arguments) {
   if (arguments.size() != kArgumentCount) return std::nullopt;
+  auto text = [&arguments](int index) { return QString::fromUtf8(arguments[index]); };
   RecorderArguments parsed;
-  const auto pid = decimalInteger(arguments[0], 2, std::numeric_limits<std::int32_t>::max());
+  const auto pid = decimalInteger(text(0), 2, std::numeric_limits<std::int32_t>::max());
   if (!pid) return std::nullopt;
   parsed.pid = static_cast<std::int32_t>(*pid);
-  if (arguments[2].startsWith(u'-')) return std::nullopt;
-  const auto windowId = decimalInteger(arguments[2], 1, std::numeric_limits<std::uint32_t>::max());
+  if (arguments[2].startsWith('-')) return std::nullopt;
+  const auto windowId = decimalInteger(text(2), 1, std::numeric_limits<std::uint32_t>::max());
   if (!windowId) return std::nullopt;
   parsed.windowId = static_cast<std::uint32_t>(*windowId);
-  const auto duration = decimalNumber(arguments[5]);
+  const auto duration = decimalNumber(text(5));
   if (!duration || *duration < kMinimumDuration || *duration > kMaximumDuration) return std::nullopt;
   parsed.duration = *duration;
-  parsed.processStart = arguments[1];
+  parsed.processStart = text(1);
   if (!allNumeric(parsed.processStart) || characterCount(parsed.processStart) < kMinimumStartTokenLength) {
     return std::nullopt;
   }
   for (int index : {3, 4, 6}) {
-    if (!arguments[index].startsWith(u'/')) return std::nullopt;
+    if (!arguments[index].startsWith('/')) return std::nullopt;
   }
   parsed.outputPath = arguments[3];
   parsed.receiptPath = arguments[4];
   parsed.taskCardPath = arguments[6];
-  parsed.taskSessionId = arguments[7];
+  parsed.taskSessionId = text(7);
   const int sessionLength = characterCount(parsed.taskSessionId);
   if (sessionLength < 1 || sessionLength > kMaximumSessionIdLength) return std::nullopt;
   return parsed;

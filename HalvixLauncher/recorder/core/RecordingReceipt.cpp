@@ -1,6 +1,5 @@
 #include "recorder/core/RecordingReceipt.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -40,13 +39,13 @@ bool writeAll(int fd, const QByteArray& contents) {
 
 }  // namespace
 
-bool replaceFileAtomically(const QString& path, const QByteArray& contents) {
-  QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+bool replaceFileAtomically(const QByteArray& path, const QByteArray& contents) {
+  QByteArray temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  if (written && closed && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0) return true;
+  if (written && closed && ::rename(temporary.constData(), path.constData()) == 0) return true;
   ::unlink(temporary.constData());
   return false;
 }

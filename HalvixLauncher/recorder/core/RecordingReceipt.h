@@ -20,5 +20,6 @@ struct RecordingReceipt {
 };
 
 // Writes `contents` to a new private file beside `path`, flushes it and renames it over `path`, so a reader
-// finds the old file or the whole new one; a symbolic link at `path` is replaced, never followed.
-bool replaceFileAtomically(const QString& path, const QByteArray& contents);
+// finds the old file or the whole new one; a symbolic link at `path` is replaced, never followed. `path` is the
+// file system's bytes.
+bool replaceFileAtomically(const QByteArray& path, const QByteArray& contents);

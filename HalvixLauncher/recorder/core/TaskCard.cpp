@@ -1,6 +1,5 @@
 #include "recorder/core/TaskCard.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,9 +26,8 @@ TaskCardVerdict evaluateTaskCard(const QByteArray& contents, const QString& task
   return TaskCardVerdict::unavailable;
 }
 
-std::optional<QByteArray> readTaskCard(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+std::optional<QByteArray> readTaskCard(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat status {};
   std::optional<QByteArray> contents;

@@ -14,5 +14,5 @@ inline constexpr qint64 kMaximumTaskCardBytes = 65536;
 TaskCardVerdict evaluateTaskCard(const QByteArray& contents, const QString& taskSessionId);
 
 // The card's bytes, read without waiting: only a regular file of at most kMaximumTaskCardBytes bytes
-// (a FIFO or device there is never read).
-std::optional<QByteArray> readTaskCard(const QString& path);
+// (a FIFO or device there is never read). `path` is the file system's bytes.
+std::optional<QByteArray> readTaskCard(const QByteArray& path);

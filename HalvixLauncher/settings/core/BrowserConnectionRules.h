@@ -4,7 +4,7 @@
 // of the extension's compatibility check, where a dragged extension folder landed, and where a browser is
 // installed.
 #include "settings/core/GuideGeometry.h"
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QJsonObject>
 #include <QString>

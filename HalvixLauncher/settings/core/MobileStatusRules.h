@@ -2,7 +2,7 @@
 // The development-environment inventory ("mobile-status") as the settings page shows it: the Xcode, iOS
 // simulator and Android emulator rows' status texts, tool tips and accessibility texts, and the hint below them.
 // A member of another type takes its default (an absent object, an empty list, not true).
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QJsonArray>
 #include <QMap>

@@ -3,7 +3,7 @@
 // "permission_status" request, reads at most 65536 bytes of its answer (in 8192-byte reads, draining the rest so
 // the host never blocks) and takes "granted" per key only when it is a JSON Boolean. Any fault leaves the
 // permissions unknown, never denied.
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // What the tool-result redaction settings read, save and show: the four credential categories, the strict
 // reading of a status reply, the save's arguments and when it counts as done, the feedback after a save, and
 // the row's status text ("in effect" only when the running backend has loaded what is set).
-#include "settings/core/ReplyFields.h"
+#include "shell/core/ReplyFields.h"
 
 #include <QList>
 #include <QMap>

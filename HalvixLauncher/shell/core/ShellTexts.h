@@ -1,8 +1,8 @@
 #pragma once
 // Texts and small presentation rules of the window shell: the relay indicator, the settings page's status
 // line and the five readiness checks handed to the flight home.
-#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
+#include "shell/core/FlightRelayState.h"
 
 #include <QMap>
 #include <QString>

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "LauncherComposition.h"
+
 namespace testing_support {
 
 LauncherEnvironment bundleLauncherEnvironment(TempBundle& bundle, const QJsonArray& commands) {
@@ -9,7 +11,7 @@ LauncherEnvironment bundleLauncherEnvironment(TempBundle& bundle, const QJsonArr
   std::error_code ignored;
   std::filesystem::remove(bundle.scratch() / "calls.log", ignored);
   LauncherEnvironment environment;
-  environment.areas = LauncherAreaFactory::standard();
+  environment.areas = standardLauncherAreas();
   environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
   environment.defaults =
       std::make_shared<QSettings>(QString::fromStdString((bundle.tmp() / "defaults.ini").string()), QSettings::IniFormat);

@@ -1,6 +1,6 @@
 #include "support/RecorderSession.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QJsonDocument>
 
 extern "C" {
@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -23,11 +24,12 @@ std::string recorderDesktop(int width, int height, const std::string& windowMemb
          "}]" + (topMembers.empty() ? "" : ", " + topMembers) + "}";
 }
 
-RecorderSession::RecorderSession(const std::string& desktop)
+RecorderSession::RecorderSession(const std::string& desktop, const std::string& fileFolder)
     : desktop_(bundle_.scratch() / "desktop.json"),
-      video_(bundle_.scratch() / "recording.mp4"),
-      receipt_(bundle_.scratch() / "receipt.json"),
-      card_(bundle_.scratch() / "card.json") {
+      video_(bundle_.scratch() / fileFolder / "recording.mp4"),
+      receipt_(bundle_.scratch() / fileFolder / "receipt.json"),
+      card_(bundle_.scratch() / fileFolder / "card.json") {
+  fs::create_directories(video_.parent_path());
   bundle_.writeScenario({});
   std::ofstream(desktop_) << desktop;
   writeCard("进行中");
@@ -87,9 +89,11 @@ std::optional<QJsonObject> RecorderSession::snapshotOfFirstFrame(std::chrono::mi
 }
 
 QJsonObject RecorderSession::receiptObject() const {
-  QFile file(QString::fromStdString(receipt_.string()));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
+  // Read by its bytes: the folder's name need not be text.
+  std::ifstream file(receipt_, std::ios::binary);
+  if (!file) return {};
+  const std::string contents{std::istreambuf_iterator<char>(file), {}};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(contents)).object();
 }
 
 VideoFacts readVideo(const fs::path& path) {

@@ -38,7 +38,9 @@ struct RecorderStart {
 
 class RecorderSession {
  public:
-  explicit RecorderSession(const std::string& desktop);
+  // The video, receipt and task card go into the folder `fileFolder` (any bytes but "/" and zero) of the
+  // scratch directory, made here; empty: the scratch directory itself.
+  explicit RecorderSession(const std::string& desktop, const std::string& fileFolder = "");
 
   const std::filesystem::path& video() const { return video_; }
   const std::filesystem::path& receipt() const { return receipt_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the launcher's areas: every call the shell makes is appended, by name, to one shared
 // log, and the flags the shell reads (loading, loaded, extension prepared, account state) are set by the test.
+#include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 

@@ -5,6 +5,7 @@
 //   cli-probe run [--preserve] -- ARGS...         CommandRunner::run once
 //   cli-probe runcli [--updating] -- ARGS... [-- ARGS...]...
 //                                                 the delegate's runCLI for each command, all started at once
+#include "LauncherComposition.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/core/CommandRunner.h"
 
@@ -79,7 +80,7 @@ int runOnce(QCoreApplication& app, const QStringList& arguments, bool preserve) 
 }
 
 int runThroughDelegate(QCoreApplication& app, const QList<QStringList>& commands, bool updating) {
-  HalvixLauncher delegate;
+  HalvixLauncher delegate(standardLauncherEnvironment({}));
   delegate.updating = updating;
   qsizetype remaining = commands.size();
   for (qsizetype index = 0; index < commands.size(); ++index) {

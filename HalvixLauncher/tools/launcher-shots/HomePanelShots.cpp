@@ -120,12 +120,16 @@ FlightReadinessInputs sampleReadiness()
     return in;
 }
 
-QWidget* popover(bool sandbox, bool scrolledToEnd)
+// `shadowed`: as a display with a compositing manager shows it; else shaped to its body and arrow.
+QWidget* popover(bool sandbox, bool scrolledToEnd, bool shadowed)
 {
     auto* checks = new FlightChecksPopover(sandbox);
     checks->setWindowFlags(Qt::Widget);
+    checks->setShadowed(shadowed);
+    // Where the header's check button sits over its right end.
+    checks->pointArrowAt(checks->bodyRect().right() - 40);
     checks->apply(flightReadiness(sampleReadiness()));
-    checks->setFixedSize(FlightChecksPopover::kWidth, FlightChecksPopover::kHeight);
+    checks->setFixedSize(checks->size());
     if (scrolledToEnd) {
         QScrollArea* scroll = checks->findChild<QScrollArea*>();
         checks->ensurePolished();
@@ -141,9 +145,9 @@ Shot checksShot()
     auto* row = new QHBoxLayout(canvas);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(24);
-    row->addWidget(labelled(QStringLiteral("top (a check running)"), popover(false, false)));
-    auto* end = popover(true, true);
-    row->addWidget(labelled(QStringLiteral("scrolled to the end, sandbox client"), end));
+    row->addWidget(labelled(QStringLiteral("top (a check running), with its shadow"), popover(false, false, true)));
+    auto* end = popover(true, true, false);
+    row->addWidget(labelled(QStringLiteral("scrolled to the end, sandbox client, shaped (no compositor)"), end));
     return {canvas, [end] {
                 QScrollArea* scroll = end->findChild<QScrollArea*>();
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -157,6 +161,6 @@ QList<ShotView> homePanelViews()
     return {
         {QStringLiteral("home-drawer"), QStringLiteral("the node drawer: a machine with a scrolled list, a client with a long status, no content"), drawerShot},
         {QStringLiteral("home-dev-panel"), QStringLiteral("the sandbox client's development panel: collapsed, confirmed, paused, unavailable"), devPanelShot},
-        {QStringLiteral("home-checks"), QStringLiteral("the readiness popover at its top and scrolled to its end"), checksShot},
+        {QStringLiteral("home-checks"), QStringLiteral("the readiness popover at its top with its shadow, and scrolled to its end shaped as without a compositor"), checksShot},
     };
 }

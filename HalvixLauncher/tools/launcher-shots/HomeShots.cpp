@@ -8,12 +8,13 @@
 #include "ShotView.h"
 #include "TopologyScenario.h"
 #include "home/FlightBanner.h"
+#include "home/FlightChecksPopover.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightClock.h"
 #include "relay/core/TopologyParser.h"
@@ -215,7 +216,7 @@ Shot bannerToastShot()
     return {canvas};
 }
 
-Shot pageShot(int width, bool withDrawer = false)
+Shot pageShot(int width, bool withDrawer = false, int height = 720)
 {
     static QTemporaryDir defaultsDir;
     static QSettings defaults(defaultsDir.filePath(QStringLiteral("home.ini")), QSettings::IniFormat);
@@ -223,7 +224,7 @@ Shot pageShot(int width, bool withDrawer = false)
     setup.defaults = &defaults;
     setup.environment.clock = &shotClock();
     auto* page = new FlightHomePage(std::move(setup));
-    page->resize(width, 720);
+    page->resize(width, height);
     page->header->setMachineName(QStringLiteral("林伟的 MacBook Pro"), QStringLiteral("relay.halvix.example"));
     page->header->update({3, 2, 4, 57, 1540});
     page->statusBar->update({FlightRelayState::connected, 38.2, false, QStringLiteral("1.4.2 (812)"),
@@ -248,6 +249,37 @@ Shot pageShot(int width, bool withDrawer = false)
     return {page, [page] { page->toast->show(QStringLiteral("已切换到自动位置")); }, true};
 }
 
+// The relay's trouble banner with its retry button over the diagram, as the page shows it while reconnecting.
+Shot pageBannerShot(int width, int height)
+{
+    Shot shot = pageShot(width, false, height);
+    auto* page = static_cast<FlightHomePage*>(shot.root);
+    shot.afterShow = [page] {
+        page->banner->show(QStringLiteral("网络中断 · 正在重连（第 2 次）· 调用状态待确认"), FlightBannerStyle::warn,
+                           QStringLiteral("重试"), {});
+    };
+    return shot;
+}
+
+// The readiness popover open under the header's check button, drawn inside the page where the popup would
+// cover it.
+Shot pageChecksShot()
+{
+    Shot shot = pageShot(1100);
+    auto* page = static_cast<FlightHomePage*>(shot.root);
+    shot.afterShow = [page] {
+        page->update({true, true, false, true, false});
+        FlightChecksPopover* checks = page->checkPopover;
+        checks->setWindowFlags(Qt::Widget);
+        checks->setShadowed(true);
+        const QRect anchor(page->checkButton->mapTo(page, QPoint(0, 0)), page->checkButton->size());
+        checks->placeBelow(anchor, page->rect());
+        checks->show();
+        checks->raise();
+    };
+    return shot;
+}
+
 } // namespace
 
 QList<ShotView> homeViews()
@@ -259,5 +291,8 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-page-900"), QStringLiteral("the flight home page 900 pt wide: the feed at the bottom"), [] { return pageShot(900); }},
         {QStringLiteral("home-drawer-page"), QStringLiteral("the flight home page with a machine's node drawer open over the diagram"), [] { return pageShot(1100, true); }},
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
+        {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
+        {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},
+        {QStringLiteral("home-page-checks"), QStringLiteral("the flight home page with the readiness popover open under the check button"), pageChecksShot},
     };
 }

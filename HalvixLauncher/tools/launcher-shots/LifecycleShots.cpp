@@ -14,7 +14,9 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "LauncherComposition.h"
 #include "shell/HalvixLauncher.h"
+#include "relay/PlaceholderPairing.h"
 #include "shell/PlaceholderAreas.h"
 #include "shell/LifecycleController.h"
 #include "shell/ShellViews.h"
@@ -49,6 +51,7 @@ HalvixLauncher* settingsLauncher()
     // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
+    environment.areas = standardLauncherAreas();
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     // No backend runs here: the pairing card stays hidden so that the pages show.
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "LauncherComposition.h"
 #include "ShotView.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
@@ -73,6 +74,7 @@ HalvixLauncher* pairingLauncher(bool sandboxPreview)
     // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
+    environment.areas = standardLauncherAreas();
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     if (sandboxPreview) {
         environment.flavour.sandboxClient = true;

@@ -6,7 +6,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "LauncherComposition.h"
 #include "ShotView.h"
+#include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 
@@ -26,6 +28,7 @@ Shot shellShot(const ShellLook& look)
     // Each delegate lives as long as the tool: its window is rendered and closed by the caller.
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
+    environment.areas = standardLauncherAreas();
     environment.flavour.sandboxClient = look.sandbox;
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     if (look.pairingPreview)

@@ -6,10 +6,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "LauncherComposition.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 
@@ -67,6 +69,7 @@ LauncherEnvironment shotEnvironment(const QString& defaultsName)
 {
     static QTemporaryDir defaultsDir;
     LauncherEnvironment environment;
+    environment.areas = standardLauncherAreas();
     environment.flavour.installedVersion = QStringLiteral("1.4.2");
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };

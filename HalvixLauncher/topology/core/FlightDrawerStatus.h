@@ -2,8 +2,8 @@
 // The status pill of the node drawer: what the selected card's node is doing, or why it cannot be seen.
 #include <QString>
 
-#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
+#include "shell/core/FlightRelayState.h"
 #include "topology/core/StarNode.h"
 
 struct FlightDrawerStatus {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
 #include "relay/core/FlightTopologySnapshot.h"
+#include "shell/core/FlightRelayState.h"
 #include "topology/core/FlightHubLayout.h"
 #include "topology/core/StarPacket.h"
 

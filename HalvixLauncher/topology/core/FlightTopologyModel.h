@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "home/core/FlightNodeDrawerContent.h"
-#include "home/core/FlightRelayState.h"
 #include "relay/core/FlightTopologySnapshot.h"
+#include "shell/core/FlightRelayState.h"
 #include "topology/core/FlightHubLayout.h"
+#include "topology/core/FlightNodeDrawerContent.h"
 #include "topology/core/FlightPacketEngine.h"
 #include "topology/core/ObservedCallCounter.h"
 #include "topology/core/StarNode.h"

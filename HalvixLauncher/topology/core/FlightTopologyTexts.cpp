@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/core/FlightTheme.h"
+#include "kit/core/LiteralText.h"
 
 namespace {
 const QString kSep = QStringLiteral("，");
@@ -159,18 +160,6 @@ QString nodeTooltip(const StarNode& node)
   if (node.isGroup)
     return QStringLiteral("点击选择其他") + (node.left ? QStringLiteral("账户") : QStringLiteral("机器"));
   return node.name + QStringLiteral(" · 点击展开，拖动排序");
-}
-
-QString plainTooltipMarkup(const QString& text)
-{
-  // Rich text with every character escaped: Qt would read a relay name such as "<b>x</b>" as markup.
-  return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
-QString menuTitle(const QString& text)
-{
-  QString title = text;
-  return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 static QString sideOf(const StarNode& node)

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "home/core/FlightRelayState.h"
 #include "kit/core/DynamicColor.h"
 #include "relay/core/FlightTopologySnapshot.h"
+#include "shell/core/FlightRelayState.h"
 #include "topology/core/StarNode.h"
 #include "topology/core/StarPacket.h"
 
@@ -68,11 +68,10 @@ DynColor packetColour(const StarPacket& packet, double now);
 // 1, or after a time-out fading out between 4.2 and 6.2 s.
 double packetFade(const StarPacket& packet, double now);
 
-// Hover tooltip as plain text, and the markup that shows exactly that text in a tooltip.
+// Hover tooltip as plain text (shown through plainTooltipMarkup, kit/core/LiteralText.h).
 QString nodeTooltip(const StarNode& node);
-QString plainTooltipMarkup(const QString& text);
 
-// A menu entry of the diagram: its title as the menu shows it ("&" doubled so it is no mnemonic), the action,
+// A menu entry of the diagram: its title as the menu shows it (menuTitle, kit/core/LiteralText.h), the action,
 // and the card it names.
 struct StarMenuItem {
   QString title;
@@ -80,7 +79,6 @@ struct StarMenuItem {
   QString id;
   QString side;    // "left" or "right"
 };
-QString menuTitle(const QString& text);
 // The group card's folded cards, in node order; each selects its card.
 std::vector<StarMenuItem> groupMenuItems(const std::vector<StarNode>& nodes, const StarNode& group);
 // "查看详情", "向上移动", "向下移动" for a card; none for a group card.

@@ -35,11 +35,13 @@ PeerConnectionWarmup::PeerConnectionWarmup() {
     slot.preparing = true;
   }
   thread_ = std::thread([&slot] {
-    prewarm_webrtc_stack();
-    // A failed build is not reported here: the session builds again when it needs the connection and reports
-    // that attempt's error.
-    std::string ignored;
-    std::unique_ptr<PeerConnection> connection = build_session_peer_connection(ignored);
+    // The connection is built while the certificate is still being made. A failed build is not reported here:
+    // the session builds again when it needs the connection and reports that attempt's error.
+    std::unique_ptr<PeerConnection> connection;
+    prewarm_webrtc_stack([&connection] {
+      std::string ignored;
+      connection = build_session_peer_connection(ignored);
+    });
     {
       std::lock_guard lock(slot.mutex);
       slot.connection = std::move(connection);

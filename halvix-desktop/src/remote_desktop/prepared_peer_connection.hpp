@@ -14,8 +14,9 @@ namespace halvix {
 // text when it cannot be.
 std::unique_ptr<PeerConnection> build_session_peer_connection(std::string& error);
 
-// Warms the WebRTC stack up (plugins, certificate) and then builds the session's connection, on a thread of
-// its own. At most one exists at a time. Going away joins the thread and closes a connection nobody took.
+// Warms the WebRTC stack up and builds the session's connection on a thread of its own (the certificate on a
+// second one meanwhile). At most one exists at a time. Going away joins the threads and closes a connection
+// nobody took.
 class PeerConnectionWarmup {
 public:
   PeerConnectionWarmup();

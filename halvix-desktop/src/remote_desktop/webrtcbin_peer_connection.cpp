@@ -373,6 +373,10 @@ StackError configure_ice_agent(GstElement* webrtc, const IceSettings& settings) 
 }
 
 StackError parse_description(const std::string& sdp, GstWebRTCSDPType type, GstWebRTCSessionDescription** out) {
+  // The parser takes a C string: an empty one trips its own assertion (printed on standard error), and a zero
+  // byte would hide everything after it. Neither is a session description.
+  if (sdp.empty()) return "the session description is empty";
+  if (sdp.find('\0') != std::string::npos) return "the session description contains a zero byte";
   GstSDPMessage* message = nullptr;
   if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK || !message) {
     if (message) gst_sdp_message_free(message);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,9 +121,12 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
     int raw = 0;
-    const pid_t done = waitpid(pid_, &raw, WNOHANG);
+    rusage usage{};
+    const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
     if (done == pid_) {
       status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+      cpu_seconds_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
       return status_;
     }
     if (done < 0 && errno != EINTR) return std::nullopt;

@@ -32,6 +32,8 @@ public:
   std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   pid_t pid() const { return pid_; }
+  // User and system CPU seconds of the process and its threads, once wait has seen it end.
+  std::optional<double> cpu_seconds() const { return cpu_seconds_; }
 
 private:
   pid_t pid_ = -1;
@@ -39,6 +41,7 @@ private:
   int stdout_fd_ = -1;
   std::string pending_;
   std::optional<int> status_;
+  std::optional<double> cpu_seconds_;
 };
 
 }  // namespace halvix::test

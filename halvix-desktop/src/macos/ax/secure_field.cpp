@@ -12,12 +12,9 @@ namespace {
 
 constexpr std::string_view kSecureRole = "AXSecureTextField";
 
+// One message for every refusal, also when the field only might be a password field: callers match on it.
 ToolError secure_field_refused() {
   return {code::SECURE_FIELD_REFUSED, "Password fields are never written by the AI; ask the user"};
-}
-
-ToolError secure_field_unknown() {
-  return {code::SECURE_FIELD_REFUSED, "Cannot tell whether the element is a password field; nothing was sent"};
 }
 
 // An attribute read that tells "the element has no such attribute" apart from "the application did not answer".
@@ -45,10 +42,10 @@ enum class RoleRule { may_be_missing, required };
 ToolFailure refuse_secure(const plat::AxElement& element, RoleRule rule) {
   for (const char* attribute : {"AXRole", "AXSubrole"}) {
     const AttributeRead read = read_attribute(element, attribute);
-    if (!read.answered) return secure_field_unknown();
+    if (!read.answered) return secure_field_refused();
     const std::string* text = read.value ? read.value->string() : nullptr;
     if (text && *text == kSecureRole) return secure_field_refused();
-    if (!text && rule == RoleRule::required && std::string_view(attribute) == "AXRole") return secure_field_unknown();
+    if (!text && rule == RoleRule::required && std::string_view(attribute) == "AXRole") return secure_field_refused();
   }
   return std::nullopt;
 }
@@ -58,9 +55,9 @@ enum class FocusRule { may_be_missing, element_with_role };
 ToolFailure refuse_focus(std::int32_t pid, FocusRule rule) {
   const plat::AxElement application = plat::current().accessibility().application_element(pid);
   const AttributeRead focus = read_attribute(application, "AXFocusedUIElement");
-  if (!focus.answered) return secure_field_unknown();
+  if (!focus.answered) return secure_field_refused();
   if (!focus.value || !focus.value->element()) {
-    if (rule == FocusRule::element_with_role) return secure_field_unknown();
+    if (rule == FocusRule::element_with_role) return secure_field_refused();
     return std::nullopt;
   }
   return refuse_secure(*focus.value->element(),

@@ -1,13 +1,16 @@
-#include "home/FlightToast.h"
+#include "kit/FlightToast.h"
 
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
 
-#include "home/FeedTextWidth.h"
+#include "kit/Easing.h"
+#include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/Motion.h"
 
 FlightToast::FlightToast(QWidget* parent, FlightScheduler* scheduler)
     : FlightOverlay(Edge::bottom, scheduler, parent)
@@ -20,6 +23,7 @@ FlightToast::FlightToast(QWidget* parent, FlightScheduler* scheduler)
 void FlightToast::show(const QString& message)
 {
     textField->setText(message);
+    slideIn();
     fadeIn();
     resizeEvent(nullptr);
     auto token = std::make_shared<int>(0);
@@ -31,6 +35,25 @@ void FlightToast::show(const QString& message)
         if (self && !weakToken.expired() && self->dismissWork == weakToken.lock())
             self->fadeOut();
     });
+}
+
+void FlightToast::slideIn()
+{
+    if (slideAnimation)
+        slideAnimation->stop();
+    if (!flightMotionAllowed()) {
+        setSlideOffset(0);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(kSlideFrom);
+    animation->setEndValue(0.0);
+    animation->setDuration(int(kSlide * 1000));
+    animation->setEasingCurve(easingCurve(FlightTheme::easing));
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setSlideOffset(value.toDouble()); });
+    setSlideOffset(kSlideFrom);
+    slideAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 double FlightToast::contentWidth() const

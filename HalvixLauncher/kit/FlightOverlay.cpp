@@ -1,4 +1,4 @@
-#include "home/FlightOverlay.h"
+#include "kit/FlightOverlay.h"
 
 #include <QEvent>
 #include <QVariantAnimation>
@@ -39,8 +39,14 @@ void FlightOverlay::reposition()
     const double W = container->width();
     const double w = std::max(0.0, std::min(contentWidth(), W - 24));
     const double y = edge == Edge::top ? 12 : container->height() - 44 - 32;
-    setGeometry(QRectF((W - w) / 2, y, w, 32).toRect());
+    setGeometry(QRectF((W - w) / 2, y + slide, w, 32).toRect());
     raise();
+}
+
+void FlightOverlay::setSlideOffset(double points)
+{
+    slide = points;
+    reposition();
 }
 
 void FlightOverlay::fadeIn()

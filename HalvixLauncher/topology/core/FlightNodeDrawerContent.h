@@ -1,5 +1,6 @@
 #pragma once
-// What the node drawer shows for the selected diagram node; the diagram fills it, the drawer only draws it.
+// What the node drawer (home/) shows for the selected diagram node; the diagram's model fills it, the drawer only
+// draws it.
 #include <QString>
 #include <QStringList>
 

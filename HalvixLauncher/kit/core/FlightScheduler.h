@@ -1,6 +1,6 @@
 #pragma once
-// One-shot delayed work on the main thread: the flight home's fades, link expiries and settle timers. The
-// work never keeps its target alive; it checks on arrival that its target still exists. Tests give a
+// One-shot delayed work on the main thread: the overlays' fades, the flight home's link expiries and settle
+// timers. The work never keeps its target alive; it checks on arrival that its target still exists. Tests give a
 // manual scheduler and run the due work by hand.
 #include <functional>
 

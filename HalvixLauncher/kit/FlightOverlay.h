@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "home/core/FlightScheduler.h"
+#include "kit/core/FlightScheduler.h"
 
 class QVariantAnimation;
 
@@ -26,6 +26,9 @@ protected:
     void fadeIn();
     void fadeOut();
     void reposition();
+    // Points the box sits below its place (negative: above) while it slides in.
+    void setSlideOffset(double points);
+    double slideOffset() const { return slide; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     FlightScheduler& scheduler;
 
@@ -33,5 +36,6 @@ private:
     void fadeTo(double alpha);
     Edge edge;
     double target = 0;
+    double slide = 0;
     QPointer<QVariantAnimation> animation;
 };

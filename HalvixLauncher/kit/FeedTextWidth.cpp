@@ -1,4 +1,4 @@
-#include "home/FeedTextWidth.h"
+#include "kit/FeedTextWidth.h"
 
 #include <QFontMetricsF>
 

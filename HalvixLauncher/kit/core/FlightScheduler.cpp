@@ -1,4 +1,4 @@
-#include "home/core/FlightScheduler.h"
+#include "kit/core/FlightScheduler.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,5 +1,0 @@
-#pragma once
-// The width the flight home's bars and feed give a one-line label: its text in its font, rounded up, plus 5.
-class KitLabel;
-
-double feedTextWidth(const KitLabel* label);

@@ -1,0 +1,45 @@
+#include "kit/WindowTranslucency.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The X screen the application runs on: the number after the dot of DISPLAY (":1.2" is screen 2), else 0.
+int xScreenNumber()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const int colon = display.lastIndexOf(':');
+    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    return dot < 0 ? 0 : display.mid(dot + 1).toInt();
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+bool compositingManagerRuns(xcb_connection_t* connection)
+{
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(xScreenNumber());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, name.size(), name.constData()), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+} // namespace
+
+bool displayShowsTranslucentWindows()
+{
+    // Offscreen rendering and Wayland compose every window; only X11 depends on a compositing manager.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && x11->connection() && compositingManagerRuns(x11->connection());
+}
