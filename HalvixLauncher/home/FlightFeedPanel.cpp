@@ -422,6 +422,8 @@ void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
         };
         if (row->flashStarted)
             link->requestFrame();
+        // Sized at once (its labels are laid out for the list's width); placed with the others once the burst is in.
+        row->resize(list->width(), int(kRowHeight));
         rowList.insert(rowList.begin(), row);
         if (int(rowList.size()) > kMaxRows) {
             FeedRow* oldest = rowList.back();

@@ -682,6 +682,14 @@ FlightTopology::Scene FlightTopology::scene(double time)
 
 void FlightTopology::paint(QPainter& p, const Scene& scene)
 {
+  // Always under a clip: Qt draws strokes thinner than a device pixel a little differently under one, and the
+  // frames repaint their rectangles under a clip, so every paint takes the same road and a repainted area matches
+  // the rest of the picture pixel for pixel.
+  const bool clipped = p.hasClipping();
+  if (!clipped) {
+    p.save();
+    p.setClipRect(rect());
+  }
   drawTime_ = scene.time;
   const double W = width(), H = height();
   const FlightLayout& layout = scene.layout;
@@ -743,7 +751,7 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
 
   p.save();
   const QRectF band(0, g.top, W, std::max(g.bottom - g.top, 0.0));
-  p.setClipRect(band);
+  p.setClipRect(band, Qt::IntersectClip);  // within the rectangle being repainted
   QSet<QString> drawn;
   for (const StarNode& card : layout.nodes) {
     if (part(p, u"card", card.id))
@@ -757,6 +765,8 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
   if (part(p, u"labels"))
     drawLabels(p, layout);
   p.restore();
+  if (!clipped)
+    p.restore();
 }
 
 void FlightTopology::drawBackground(QPainter& p, const FlightLayout& layout)
