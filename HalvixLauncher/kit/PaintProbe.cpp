@@ -242,11 +242,25 @@ public:
     }
     void drawLines(const QLineF* lines, int count) override
     {
-        for (int i = 0; i < count; ++i) {
-            Fingerprint f = start(2);
-            f << lines[i].x1() << lines[i].y1() << lines[i].x2() << lines[i].y2();
-            finish(f, {outline(boxAround({transform.map(lines[i].p1()), transform.map(lines[i].p2())}))});
+        // One call for the lot (a ring of ticks, a batch of tail pieces), with a box for each few lines that follow
+        // each other: the pieces of a stroke lie next to one another.
+        constexpr int kLinesPerBox = 8;
+        Fingerprint f = start(2);
+        f << count;
+        std::vector<QRect> boxes;
+        boxes.reserve(std::size_t((count + kLinesPerBox - 1) / kLinesPerBox));
+        for (int i = 0; i < count; i += kLinesPerBox) {
+            const int end = std::min(count, i + kLinesPerBox);
+            std::vector<QPointF> ends;
+            ends.reserve(std::size_t(2 * (end - i)));
+            for (int k = i; k < end; ++k) {
+                f << lines[k].x1() << lines[k].y1() << lines[k].x2() << lines[k].y2();
+                ends.push_back(transform.map(lines[k].p1()));
+                ends.push_back(transform.map(lines[k].p2()));
+            }
+            boxes.push_back(outline(boxAround(ends.data(), ends.size())));
         }
+        finish(f, boxes);
     }
     void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
     void drawEllipse(const QRectF& r) override
