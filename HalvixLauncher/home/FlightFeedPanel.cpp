@@ -1,5 +1,6 @@
 #include "home/FlightFeedPanel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -14,11 +15,13 @@
 
 #include "home/FlightPlainButton.h"
 #include "home/FlightRelayDot.h"
+#include "kit/DisplayLink.h"
 #include "kit/FeedTextWidth.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/PlainToolTip.h"
+#include "kit/ViewSight.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Motion.h"
@@ -144,24 +147,31 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     duration->setText(durationText());
     // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
     layoutLabels();
-    flashOpacity = animated && flightMotionAllowed() ? 1 : 0;
-    if (flashOpacity > 0) {
-        // Ease-out over 0.7 s, in steps the event loop can afford for 60 rows.
-        auto* fade = new QTimer(this);
-        fade->setInterval(35);
-        connect(fade, &QTimer::timeout, this, [this, fade, started = clock.monotonicNow()] {
-            const double t = std::clamp((clock.monotonicNow() - started) / 0.7, 0.0, 1.0);
-            flashOpacity = std::pow(1 - t, 2);
-            QWidget::update();
-            if (t >= 1) {
-                flashOpacity = 0;
-                fade->deleteLater();
-                fade->stop();
-            }
-        });
-        fade->start();
+    // The flash fades out over 0.7 s on the panel's display frames (stepFlash).
+    flashStarted.reset();
+    flashAlpha = 0;
+    if (animated && flightMotionAllowed()) {
+        flashStarted = clock.monotonicNow();
+        stepFlash(*flashStarted);
     }
     QWidget::update();
+}
+
+bool FeedRow::stepFlash(double now)
+{
+    if (!flashStarted)
+        return false;
+    // Ease-out of the wash (the accent at 7 %): the row repaints only when the wash's alpha changes, some
+    // eighteen times a flash.
+    const double t = std::clamp((now - *flashStarted) / 0.7, 0.0, 1.0);
+    const int alpha = int(std::lround(255 * 0.07 * std::pow(1 - t, 2)));
+    if (alpha != flashAlpha) {
+        flashAlpha = alpha;
+        QWidget::update();
+    }
+    if (t >= 1)
+        flashStarted.reset();
+    return flashStarted.has_value();
 }
 
 QString FeedRow::durationText() const
@@ -216,10 +226,10 @@ void FeedRow::resizeEvent(QResizeEvent*)
 void FeedRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (flashOpacity > 0) {
-        painter.setOpacity(flashOpacity);
-        painter.fillRect(rect(), resolved(this, FlightTheme::withAlpha(FlightTheme::accent, 0.07)));
-        painter.setOpacity(1);
+    if (flashAlpha > 0) {
+        QColor wash = resolved(this, FlightTheme::accent);
+        wash.setAlpha(flashAlpha);
+        painter.fillRect(rect(), wash);
     }
     painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::withAlpha(FlightTheme::border, 0.7)));
     if (hasFocus()) {
@@ -339,10 +349,27 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);
     refreshList();
 
+    // The duration pass and the flashes run on display frames, so the feed repaints in the diagram's pass; out of
+    // sight neither runs, and the pass runs once the panel is seen again.
+    link = new DisplayLink(this, [this] { frame(); });
+    sight = new ViewSight(this);
     timer = new QTimer(this);
     timer->setInterval(400);
-    connect(timer, &QTimer::timeout, this, &FlightFeedPanel::refreshDurations);
-    timer->start();
+    connect(timer, &QTimer::timeout, this, [this] {
+        durationsDue = true;
+        link->requestFrame();
+    });
+    sight->onChanged = [this](bool seen) {
+        if (seen) {
+            timer->start();
+            durationsDue = true;
+            link->requestFrame();
+        } else {
+            timer->stop();
+        }
+    };
+    if (sight->canBeSeen())
+        timer->start();
 }
 
 FlightFeedPanel::~FlightFeedPanel() = default;
@@ -354,6 +381,7 @@ void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
     FeedRow* anchor = nullptr;
     double anchorOffset = 0;
     if (Y > 1) {
+        placeRowsIfPending();
         for (FeedRow* row : rowList) {
             if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
                 anchor = row;
@@ -378,6 +406,8 @@ void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
             if (!(merged.*field))
                 merged.*field = old.*field;
         (*found)->update(merged, animated);
+        if ((*found)->flashStarted)
+            link->requestFrame();
     } else {
         auto* row = new FeedRow(item, animated, clock, list);
         QPointer<FeedRow> weakRow(row);
@@ -390,6 +420,10 @@ void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
             if (onClearNodeFilter)
                 onClearNodeFilter();
         };
+        if (row->flashStarted)
+            link->requestFrame();
+        // Sized at once (its labels are laid out for the list's width); placed with the others once the burst is in.
+        row->resize(list->width(), int(kRowHeight));
         rowList.insert(rowList.begin(), row);
         if (int(rowList.size()) > kMaxRows) {
             FeedRow* oldest = rowList.back();
@@ -549,7 +583,9 @@ void FlightFeedPanel::refreshList()
     }
     emptyTitle->setText(title);
     emptySubtitle->setText(subtitle);
-    layoutPanel();
+    // The rows are placed once the events of a burst are in: a page of a hundred events would otherwise move
+    // every row a hundred times.
+    layoutPanel(false);
 }
 
 void FlightFeedPanel::refreshDurations()
@@ -567,12 +603,13 @@ bool FlightFeedPanel::compact() const
     return width() < S + 2.0 * kTabTitles.size() + 56;
 }
 
-void FlightFeedPanel::layoutPanel()
+void FlightFeedPanel::layoutPanel(bool rows)
 {
     const double W = width();
     const double H = height();
     const bool isCompact = compact();
     const double h = isCompact ? 70 : 40;
+    const bool headerMoved = header->height() != int(h);
     place(header, 0, 0, W, h);
     place(dot, 14, 16.5, 7, 7);
     place(heading, 29, 11, 64, 18);
@@ -607,22 +644,58 @@ void FlightFeedPanel::layoutPanel()
     place(emptySubtitle, 24, e / 2 + 4, w - 48, 20);
 
     const QSize content = scroll->maximumViewportSize();
+    const int shown = int(std::count_if(rowList.begin(), rowList.end(), [](const FeedRow* row) { return !row->isHidden(); }));
+    const double listHeight = std::max(double(content.height()), kRowHeight * shown);
+    const bool scrolls = listHeight > content.height();
+    const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
+    list->resize(int(rowWidth), int(listHeight));
+    if (rows) {
+        placeRows();
+    } else if (!rowsPending) {
+        rowsPending = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    if (headerMoved)
+        update();  // the line under the header moves with it
+}
+
+void FlightFeedPanel::placeRows()
+{
+    rowsPending = false;
     int i = 0;
     for (FeedRow* row : rowList) {
         if (row->isHidden())
             continue;
-        place(row, 0, kRowHeight * i, content.width(), kRowHeight);
+        place(row, 0, kRowHeight * i, list->width(), kRowHeight);
         ++i;
     }
-    const double listHeight = std::max(double(content.height()), kRowHeight * i);
-    const bool scrolls = listHeight > content.height();
-    const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
-    if (scrolls)
-        for (FeedRow* row : rowList)
-            if (!row->isHidden())
-                place(row, 0, row->y(), rowWidth, kRowHeight);
-    list->resize(int(rowWidth), int(listHeight));
-    update();
+}
+
+void FlightFeedPanel::placeRowsIfPending()
+{
+    if (rowsPending)
+        placeRows();
+}
+
+bool FlightFeedPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        placeRowsIfPending();
+    return QWidget::event(event);
+}
+
+void FlightFeedPanel::frame()
+{
+    const double now = clock.monotonicNow();
+    bool flashing = false;
+    for (FeedRow* row : rowList)
+        flashing = row->stepFlash(now) || flashing;
+    if (flashing)
+        link->requestFrame();
+    if (durationsDue) {
+        durationsDue = false;
+        refreshDurations();
+    }
 }
 
 void FlightFeedPanel::resizeEvent(QResizeEvent*)

@@ -13,8 +13,10 @@
 #include "home/core/FlightHomeViews.h"
 #include "kit/FlippedView.h"
 
+class DisplayLink;
 class FlightClock;
 class FlightRelayDot;
+class ViewSight;
 class KitLabel;
 class QScrollArea;
 class WrappingLabel;
@@ -56,7 +58,11 @@ public:
     KitLabel* phase;
     KitLabel* route;
     KitLabel* duration;
-    double flashOpacity = 0;
+    // The update flash: the wash's alpha now (0 to 255) and when the flash started.
+    int flashAlpha = 0;
+    std::optional<double> flashStarted;
+    // Moves the flash on to monotonic time `now`, repainting only when its wash changed; false once it is over.
+    bool stepFlash(double now);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -110,6 +116,9 @@ public:
     void selectPlacement(const QString& raw);
     // The 0.4 s duration pass over every row, hidden ones included.
     void refreshDurations();
+    // Places the rows now, when a change left that for later (it is otherwise done once the events of a burst
+    // are in, before the next paint).
+    void placeRowsIfPending();
     bool compact() const;
 
     Placement placement = Placement::automatic;
@@ -135,9 +144,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* event) override;
 
 private:
-    void layoutPanel();
+    // Places the header, notice, list and empty state; the rows too unless `rows` is false (then later).
+    void layoutPanel(bool rows = true);
+    void placeRows();
+    // One display frame: flashes move on and a due duration pass runs, so the feed repaints with the diagram.
+    void frame();
     void showPlacementMenu();
     bool passes(const FeedRow* row) const;
 
@@ -150,4 +164,8 @@ private:
     std::optional<NodeFilter> nodeFilter;
     std::optional<QString> connectionMessage;
     QTimer* timer;
+    DisplayLink* link;
+    ViewSight* sight;
+    bool rowsPending = false;  // rows wait to be placed
+    bool durationsDue = false;  // the duration timer fired; the pass runs on the next frame
 };

@@ -14,6 +14,7 @@
 #include "home/FlightHeaderBar.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
+#include "kit/DisplayLink.h"
 #include "kit/FlightToast.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
@@ -199,11 +200,83 @@ TEST(FlightFeedPanel, CompactHeaderThresholdAndPlacement) {
   EXPECT_FALSE(FlightFeedPanel::placementFromRawValue("top"));
 }
 
+// The paints and moves one widget receives.
+struct RowWatch : QObject {
+  int paints = 0;
+  int moves = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    moves += event->type() == QEvent::Move;
+    return false;
+  }
+};
+
+TEST(FlightFeedPanel, AFlashRepaintsItsRowOnlyWhenItsWashChanges) {
+  ReduceMotionScope motion(false);
+  FeedWorld world;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.panel));
+  world.panel.upsert(call("k"), true);
+  FeedRow* row = world.panel.rows().front();
+  EXPECT_GT(row->flashAlpha, 0);
+  RowWatch watch;
+  row->installEventFilter(&watch);
+  // A second of display frames, the row painted as each one leaves it.
+  for (int i = 0; i < 60; ++i) {
+    world.clock.advance(1.0 / 60);
+    DisplayLink::runFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+  EXPECT_EQ(row->flashAlpha, 0);
+  EXPECT_FALSE(row->flashStarted);
+  EXPECT_GE(watch.paints, 5) << "the wash fades in steps";
+  EXPECT_LE(watch.paints, 19) << "at most once for each of the wash's alpha steps, not on every frame";
+  const int faded = watch.paints;
+  for (int i = 0; i < 10; ++i) {
+    world.clock.advance(1.0 / 60);
+    DisplayLink::runFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+  EXPECT_EQ(watch.paints, faded);
+}
+
+TEST(FlightFeedPanel, RowsArePlacedOnceABurstOfEventsIsIn) {
+  FeedWorld world;
+  world.panel.upsert(call("first"), false);
+  QCoreApplication::sendPostedEvents(&world.panel, QEvent::LayoutRequest);
+  FeedRow* first = world.panel.rows().front();
+  RowWatch watch;
+  first->installEventFilter(&watch);
+  for (int i = 0; i < 20; ++i) world.panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  EXPECT_EQ(watch.moves, 0) << "nothing moves while the burst comes in";
+  QCoreApplication::sendPostedEvents(&world.panel, QEvent::LayoutRequest);
+  EXPECT_EQ(watch.moves, 1);
+  EXPECT_EQ(first->y(), 20 * 50);
+}
+
+TEST(FlightFeedPanel, TheDurationPassWaitsWhileThePanelIsOutOfSight) {
+  FeedWorld world;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.panel));
+  FlightFeedItem item = call("k");
+  item.startedAt = world.clock.wall;
+  world.panel.upsert(item, false);
+  FeedRow* row = world.panel.rows().front();
+  const QString shown = row->duration->text();
+  world.panel.hide();
+  world.clock.advance(3);
+  DisplayLink::runFrame();
+  EXPECT_EQ(row->duration->text(), shown);
+  world.panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.panel));
+  DisplayLink::runFrame();
+  EXPECT_NE(row->duration->text(), shown) << "a pass runs once the panel is seen again";
+}
+
 TEST(FlightFeedPanel, AScrolledListKeepsItsRowInPlace) {
   FeedWorld world;
   FlightFeedPanel& panel = world.panel;
   panel.resize(360, 300);
   for (int i = 0; i < 20; ++i) panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  QCoreApplication::sendPostedEvents(&panel, QEvent::LayoutRequest);  // the burst is in: the rows are placed
   QScrollBar* bar = panel.scroll->verticalScrollBar();
   bar->setValue(175);  // c15's row starts at 150, 25 pt above the top
   const double before = panel.rows()[5]->y() - bar->value();

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 
 using namespace testing_support;
 
@@ -434,4 +436,43 @@ TEST_F(RelayPolling, EarlySnapshotAndSandboxStreamRestart) {
                                       "receiveTopology"}));
   EXPECT_GT(service.streamGeneration(), generation);
   EXPECT_EQ(relay.requests(kTopology).size(), 3u) << "the restarted stream takes its snapshot at once";
+}
+
+// The fake relay's made-up stream (for benchmarks and demos) plays by the relay's rules: each call's phases
+// arrive once, in order, page after page on the cursor, and a poll with nothing due waits for the next event.
+TEST_F(RelayPolling, TheFakeRelaysMadeUpStreamDeliversEveryPhaseOnceAndInOrder) {
+  const QJsonArray routes{QJsonObject{{"conversationId", "v1"}, {"bindingId", "b1"}, {"linkId", "l1"},
+                                      {"clientId", "c1"}, {"machineId", "m-self"}}};
+  FakeRelay relay(QJsonObject{
+      {"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())})}},
+      {"event_stream", QJsonObject{{"calls_per_second", 20}, {"span_ms", 100}, {"phases", QJsonArray{"received", "started", "returned"}},
+                                   {"routes", routes}}}});
+  pointAt(relay);
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  for (int poll = 0; poll < 40 && owner.events.size() < 9; ++poll) {
+    ASSERT_TRUE(refreshUntil("topologyStreamRecovered")) << "poll " << poll;
+  }
+  ASSERT_GE(owner.events.size(), 9u);
+  QHash<QString, QStringList> phases;
+  QSet<QString> ids;
+  double last = 0;
+  for (const RecordingOwner::Event& e : owner.events) {
+    EXPECT_FALSE(ids.contains(e.event.value("id").toString())) << "each event once";
+    ids.insert(e.event.value("id").toString());
+    phases[e.event.value("callId").toString()] << e.event.value("phase").toString();
+    const double at = *readInternetDateTime(e.event.value("ts").toString());
+    EXPECT_GE(at, last) << "in time order";
+    last = at;
+  }
+  // A call the stream was already into when the client joined shows its later phases only.
+  const QStringList order{"received", "started", "returned"};
+  for (auto it = phases.cbegin(); it != phases.cend(); ++it) {
+    const qsizetype first = order.indexOf(it->front());
+    ASSERT_GE(first, 0) << it.key().toStdString();
+    EXPECT_EQ(*it, order.mid(first, it->size())) << it.key().toStdString();
+  }
+  // Every poll after the first names the cursor of the page before.
+  const auto polls = relay.requests(kEvents);
+  ASSERT_GE(polls.size(), 2u);
+  EXPECT_TRUE(polls[1].value("query").toString().contains("cursor=t"));
 }

@@ -386,3 +386,42 @@ TEST(TopologyPackets, LongRunKeepsEveryTableBounded)
 }
 
 }  // namespace
+
+namespace {
+
+// Without motion the picture stands still between events: the frames may stop, and the model says when the
+// still picture changes by itself.
+TEST(TopologyPackets, AStillPictureKnowsWhenItNextChangesByItself)
+{
+  Traffic t;
+  t.motion = false;
+  t.frames(8);  // the idle ripples of the first frame are gone
+  EXPECT_FALSE(t.diagram->animating());
+  ASSERT_TRUE(t.diagram->nextStillChange());
+  EXPECT_GT(*t.diagram->nextStillChange(), t.media + 60) << "nothing but the next local day";
+
+  // An event flashes both cards: frames are needed until the flashes are gone.
+  t.event("k1", "received");
+  EXPECT_TRUE(t.diagram->animating());
+  t.frames(0.7);
+  EXPECT_FALSE(t.diagram->animating());
+  // The event rate shown under the hub drops when the event leaves its five seconds.
+  const std::optional<double> next = t.diagram->nextStillChange();
+  ASSERT_TRUE(next);
+  EXPECT_NEAR(*next, t.media - 0.7 + 5, 0.05);
+
+  // A folder write counts as recent for eight seconds.
+  t.frames(5);
+  t.diagram->recordCompletedWrite("bind-1", "w1", t.wall);
+  ASSERT_TRUE(t.diagram->nextStillChange());
+  EXPECT_NEAR(*t.diagram->nextStillChange(), t.media + 8, 0.05);
+
+  // With motion the hub turns: always animating; so with an open drawer, whose figures tick.
+  t.motion = true;
+  EXPECT_TRUE(t.diagram->animating());
+  t.motion = false;
+  t.diagram->selected = t.diagram->nodes().front();
+  EXPECT_TRUE(t.diagram->animating());
+}
+
+}  // namespace

@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "KitTestSupport.h"
 #include "TopologyTestSupport.h"
+#include "kit/DisplayLink.h"
 #include "kit/KitColor.h"
+#include "kit/PaintProbe.h"
 #include "kit/core/FlightTheme.h"
 #include "topology/FlightTopology.h"
 
@@ -83,6 +86,25 @@ class TopologyView : public ::testing::Test {
   void startCall(const QString& call)
   {
     model->receive("c1", "b-site", "read", "received", std::nullopt, "", call, std::nullopt, world.wall);
+  }
+
+  // Display frames 1/60 s apart on the world's clock.
+  void frames(int count)
+  {
+    for (int i = 0; i < count; ++i) {
+      world.advance(1.0 / 60);
+      DisplayLink::runFrame();
+    }
+  }
+
+  PaintProbe::Record measure()
+  {
+    PaintProbe probe(*view);
+    {
+      QPainter painter(&probe);
+      view->draw(painter);
+    }
+    return probe.take();
   }
 
   TopologyWorld world;
@@ -255,6 +277,148 @@ TEST_F(TopologyView, AHiddenWindowDrawsNoFramesAndHoldsNoPackets)
   view->show();
   view->showMinimized();
   EXPECT_FALSE(view->animationVisible());
+}
+
+// The region of every paint a widget receives.
+struct PaintRegions : QObject {
+  std::vector<QRegion> regions;
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::Paint)
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+TEST_F(TopologyView, AHiddenWindowsClockIsStopped)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  EXPECT_TRUE(view->displayLink().isTicking());
+  view->hide();
+  EXPECT_FALSE(view->displayLink().isTicking());
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  EXPECT_TRUE(view->displayLink().isTicking());
+  view->showMinimized();
+  EXPECT_FALSE(view->displayLink().isTicking());
+}
+
+TEST_F(TopologyView, AFrameWithNothingChangedPaintsNothingAndStillFramesStop)
+{
+  world.motion = false;
+  show();
+  load(fixtureSnapshot("diagram"));
+  frames(3);
+  PaintRegions painted;
+  view->installEventFilter(&painted);
+  frames(30);
+  EXPECT_TRUE(painted.regions.empty());
+  EXPECT_FALSE(view->displayLink().isRunning()) << "nothing moves: the frames stop";
+
+  // A call flashes both of its cards: frames come again, paint round the two cards only, and stop once the
+  // flashes have faded.
+  startCall("k-still");
+  EXPECT_TRUE(view->displayLink().isTicking());
+  frames(50);
+  ASSERT_FALSE(painted.regions.empty());
+  QRegion all;
+  for (const QRegion& r : painted.regions)
+    all += r;
+  EXPECT_TRUE(all.intersects(QRectF(drawn("x-a1b2").rect.x, drawn("x-a1b2").rect.y, 10, 10).toRect()));
+  EXPECT_LT(all.boundingRect().width() * all.boundingRect().height(), view->width() * view->height());
+  painted.regions.clear();
+  frames(10);
+  EXPECT_TRUE(painted.regions.empty());
+  EXPECT_FALSE(view->displayLink().isRunning());
+}
+
+TEST_F(TopologyView, AtRestOnlyWhatMovesIsRepainted)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  frames(3);
+  PaintRegions painted;
+  view->installEventFilter(&painted);
+  frames(20);
+  ASSERT_GE(painted.regions.size(), 15u) << "the hub turns on every frame";
+  for (const QRegion& region : painted.regions) {
+    qint64 area = 0;
+    for (const QRect& r : region)
+      area += qint64(r.width()) * r.height();
+    EXPECT_LT(area, qint64(view->width()) * view->height() / 2);
+  }
+}
+
+// The largest difference of one colour channel between two pictures of the same size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return largest;
+}
+
+// Each frame repaints only where the measured picture changed: the picture on screen, painted again there, must
+// be the next picture painted whole, through packets, hovers, failures, relay states and motion switches. Qt draws
+// a stroke thinner than a pixel that crosses the edge of the clip a shade differently (up to 2 of 255 where it
+// crosses); anything left over from an earlier picture differs by far more.
+TEST_F(TopologyView, PartialRepaintsMatchAFreshPicture)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+  } steps[] = {
+      {"the hub turns", [&] { world.run(*model, 1.0 / 60); }},
+      {"a call leaves its client", [&] { startCall("k-1"); }},
+      {"the packet travels", [&] { world.run(*model, 0.2); }},
+      {"it orbits the hub", [&] { world.run(*model, 0.5); }},
+      {"another call and a second on its lane", [&] {
+         startCall("k-2");
+         startCall("k-3");
+         world.run(*model, 1.0 / 60);
+       }},
+      {"the pointer enters a card", [&] { QTest::mouseMove(view.get(), centre(drawn("m-build"))); }},
+      {"the hover fades in", [&] { world.run(*model, 0.05); }},
+      {"a relay failure", [&] {
+         model->receive("c1", "b-site", "read", "error", QStringLiteral("relay"), "", "k-1", std::nullopt, world.wall);
+       }},
+      {"shards spread", [&] { world.run(*model, 0.3); }},
+      {"the relay reconnects", [&] { view->setRelayState(FlightRelayState::reconnecting); }},
+      {"and is back", [&] { view->setRelayState(FlightRelayState::connected); }},
+      {"motion is switched off", [&] {
+         startCall("k-4");
+         world.run(*model, 0.1);
+         world.motion = false;
+         view->motionChanged();
+       }},
+      {"the flashes fade", [&] { world.run(*model, 0.3); }},
+  };
+  QImage screen = image();
+  PaintProbe::Record shown = measure();
+  for (const Step& step : steps) {
+    step.apply();
+    const PaintProbe::Record next = measure();
+    const std::vector<QRect> changed = PaintProbe::coveringRects(PaintProbe::difference(shown, next), 6);
+    {
+      QPainter painter(&screen);
+      for (const QRect& r : changed) {
+        painter.setClipRect(r);
+        view->draw(painter);
+      }
+    }
+    const QImage fresh = image();
+    EXPECT_LE(largestDifference(screen, fresh), 2) << step.change;
+    screen = image();
+    shown = measure();
+  }
 }
 
 TEST_F(TopologyView, ClicksOpenCloseAndSelectRows)

@@ -17,6 +17,8 @@
 #include <map>
 #include <cmath>
 
+#include "kit/DisplayLink.h"
+#include "kit/ViewSight.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
@@ -38,6 +40,13 @@ QPointF qp(KitPoint p)
 QRectF qr(const KitRect& r)
 {
   return {r.x, r.y, r.width, r.height};
+}
+
+// The age of an effect made at `time` in a picture of moment `now`: an effect made after the frame's moment (by an
+// event between two frames) shows as just begun.
+double ageAt(double time, double now)
+{
+  return std::max(now - time, 0.0);
 }
 
 QPen pen(const QColor& c, double width)
@@ -113,6 +122,15 @@ int arcPieceCount(const QPainter& p, double radius, double sweep)
 
 using Pieces = QVarLengthArray<QLineF, 128>;
 
+// A straight line in pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped
+// frame, a card's side) falls out of Qt's quick line rasteriser and costs about a hundred times more.
+void appendLine(Pieces& lines, const QPainter& p, const QLineF& line)
+{
+  const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
+  for (int k = 0; k < n; ++k)
+    lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+}
+
 // Strokes gathered by pen, drawn with one pen change and one call each: a hundred packets' tails and orbit arcs
 // are seven hundred short strokes in a few dozen colours and widths, and the per-stroke pen setup cost as much
 // as the pixels.
@@ -120,12 +138,7 @@ class StrokeBatch {
 public:
   void add(const QPainter& p, const QColor& colour, double width, const QLineF& line)
   {
-    // In pieces of at most 22 device pixels: a longer wide line (a fast packet's tail step, a skipped frame)
-    // falls out of Qt's quick line rasteriser and costs about a hundred times more.
-    Pieces& lines = pieces(colour, width);
-    const int n = std::clamp(int(std::ceil(line.length() * p.deviceTransform().m11() / 22)), 1, 64);
-    for (int k = 0; k < n; ++k)
-      lines.append(n == 1 ? line : QLineF(line.pointAt(double(k) / n), line.pointAt(double(k + 1) / n)));
+    appendLine(pieces(colour, width), p, line);
   }
 
   // The pieces drawn with this pen, to add to.
@@ -211,6 +224,25 @@ void strokeArc(QPainter& p, QPointF centre, double radius, double from, double t
   p.drawLines(lines.constData(), int(lines.size()));
 }
 
+// A rounded rectangle's outline in pieces, its sides straight and its corners arcs: Qt strokes a rounded
+// rectangle through its general path filler, which at scale 2 hands every flashing card's outline to its thread
+// pool on every frame.
+void strokeRoundedRect(QPainter& p, const QRectF& r, double radius)
+{
+  const double k = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+  const double l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+  Pieces lines;
+  appendLine(lines, p, QLineF(l + k, t, rt - k, t));
+  appendSweep(lines, p, QPointF(rt - k, t + k), k, -kPi / 2, kPi / 2);
+  appendLine(lines, p, QLineF(rt, t + k, rt, b - k));
+  appendSweep(lines, p, QPointF(rt - k, b - k), k, 0, kPi / 2);
+  appendLine(lines, p, QLineF(rt - k, b, l + k, b));
+  appendSweep(lines, p, QPointF(l + k, b - k), k, kPi / 2, kPi / 2);
+  appendLine(lines, p, QLineF(l, b - k, l, t + k));
+  appendSweep(lines, p, QPointF(l + k, t + k), k, kPi, kPi / 2);
+  p.drawLines(lines.constData(), int(lines.size()));
+}
+
 // A stroked circle: Qt's own ellipse for pens of at most one device pixel (its quick thin-line path), pieces for
 // wider ones.
 void strokeCircle(QPainter& p, QPointF centre, double radius)
@@ -221,8 +253,9 @@ void strokeCircle(QPainter& p, QPointF centre, double radius)
     strokeSweep(p, centre, radius, 0, 2 * kPi);
 }
 
-// Qt hands a fill of more than about a hundred device rows to its thread pool, whose wake-up costs more than
-// filling a small area: such an area is filled in bands split on whole device rows, so no seam shows.
+// Qt hands a fill of more than about a hundred spans to its thread pool, whose wake-up costs more than filling a
+// small area; an antialiased rectangle has up to three spans a row. Such an area is filled in bands of 16 device
+// rows, split on whole rows so no seam shows.
 void fillInBands(QPainter& p, const QRectF& rect, const QBrush& brush)
 {
   const QTransform device = p.deviceTransform();
@@ -230,7 +263,7 @@ void fillInBands(QPainter& p, const QRectF& rect, const QBrush& brush)
     p.fillRect(rect, brush);
     return;
   }
-  constexpr int kRows = 64;
+  constexpr int kRows = 16;
   const auto toDevice = [&](double y) { return y * device.m22() + device.dy(); };
   const auto fromDevice = [&](double y) { return (y - device.dy()) / device.m22(); };
   const double bottom = toDevice(rect.bottom());
@@ -260,11 +293,18 @@ const QFont& monoFont(double points, KitWeight weight)
   return found->second;
 }
 
-QFont withSpacing(QFont font, double kerning)
+// A made-once font with letter spacing added, made once too.
+const QFont& withSpacing(const QFont& font, double kerning)
 {
-  if (kerning != 0)
-    font.setLetterSpacing(QFont::AbsoluteSpacing, kerning);
-  return font;
+  static std::map<std::pair<const QFont*, double>, QFont> made;
+  auto found = made.find({&font, kerning});
+  if (found == made.end()) {
+    QFont spaced = font;
+    if (kerning != 0)
+      spaced.setLetterSpacing(QFont::AbsoluteSpacing, kerning);
+    found = made.emplace(std::pair{&font, kerning}, spaced).first;
+  }
+  return found->second;
 }
 
 // Text in a rectangle, one line, cut with an ellipsis as asked.
@@ -282,7 +322,7 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, const QFont&
 } // namespace
 
 FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, QWidget* parent)
-    : QWidget(parent), model_(model), defaults_(defaults)
+    : QWidget(parent), model_(model), defaults_(defaults), frameTime_(model.mediaNow())
 {
   // Before anything here makes Qt build the standard interface for this view.
   static const bool factoryInstalled = [] {
@@ -295,12 +335,13 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(QStringLiteral("拓扑图"));
   model_.setAnimationVisibility([this] { return animationVisible(); });
-  model_.onNeedsDisplay = [this] { update(); };
+  model_.onNeedsDisplay = [this] { pictureChanged(); };
   model_.setViewSize(width(), height());
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setInterval(1000 / 60);
-  connect(&timer_, &QTimer::timeout, this, &FlightTopology::frame);
-  timer_.start();
+  link_ = new DisplayLink(this, [this] { frame(); });
+  link_->onSightChanged = [this](bool seen) { sightChanged(seen); };
+  link_->setRunning(true);
+  stillWake_.setSingleShot(true);
+  connect(&stillWake_, &QTimer::timeout, this, [this] { link_->requestFrame(); });
   // Their background fills the view with an opaque colour.
   stillLayer_.setOpaque(true);
   stillLayer_.setKeepsSettledKeysOnly(true);  // composed straight into the view while a fade runs
@@ -310,7 +351,7 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
 
 FlightTopology::~FlightTopology()
 {
-  timer_.stop();
+  delete link_;  // before the widget's own teardown hides it and the link would call back into this view
   model_.setAnimationVisibility([] { return false; });
   model_.onNeedsDisplay = nullptr;
 }
@@ -322,30 +363,110 @@ bool FlightTopology::usesDarkAppearance() const
 
 bool FlightTopology::animationVisible() const
 {
-  const QWidget* top = window();
-  if (!top || !top->isVisible() || top->isMinimized())
+  if (!link_->viewCanBeSeen())
     return false;
-  if (const QWindow* handle = top->windowHandle(); !handle || !handle->isExposed())
-    return false;
-  return isVisible() && !visibleRegion().isEmpty();
+  // Some of the view within every ancestor's bounds (Qt's visibleRegion would also subtract the views above it,
+  // at a cost the frame step pays 60 times a second).
+  return ViewSight::someOfItShows(*this);
 }
 
 void FlightTopology::motionChanged()
 {
   model_.motionChanged();
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::setRelayState(FlightRelayState state)
 {
   model_.setRelayState(state);
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::frame()
 {
   // The model asks this view unless a tool rendering offscreen answers for it.
+  steppingFrame_ = true;
   model_.tick(model_.animationVisible());
+  steppingFrame_ = false;
+  frameTime_ = model_.mediaNow();
+  showFrame();
+  // While nothing moves the frames stop: a change of the model asks for the next one, and so does the moment the
+  // still picture changes by itself.
+  const bool moving = model_.animating() || !carried_.isEmpty();
+  link_->setRunning(moving);
+  const std::optional<double> next = moving ? std::nullopt : model_.nextStillChange();
+  if (next)
+    stillWake_.start(std::max(0, int(std::ceil((*next - frameTime_) * 1000))) + 1);
+  else
+    stillWake_.stop();
+}
+
+void FlightTopology::showFrame()
+{
+  frameScene_ = scene(frameTime_);
+  if (wholeFramesLeft_ > 0) {
+    // Busy: nearly everything changes on every frame, so measuring would only add to painting it all.
+    --wholeFramesLeft_;
+    shown_ = PaintProbe::Record();
+    partBounds_.clear();
+    carried_ = QRegion();
+    frameRects_ = {rect()};
+    repaint(rect());
+    frameRects_.clear();
+    frameScene_.reset();
+    return;
+  }
+  if (!probe_ || !probe_->standsFor(*this))
+    probe_ = std::make_unique<PaintProbe>(*this);
+  {
+    QPainter painter(probe_.get());
+    paint(painter, *frameScene_);
+  }
+  PaintProbe::Record next = probe_->take();
+  const bool compared = !shown_.isEmpty();
+  std::vector<QRect> changed = PaintProbe::difference(shown_, next);
+  for (const QRect& r : carried_)
+    changed.push_back(r);
+  probe_->recycle(std::move(shown_));
+  shown_ = std::move(next);
+  partBounds_ = PaintProbe::partBounds(shown_);
+  carried_ = QRegion();
+  if (changed.empty()) {
+    frameScene_.reset();
+    return;
+  }
+  // Painted at once, so nothing changes the model between the measured picture and the painted one.
+  frameRects_ = PaintProbe::coveringRects(changed, kMostFrameRects);
+  qint64 area = 0;
+  for (const QRect& r : frameRects_)
+    area += qint64(r.width()) * r.height();
+  if (compared && area >= qint64(kBusyShare * width() * height()))
+    wholeFramesLeft_ = kWholeFramesWhenBusy;
+  QRegion region;
+  for (const QRect& r : frameRects_)
+    region += r;
+  repaint(region);
+  frameRects_.clear();
+  frameScene_.reset();
+}
+
+void FlightTopology::pictureChanged()
+{
+  // The next frame measures the change; out of sight it comes once the view is seen again. A frame step's own
+  // changes are measured by the frame that made them.
+  if (!steppingFrame_)
+    link_->requestFrame();
+}
+
+void FlightTopology::sightChanged(bool seen)
+{
+  // Out of sight the traffic ends (the frame step's first rule) and the clock stops; back in sight the clock
+  // starts from now, and what the screen shows is not known.
+  model_.tick(false);
+  frameTime_ = model_.mediaNow();
+  shown_ = PaintProbe::Record();
+  if (seen)
+    link_->requestFrame();
 }
 
 QColor FlightTopology::colour(const DynColor& c, double alpha) const
@@ -358,13 +479,55 @@ double FlightTopology::flashFactor(const QString& id, double now) const
   const auto flash = model_.animation().flashes.constFind(id);
   if (flash == model_.animation().flashes.cend())
     return 0;
-  return std::max(1 - (now - flash->time) / FlightPacketEngine::kFlashLife, 0.0);
+  return std::max(1 - ageAt(flash->time, now) / FlightPacketEngine::kFlashLife, 0.0);
 }
 
-void FlightTopology::paintEvent(QPaintEvent*)
+bool FlightTopology::reaches(const QRectF& area) const
+{
+  if (!cullRect_)
+    return true;
+  const double ratio = devicePixelRatioF();
+  return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).intersects(*cullRect_);
+}
+
+bool FlightTopology::part(QPainter& painter, QStringView kind, QStringView id) const
+{
+  PaintProbe::beginPart(painter, kind, id);
+  if (!cullRect_)
+    return true;
+  const auto bounds = partBounds_.find(PaintProbe::partName(kind, id));
+  return bounds != partBounds_.end() && QRectF(bounds->second).intersects(*cullRect_);
+}
+
+double FlightTopology::packetTime(const StarPacket& packet) const
+{
+  return packet.timeoutAt ? std::max(drawTime_, *packet.timeoutAt) : drawTime_;
+}
+
+void FlightTopology::paintEvent(QPaintEvent* event)
 {
   QPainter painter(this);
-  draw(painter);
+  // A frame's rectangles one by one, each under a clip of its own and with only the parts that reach into it.
+  QRegion rest = event->region();
+  if (frameScene_) {
+    const double ratio = devicePixelRatioF();
+    for (const QRect& r : frameRects_) {
+      painter.setClipRect(r);
+      if (!partBounds_.empty())
+        cullRect_ = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+      paint(painter, *frameScene_);
+      cullRect_.reset();
+      rest -= r;
+    }
+  }
+  if (rest.isEmpty())
+    return;
+  // A paint the frames did not ask for (an exposure, a view above this one changing) may show a picture the
+  // model has moved on from: the next frame paints that area again.
+  painter.setClipRegion(rest);
+  draw(painter, frameTime_);
+  carried_ += rest;
+  link_->requestFrame();
 }
 
 void FlightTopology::resizeEvent(QResizeEvent* event)
@@ -417,7 +580,7 @@ std::vector<FlightTopology::StrandGroup> FlightTopology::stillStrands(const Flig
     StrandGroup& group = model_.hovered() == card.id          ? groups[2]
                          : model_.previousHover() == card.id ? groups[1]
                                                               : groups[0];
-    group.alpha = model_.focusAlpha(card.id);
+    group.alpha = model_.focusAlpha(card.id, drawTime_);
     const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     if (!linked.isEmpty()) {
       const QColor fan = colour(accent, 0.38);
@@ -459,7 +622,7 @@ std::vector<FlightTopology::Port> FlightTopology::hubPorts(const FlightLayout& l
 {
   std::vector<Port> ports;
   for (const StarNode& card : layout.nodes) {
-    const double h = model_.focusAlpha(card.id);
+    const double h = model_.focusAlpha(card.id, drawTime_);
     const QStringList linked = linkedRowIds(card, model_.snapshot().links);
     for (const QString& child : linked)
       ports.push_back({qp(curve(card, layout.geometry, child)[3]), h});
@@ -471,26 +634,33 @@ std::vector<FlightTopology::Port> FlightTopology::hubPorts(const FlightLayout& l
 
 void FlightTopology::draw(QPainter& p)
 {
+  draw(p, model_.mediaNow());
+}
+
+void FlightTopology::draw(QPainter& p, double time)
+{
+  paint(p, scene(time));
+}
+
+FlightTopology::Scene FlightTopology::scene(double time)
+{
+  Scene scene;
+  drawTime_ = scene.time = time;
   appearance_ = appearanceOf(this);
   const double W = width(), H = height();
-  const FlightLayout layout = model_.positioned();
-  nodesDrawn_ = layout.nodes;
-  const FlightHub::Geometry& g = layout.geometry;
-  const FlightPacketEngine& anim = model_.animation();
-  const double now = model_.mediaNow();
-  const double alpha = relayAlpha(model_.relayState());
-
+  scene.layout = model_.positioned();
+  const FlightHub::Geometry& g = scene.layout.geometry;
   // The background, the routes' resting strands and the hub's still rings change only with the layout, the
   // appearance, the relay state and focus: one layer, replayed on the frames between. It is composed from layers
   // of its own (the background; the strands of the hovered card, of the card hovered before and of the rest,
   // each faded as one piece), so a hover's fade composes it again without painting a curve.
-  const std::vector<StrandGroup> groups = stillStrands(layout);
-  const std::vector<Port> ports = hubPorts(layout);
+  scene.groups = stillStrands(scene.layout);
+  scene.ports = hubPorts(scene.layout);
   TopologyLayerKey background;
   background << W << H << int(appearance_) << g.centerX << g.centerY << g.radius;
   TopologyLayerKey key = background;
   key << int(model_.relayState());
-  for (const StrandGroup& group : groups) {
+  for (const StrandGroup& group : scene.groups) {
     key << group.alpha << int(group.strands.size());
     for (const Strand& strand : group.strands) {
       for (const KitPoint& point : strand.curve)
@@ -498,60 +668,100 @@ void FlightTopology::draw(QPainter& p)
       key << int(strand.colour.rgba()) << strand.width;
     }
   }
-  for (const Port& port : ports)
+  for (const Port& port : scene.ports)
     key << port.at.x() << port.at.y() << port.alpha;
-  stillLayer_.draw(p, QRectF(0, 0, W, H), key.bytes(), [&](QPainter& q) {
-    backgroundLayer_.draw(q, QRectF(0, 0, W, H), background.bytes(), [&](QPainter& b) { drawBackground(b, layout); });
-    for (const StrandGroup& group : groups) {
-      q.setOpacity(alpha * group.alpha);
-      drawStrands(q, group);
-    }
-    q.setOpacity(alpha);
-    q.setRenderHint(QPainter::Antialiasing);
-    drawHubStill(q, layout, ports);
-  });
+  scene.backgroundKey = background.bytes();
+  scene.stillKey = key.bytes();
+  return scene;
+}
+
+void FlightTopology::paint(QPainter& p, const Scene& scene)
+{
+  // Always under a clip: Qt draws strokes thinner than a device pixel a little differently under one, and the
+  // frames repaint their rectangles under a clip, so every paint takes the same road and a repainted area matches
+  // the rest of the picture pixel for pixel.
+  const bool clipped = p.hasClipping();
+  if (!clipped) {
+    p.save();
+    p.setClipRect(rect());
+  }
+  drawTime_ = scene.time;
+  const double W = width(), H = height();
+  const FlightLayout& layout = scene.layout;
+  nodesDrawn_ = layout.nodes;
+  const FlightHub::Geometry& g = layout.geometry;
+  const FlightPacketEngine& anim = model_.animation();
+  const double now = drawTime_;
+  const double alpha = relayAlpha(model_.relayState());
+  const std::vector<StrandGroup>& groups = scene.groups;
+  const std::vector<Port>& ports = scene.ports;
+
+  // The picture's parts, so a frame measured by a probe compares like with like (see PaintProbe).
+  if (part(p, u"still")) {
+    stillLayer_.draw(p, QRectF(0, 0, W, H), scene.stillKey, [&](QPainter& q) {
+      backgroundLayer_.draw(q, QRectF(0, 0, W, H), scene.backgroundKey, [&](QPainter& b) { drawBackground(b, layout); });
+      for (const StrandGroup& group : groups) {
+        q.setOpacity(alpha * group.alpha);
+        drawStrands(q, group);
+      }
+      q.setOpacity(alpha);
+      q.setRenderHint(QPainter::Antialiasing);
+      drawHubStill(q, layout, ports);
+    });
+  }
   p.setRenderHint(QPainter::Antialiasing);
 
   p.save();
   p.setOpacity(alpha);
   drawRoutes(p, layout);
-  drawHub(p, layout);
+  if (part(p, u"hub"))
+    drawHub(p, layout);
 
   const QPointF centre(g.centerX, g.centerY);
-  for (const auto& glow : anim.afterglows) {
-    p.setPen(pen(colour(glow.color, std::max(1 - (now - glow.time) / 1.4, 0.0) * 0.65), 1.8));
-    strokeArc(p, centre, g.radius, glow.from, glow.to);
+  if (part(p, u"afterglows")) {
+    for (const auto& glow : anim.afterglows) {
+      p.setPen(pen(colour(glow.color, std::max(1 - ageAt(glow.time, now) / 1.4, 0.0) * 0.65), 1.8));
+      strokeArc(p, centre, g.radius, glow.from, glow.to);
+    }
   }
 
-  drawPackets(p, layout);
+  if (part(p, u"packets"))
+    drawPackets(p, layout);
 
-  for (const auto& shard : anim.shards) {
-    const double e = now - shard.time;
-    const double spread = 1 - std::exp(-2.5 * e);
-    const double alpha = std::max((1 - e / 1.1) * 0.9, 0.0);
-    const QColor shardColour = colour(err, alpha);
-    for (int j = 0; j < 18; ++j) {
-      const double theta = 2 * kPi * j / 18;
-      const double d = spread * ((37 * j % 80) + 25) / 2.5;
-      const double s = 0.6 + 0.35 * (j % 4);
-      dots_.draw(p, QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s, shardColour);
+  if (part(p, u"shards")) {
+    for (const auto& shard : anim.shards) {
+      const double e = ageAt(shard.time, now);
+      const double spread = 1 - std::exp(-2.5 * e);
+      const double alpha = std::max((1 - e / 1.1) * 0.9, 0.0);
+      const QColor shardColour = colour(err, alpha);
+      for (int j = 0; j < 18; ++j) {
+        const double theta = 2 * kPi * j / 18;
+        const double d = spread * ((37 * j % 80) + 25) / 2.5;
+        const double s = 0.6 + 0.35 * (j % 4);
+        dots_.draw(p, QPointF(shard.point.x + d * std::cos(theta), shard.point.y + d * std::sin(theta)), s,
+                   shardColour);
+      }
     }
   }
 
   p.save();
   const QRectF band(0, g.top, W, std::max(g.bottom - g.top, 0.0));
-  p.setClipRect(band);
+  p.setClipRect(band, Qt::IntersectClip);  // within the rectangle being repainted
   QSet<QString> drawn;
   for (const StarNode& card : layout.nodes) {
-    drawNode(p, card, card.left ? layout.left.compact : layout.right.compact, band);
+    if (part(p, u"card", card.id))
+      drawNode(p, card, card.left ? layout.left.compact : layout.right.compact, band);
     drawn.insert(card.id);
   }
   for (auto it = cardLayers_.begin(); it != cardLayers_.end();)
     it = drawn.contains(it.key()) ? std::next(it) : cardLayers_.erase(it);
   p.restore();
 
-  drawLabels(p, layout);
+  if (part(p, u"labels"))
+    drawLabels(p, layout);
   p.restore();
+  if (!clipped)
+    p.restore();
 }
 
 void FlightTopology::drawBackground(QPainter& p, const FlightLayout& layout)
@@ -586,14 +796,14 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
 {
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();
-  const double now = model_.mediaNow();
+  const double now = drawTime_;
   const bool motion = model_.motionAllowed();
   p.setBrush(Qt::NoBrush);
   for (const StarNode& card : layout.nodes) {
-    if (!linkedRowIds(card, model_.snapshot().links).isEmpty())
+    if (!part(p, u"route", card.id) || !linkedRowIds(card, model_.snapshot().links).isEmpty())
       continue;  // fans rest in the still layer
     const StarCurve c = curve(card, g, std::nullopt);
-    const double a = model_.focusAlpha(card.id);
+    const double a = model_.focusAlpha(card.id, drawTime_);
     const double f = flashFactor(card.id, now);
     if (f > 0) {
       // A flash brightens the resting strands to a * (0.2 f + rest): one more stroke of the same colour over them,
@@ -633,7 +843,6 @@ void FlightTopology::drawRoutes(QPainter& p, const FlightLayout& layout)
 void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
 {
   const FlightHub::Geometry& g = layout.geometry;
-  const double now = model_.mediaNow();
   const QPointF centre(g.centerX, g.centerY);
   struct Shown {
     const StarPacket* packet;
@@ -646,11 +855,12 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     const StarNode* destination = visibleNode(packet.destinationId(), packet.returning, layout.nodes);
     if (!origin || !destination)
       continue;
-    const std::optional<KitPoint> at = packetPoint(packet, *origin, *destination, g, now);
+    const double moment = packetTime(packet);
+    const std::optional<KitPoint> at = packetPoint(packet, *origin, *destination, g, moment);
     if (!at)
       continue;
     shown.push_back(Shown{&packet, qp(*at)});
-    const DynColor c = packetColour(packet, now);
+    const DynColor c = packetColour(packet, moment);
     if (packet.stage == 1 && !packet.timeoutAt) {
       const double angle = packet.orbitStart + (packet.orbitEnd - packet.orbitStart) *
                                                    std::pow(std::min(packet.t, 1.0), 1.9);
@@ -660,7 +870,7 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
     } else if (packet.timeoutAt) {
       const QPointF pos = shown.back().pos;
       const double angle = std::atan2(pos.y() - centre.y(), pos.x() - centre.x());
-      appendArc(arcs.pieces(colour(c, packetFade(packet, now) * 0.65), 1.8), p, centre, g.radius, angle - 0.9, angle);
+      appendArc(arcs.pieces(colour(c, packetFade(packet, moment) * 0.65), 1.8), p, centre, g.radius, angle - 0.9, angle);
     }
     const std::size_t n = packet.trail.size();
     for (std::size_t k = 1; k < n; ++k) {
@@ -675,8 +885,9 @@ void FlightTopology::drawPackets(QPainter& p, const FlightLayout& layout)
   for (const Shown& s : shown) {
     const StarPacket& packet = *s.packet;
     const QPointF pos = s.pos;
-    const DynColor c = packetColour(packet, now);
-    const double fade = packetFade(packet, now);
+    const double moment = packetTime(packet);
+    const DynColor c = packetColour(packet, moment);
+    const double fade = packetFade(packet, moment);
     if (packet.stage == 2 || packet.stage == 4) {
       const double radius = 2 * std::sin(18 * packet.t) + 6;
       p.setPen(pen(colour(warn, 0.65), 0.9));
@@ -750,7 +961,7 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();
   const FlightRelayState relay = model_.relayState();
-  const double now = model_.mediaNow();
+  const double now = drawTime_;
   const bool motion = model_.motionAllowed();
   const bool dark = usesDarkAppearance();
   const QPointF O(g.centerX, g.centerY);
@@ -838,11 +1049,11 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
 {
   const FlightPacketEngine& anim = model_.animation();
   const FlightRelayState relay = model_.relayState();
-  const double now = model_.mediaNow();
+  const double now = drawTime_;
   const bool motion = model_.motionAllowed();
   const double x = card.rect.x, y = card.rect.y, w = card.rect.width, h = card.rect.height;
   const QRectF rect = qr(card.rect);
-  const double opacity = model_.focusAlpha(card.id) * (relay == FlightRelayState::offline ? 0.45 : 1);
+  const double opacity = model_.focusAlpha(card.id, drawTime_) * (relay == FlightRelayState::offline ? 0.45 : 1);
   const double f = flashFactor(card.id, now);
   const auto flash = anim.flashes.constFind(card.id);
   const DynColor flashColour = flash != anim.flashes.cend() ? flash->color : accent;
@@ -870,10 +1081,8 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
 
   p.setBrush(Qt::NoBrush);
   if (!stillEdge) {
-    QPainterPath shape;
-    shape.addRoundedRect(rect, 8, 8);
     p.setPen(pen(edge, 1));
-    p.drawPath(shape);
+    strokeRoundedRect(p, rect, 8);
   }
   if (card.isGroup) {
     p.restore();
@@ -883,7 +1092,7 @@ void FlightTopology::drawNode(QPainter& p, const StarNode& card, bool compact, c
   if (f > 0) {
     const double grow = 7 * (1 - f);
     p.setPen(pen(colour(flashColour, 0.55 * f), 1));
-    p.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), 8, 8);
+    strokeRoundedRect(p, rect.adjusted(-grow, -grow, grow, grow), 8);
   }
 
   const double yc = compact ? y + h / 2 : y + 17;
@@ -987,12 +1196,15 @@ void FlightTopology::drawCardFace(QPainter& p, const StarNode& card, bool compac
 void FlightTopology::drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text,
                                  const QFont& font, const QColor& colour, Qt::Alignment align)
 {
-  // Captions change a few times a second at most; laying out text is the costly part of drawing them.
+  const QRectF area = rect.adjusted(-4, -4, 4, 4);
+  if (!reaches(area))
+    return;
+  // Captions change a few times a second at most; laying out text is the costly part of drawing them. Their
+  // fonts are the view's made-once fonts, so a font's address names it.
   TopologyLayerKey key;
-  key << text << font.key() << font.letterSpacing() << int(colour.rgba()) << rect.x() << rect.y() << rect.width()
+  key << text << double(quintptr(&font)) << int(colour.rgba()) << rect.x() << rect.y() << rect.width()
       << rect.height() << int(align);
-  captionLayers_[slot].draw(p, rect.adjusted(-4, -4, 4, 4), key.bytes(),
-                            [&](QPainter& q) { drawText(q, rect, text, font, colour, align); });
+  captionLayers_[slot].draw(p, area, key.bytes(), [&](QPainter& q) { drawText(q, rect, text, font, colour, align); });
 }
 
 void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
@@ -1000,7 +1212,7 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();
   const FlightRelayState relay = model_.relayState();
-  const double now = model_.mediaNow();
+  const double now = drawTime_;
   const double cx = g.centerX, cy = g.centerY, r = g.radius;
   const QFont& small = monoFont(10, KitWeight::regular);
   const auto centred = Qt::AlignHCenter;
@@ -1014,7 +1226,7 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
                 *heading, withSpacing(small, 1.2), colour(text3), centred);
 
   const QString cursor = blinkCursor(anim.time, model_.motionAllowed());
-  const QFont statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
+  const QFont& statusFont = withSpacing(monoFont(10.5, KitWeight::medium), 1.6);
   if (layout.nodes.empty() && (relay == FlightRelayState::idle || relay == FlightRelayState::searching)) {
     const bool searching = relay == FlightRelayState::searching;
     const FlightEmptyState texts = emptyStateTexts(searching, cursor);
@@ -1036,22 +1248,27 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
   const std::size_t first = anim.notes.size() > 3 ? anim.notes.size() - 3 : 0;
   for (std::size_t i = first; i < anim.notes.size(); ++i) {
     const auto& note = anim.notes[i];
-    drawText(p, QRectF(cx - 180, cy - r - 34 - 18 * double(i - first), 360, 17), note.label,
-             systemFont(12, KitWeight::medium), colour(note.color, noteAlpha(now - note.time)), centred);
+    const QRectF line(cx - 180, cy - r - 34 - 18 * double(i - first), 360, 17);
+    if (reaches(line.adjusted(-4, -4, 4, 4)))
+      drawText(p, line, note.label, systemFont(12, KitWeight::medium),
+               colour(note.color, noteAlpha(ageAt(note.time, now))), centred);
   }
 
-  for (const auto& [x, lane] : {std::pair{g.leftX, layout.left}, std::pair{g.rightX, layout.right}}) {
-    if (lane.maximumScroll <= 0)
+  for (const FlightHub::LaneLayout* lane : {&layout.left, &layout.right}) {
+    if (lane->maximumScroll <= 0)
       continue;
-    const QRectF fade(x - lane.width / 2 - 4, g.bottom - 30, lane.width + 8, 48);
-    QLinearGradient gradient(fade.topLeft(), fade.bottomLeft());
-    gradient.setColorAt(0, colour(bg0, 0));
-    gradient.setColorAt(1, colour(bg0, 0.95));
-    p.fillRect(fade, gradient);
-    if (lane.hidden >= 1) {
+    const double x = lane == &layout.left ? g.leftX : g.rightX;
+    const QRectF fade(x - lane->width / 2 - 4, g.bottom - 30, lane->width + 8, 48);
+    if (reaches(fade)) {
+      QLinearGradient gradient(fade.topLeft(), fade.bottomLeft());
+      gradient.setColorAt(0, colour(bg0, 0));
+      gradient.setColorAt(1, colour(bg0, 0.95));
+      fillInBands(p, fade, gradient);
+    }
+    if (lane->hidden >= 1) {
       const double y = model_.sandboxPreview() ? g.bottom + 2 : height() - 16;
       drawCaption(p, x < g.centerX ? QStringLiteral("more-left") : QStringLiteral("more-right"),
-                  QRectF(x - lane.width / 2, y, lane.width, 15), moreCardsText(lane.hidden), small, colour(text3),
+                  QRectF(x - lane->width / 2, y, lane->width, 15), moreCardsText(lane->hidden), small, colour(text3),
                   centred);
     }
   }

@@ -2,21 +2,27 @@
 // The topology diagram: a client column, the relay hub and a machine column, composed on every paint
 // from a FlightTopologyModel, with a 60 Hz frame step while the diagram can be seen, pointer and keyboard
 // handling (open, select, reorder, menus) and accessibility elements for its cards and rows.
+// Each frame step measures the next picture (PaintProbe) and repaints only where it differs from the one on
+// screen: nothing when nothing moved, the hub and the moving dots at rest.
 #include <QHash>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "kit/PaintProbe.h"
 #include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
 #include "topology/TopologyDots.h"
 #include "topology/TopologyLayer.h"
 #include "topology/core/FlightTopologyTexts.h"
 
+class DisplayLink;
 class QMenu;
 class QPainter;
 class QSettings;
@@ -53,8 +59,10 @@ class FlightTopology : public QWidget {
   // The tooltip the pointer at `point` shows, as plain text.
   QString tooltipAt(QPointF point) const;
 
-  // Paints the whole diagram (also used to render it into an image).
+  // Paints the whole diagram as it looks now (also used to render it into an image).
   void draw(QPainter& painter);
+  // The frame clock: frames come while the diagram can be seen.
+  const DisplayLink& displayLink() const { return *link_; }
 
   // The menu last shown (for tests; the popup itself is not waited for).
   std::vector<StarMenuItem> lastMenu;
@@ -93,7 +101,29 @@ class FlightTopology : public QWidget {
     QPointF at;
     double alpha;
   };
+  // One display frame: the model's frame step, then a repaint of what changed on screen.
   void frame();
+  void showFrame();
+  void sightChanged(bool seen);
+  // Something the drawing reads changed outside a frame step: the next frame finds what it changed.
+  void pictureChanged();
+  // What a picture is made of beyond the model, worked out once however many rectangles of it are painted.
+  struct Scene {
+    double time = 0;  // the moment shown
+    FlightLayout layout;
+    std::vector<StrandGroup> groups;
+    std::vector<Port> ports;
+    QByteArray backgroundKey;
+    QByteArray stillKey;
+  };
+  Scene scene(double time);
+  void paint(QPainter& painter, const Scene& scene);
+  // Paints the diagram as it is at media time `now`.
+  void draw(QPainter& painter, double now);
+  // Starts a part of the picture; false when the part lies outside the rectangle being repainted.
+  bool part(QPainter& painter, QStringView kind, QStringView id = {}) const;
+  // Whether what is drawn within `area` (view coordinates) can show in the rectangle being repainted.
+  bool reaches(const QRectF& area) const;
   std::vector<StrandGroup> stillStrands(const FlightLayout& layout) const;
   void drawStrands(QPainter& p, const StrandGroup& group);
   std::vector<Port> hubPorts(const FlightLayout& layout) const;
@@ -115,10 +145,28 @@ class FlightTopology : public QWidget {
   void saveOrder(bool left);
   QColor colour(const DynColor& c, double alpha = 1) const;
   double flashFactor(const QString& id, double now) const;
+  // The moment a packet is drawn at: a packet that timed out after the frame's moment has just timed out.
+  double packetTime(const StarPacket& packet) const;
 
   FlightTopologyModel& model_;
   QSettings& defaults_;
-  QTimer timer_;
+  DisplayLink* link_;
+  double frameTime_;  // the media time of the latest frame: paints between frames show that moment
+  double drawTime_ = 0;  // the moment the drawing under way shows
+  bool steppingFrame_ = false;
+  QTimer stillWake_;  // while frames stand still: the moment the picture changes by itself
+  std::unique_ptr<PaintProbe> probe_;  // measures each frame's picture
+  PaintProbe::Record shown_;  // what the screen shows (empty: unknown)
+  QRegion carried_;  // painted outside a frame's request, perhaps from another picture: repainted next frame
+  static constexpr int kMostFrameRects = 6;
+  // A frame that repaints this share of the view or more makes the next frames paint it all without measuring.
+  static constexpr double kBusyShare = 0.6;
+  static constexpr int kWholeFramesWhenBusy = 7;
+  int wholeFramesLeft_ = 0;
+  std::vector<QRect> frameRects_;  // the rectangles the frame under way repaints
+  std::optional<Scene> frameScene_;  // the picture the frame under way measured and paints
+  std::unordered_map<std::uint64_t, QRect> partBounds_;  // device rectangles of the parts of the picture on screen
+  std::optional<QRectF> cullRect_;  // while a frame's rectangle is painted: it, in device pixels
   std::vector<StarNode> nodesDrawn_;
   std::optional<StarNode> dragNode_;
   QPointF dragStart_;

@@ -61,7 +61,7 @@ void FlightTopology::mouseMoveEvent(QMouseEvent* event)
   model_.setHovered(card ? std::optional<QString>(card->id) : std::nullopt);
   if (!card)
     QToolTip::hideText();
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::leaveEvent(QEvent* event)
@@ -69,7 +69,7 @@ void FlightTopology::leaveEvent(QEvent* event)
   QWidget::leaveEvent(event);
   model_.setHovered(std::nullopt);
   QToolTip::hideText();
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::mousePressEvent(QMouseEvent* event)
@@ -110,7 +110,7 @@ void FlightTopology::dragTo(QPointF point)
   if (!ids)
     return;
   (d.left ? model_.leftOrder : model_.rightOrder) = *ids;
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::saveOrder(bool left)
@@ -130,7 +130,7 @@ void FlightTopology::mouseReleaseEvent(QMouseEvent* event)
   if (draggingNode_) {
     saveOrder(d.left);
     draggingNode_ = false;
-    update();
+    pictureChanged();
     return;
   }
   const QPointF point = event->position();
@@ -186,7 +186,7 @@ void FlightTopology::openNode(const StarNode& card)
     if (model_.onSelectNode)
       model_.onSelectNode(kindOf(card), card.id);
   }
-  update();
+  pictureChanged();
 }
 
 void FlightTopology::closeDrawer()
@@ -201,7 +201,7 @@ void FlightTopology::closeDrawer()
     model_.onDrawerChanged();
   if (model_.onClear)
     model_.onClear();
-  update();
+  pictureChanged();
 }
 
 QMenu* FlightTopology::buildMenu(const std::vector<StarMenuItem>& items, QWidget* parent)
@@ -253,14 +253,14 @@ void FlightTopology::performMenuItem(const StarMenuItem& item)
     model_.drawer().hidden = false;
     if (model_.onDrawerChanged)
       model_.onDrawerChanged();
-    update();
+    pictureChanged();
   } else {
     const auto ids = movedIds(columnIds(nodes, node->left), node->id, item.action == QLatin1String("up") ? -1 : 1);
     if (!ids)
       return;
     (node->left ? model_.leftOrder : model_.rightOrder) = *ids;
     saveOrder(node->left);
-    update();
+    pictureChanged();
   }
 }
 
@@ -279,5 +279,5 @@ void FlightTopology::wheelEvent(QWheelEvent* event)
   const double delta = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 8.0;
   // A wheel turned towards the user (negative delta) shows the cards further down.
   model_.scrollWheel(event->position().x(), -delta);
-  update();
+  pictureChanged();
 }

@@ -1,8 +1,11 @@
 #include "topology/TopologyLayer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
+
+#include "kit/PaintProbe.h"
 
 void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray& key,
                          const std::function<void(QPainter&)>& paint)
@@ -23,6 +26,11 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   where << pixels.x() << pixels.y() << pixels.width() << pixels.height() << scale << device.m22() << device.dx()
         << device.dy();
   full += where.bytes();
+  if (PaintProbe::isProbe(target)) {
+    // Measured, not painted: the layer is one call, its key the fingerprint. Its own state stays as it was.
+    PaintProbe::addCall(target, (Fingerprint() << QByteArrayView(full)).result(), pixels);
+    return;
+  }
   const bool unsettled = settledOnly_ && full != key_ && full != lastKey_;
   lastKey_ = full;
   if (unsettled) {
@@ -31,9 +39,18 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
     target.restore();
     return;
   }
-  if (full != key_ || image_.isNull()) {
-    if (image_.size() != pixels.size())
-      image_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);  // else reused: no new pages to touch
+  // An opaque layer is kept in the target's own format where that is one Qt blits as it is (a window's backing
+  // store has no alpha channel): replaying it is then a copy of lines, not a blend of every pixel in Qt's span
+  // blender, which also wakes its thread pool.
+  const QImage::Format format = opaque_ && target.paintEngine() && target.paintEngine()->paintDevice() &&
+                                        target.paintEngine()->paintDevice()->devType() == QInternal::Image &&
+                                        static_cast<QImage*>(target.paintEngine()->paintDevice())->format() ==
+                                            QImage::Format_RGB32
+                                    ? QImage::Format_RGB32
+                                    : QImage::Format_ARGB32_Premultiplied;
+  if (full != key_ || image_.isNull() || image_.format() != format) {
+    if (image_.size() != pixels.size() || image_.format() != format)
+      image_ = QImage(pixels.size(), format);  // else reused: no new pages to touch
     if (!opaque_)
       image_.fill(Qt::transparent);  // an opaque layer's painting covers every pixel
     image_.setDevicePixelRatio(scale);

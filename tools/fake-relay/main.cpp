@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
@@ -17,14 +18,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fake-relay SCENARIO [--log FILE]\n");
     return 2;
   }
-  fake_relay::Scenario scenario;
+  std::unique_ptr<fake_relay::RelayServer> made;
   try {
-    scenario = fake_relay::loadScenario(arguments[1]);
+    made = std::make_unique<fake_relay::RelayServer>(fake_relay::loadScenario(arguments[1]),
+                                                     arguments.size() == 4 ? arguments[3] : QString());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fake-relay: %s\n", error.what());
     return 2;
   }
-  fake_relay::RelayServer server(std::move(scenario), arguments.size() == 4 ? arguments[3] : QString());
+  fake_relay::RelayServer& server = *made;
   if (!server.listen()) {
     std::fprintf(stderr, "fake-relay: cannot listen on 127.0.0.1\n");
     return 1;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace fake_relay {
 namespace {
@@ -78,6 +79,7 @@ std::optional<Request> takeRequest(QByteArray& buffer) {
 RelayServer::RelayServer(Scenario scenario, QString logPath)
     : scenario_(std::move(scenario)), logPath_(std::move(logPath)) {
   devScenario_ = scenario_.devScenarios.first().toObject().value("id").toString();
+  if (!scenario_.eventStream.isEmpty()) stream_ = std::make_unique<EventStream>(scenario_.eventStream, now());
   connect(&server_, &QTcpServer::newConnection, this, &RelayServer::accept);
 }
 
@@ -129,6 +131,7 @@ QJsonObject RelayServer::answerFor(const Request& request) {
   if (auto answer = routeAnswer(request)) return *answer;
   if (request.path == "/__dev/command" && request.method == "POST") return devCommand(request);
   if (request.path == "/__dev/control") return devControl(request);
+  if (stream_ && request.path == "/api/desktop/events" && request.method == "GET") return streamAnswer(request);
   return jsonAnswer(404, QJsonObject{{"error", "not found"}});
 }
 
@@ -181,6 +184,24 @@ QJsonObject RelayServer::devControl(const Request& request) {
   return jsonAnswer(200, QJsonObject{{"rate", rate_}, {"scenarios", scenario_.devScenarios}, {"scenario", devScenario_}});
 }
 
+QJsonObject RelayServer::streamAnswer(const Request& request) {
+  const QUrlQuery query(QString::fromUtf8(request.query));
+  const qint64 now = stream_->elapsed(this->now());
+  // Without a cursor the stream starts now; a long poll waits for the next event, at most its "wait" seconds.
+  const qint64 after = EventStream::cursorTime(query.queryItemValue("cursor")).value_or(now);
+  const qint64 waitMs = qint64(query.queryItemValue("wait").toDouble() * 1000);
+  qint64 until = now;
+  qint64 hold = 0;
+  if (stream_->events(after, now).isEmpty()) {
+    until = std::min(stream_->nextEventAfter(after), now + waitMs);
+    hold = std::max<qint64>(0, until - now);
+  }
+  // The page is made when it is sent: the events up to the moment the hold ends.
+  QJsonObject answer{{"stream_after", double(after)}, {"stream_until", double(until)}};
+  if (hold > 0) answer.insert("hold_ms", double(hold));
+  return answer;
+}
+
 void RelayServer::play(QTcpSocket* socket, const QJsonObject& answer) {
   QPointer<QTcpSocket> target(socket);
   const auto respond = [this, target, answer] {
@@ -204,7 +225,13 @@ void RelayServer::play(QTcpSocket* socket, const QJsonObject& answer) {
       headers += "Location: " + answer.value("redirect").toString().toUtf8() + "\r\n";
     }
     QByteArray body;
-    if (answer.contains("json")) {
+    if (answer.contains("stream_until")) {
+      const qint64 until = qint64(answer.value("stream_until").toDouble());
+      const QJsonObject page{{"cursor", EventStream::cursorAt(until)},
+                             {"events", stream_->events(qint64(answer.value("stream_after").toDouble()), until)}};
+      body = QJsonDocument(page).toJson(QJsonDocument::Compact);
+      headers += "Content-Type: application/json\r\n";
+    } else if (answer.contains("json")) {
       const QJsonValue json = withTimes(answer.value("json"), now());
       body = json.isObject()  ? QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact)
              : json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)

@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <memory>
 #include <optional>
+
+#include "event_stream.hpp"
 
 class QTcpSocket;
 
@@ -39,6 +42,8 @@ class RelayServer : public QObject {
   std::optional<QJsonObject> routeAnswer(const Request& request);
   QJsonObject devCommand(const Request& request);
   QJsonObject devControl(const Request& request);
+  // The made-up event stream's page for a long poll, or a wait until its next event is due.
+  QJsonObject streamAnswer(const Request& request);
   void play(QTcpSocket* socket, const QJsonObject& answer);
   QDateTime now() const;
 
@@ -48,6 +53,7 @@ class RelayServer : public QObject {
   QHash<QString, int> routeCounts_;
   QString rate_ = QStringLiteral("normal");
   QString devScenario_;
+  std::unique_ptr<EventStream> stream_;
 };
 
 }  // namespace fake_relay

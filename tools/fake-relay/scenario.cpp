@@ -24,6 +24,7 @@ Scenario loadScenario(const QString& path) {
   scenario.routes = root.value("routes").toArray();
   scenario.devCommands = root.value("dev_commands").toArray();
   scenario.devScenarios = root.value("dev_scenarios").toArray();
+  scenario.eventStream = root.value("event_stream").toObject();
   if (scenario.devScenarios.isEmpty()) {
     scenario.devScenarios.append(QJsonObject{{"id", "default"}, {"label", "默认"}});
   }

@@ -10,7 +10,9 @@
 //   "dev_commands": [                       POST /__dev/command {"arguments": [...]}, matched on the arguments;
 //     {"argv": ["pairing-account"], "answers": [ <answer>, ... ]}     unscripted ones get 400
 //   ],
-//   "dev_scenarios": [{"id": "calm", "label": "平稳"}]   what /__dev/control offers; the first is active
+//   "dev_scenarios": [{"id": "calm", "label": "平稳"}],  what /__dev/control offers; the first is active
+//   "event_stream": {...}                   GET /api/desktop/events made up as time passes (event_stream.hpp),
+//                                           when no route answers that path
 // }
 //
 // Routes are matched first, so they can also replace the built-in "/__dev/command" and "/__dev/control";
@@ -39,6 +41,7 @@ struct Scenario {
   QJsonArray routes;
   QJsonArray devCommands;
   QJsonArray devScenarios;
+  QJsonObject eventStream;  // empty without one
 };
 
 // Throws std::runtime_error when the file cannot be read or is no JSON object.

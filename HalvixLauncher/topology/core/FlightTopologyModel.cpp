@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -204,7 +205,13 @@ int FlightTopologyModel::recentWriteCount(const QString& bindingId) const
 std::vector<StarNode> FlightTopologyModel::nodes() const
 {
   const FlightTime now = env_.now();
-  const qint64 day = starNodeDay(now);  // rows read "today" differently from earlier days
+  // Rows read "today" differently from earlier days. The day is looked up once a day: every lookup of the local
+  // time can cost a check of the time-zone file, and the cards are asked for several times a frame.
+  if (!(now >= daySpan_.first && now < daySpan_.second)) {
+    day_ = starNodeDay(now);
+    daySpan_ = starNodeDaySpan(now);
+  }
+  const qint64 day = day_;
   const NodeCache* cache = nodeCache_ ? &*nodeCache_ : nullptr;
   if (!cache || cache->snapshotVersion != snapshotVersion_ || cache->day != day || cache->leftOrder != leftOrder ||
       cache->rightOrder != rightOrder)
@@ -366,6 +373,8 @@ void FlightTopologyModel::receive(const QString& conversationId, const QString& 
 {
   const double now = env_.mediaTime();
   const FlightTime wallNow = env_.now();
+  // Every event may change the picture (a flash, a packet, the event rate).
+  const auto display = qScopeGuard([this] { requestDisplay(); });
 
   if (phase == QLatin1String("returned") && kind == QLatin1String("write") &&
       reactionTarget == QLatin1String("folder") && successful == true)
@@ -424,6 +433,35 @@ void FlightTopologyModel::tick(bool visible)
   requestDisplay();
 }
 
+bool FlightTopologyModel::animating() const
+{
+  if (env_.motionAllowed() || selected)
+    return true;
+  const FlightPacketEngine& e = engine_;
+  const bool queued = std::any_of(e.queue.cbegin(), e.queue.cend(), [](const auto& list) { return !list.empty(); });
+  return !e.flashes.isEmpty() || !e.ripples.empty() || !e.notes.empty() || !e.afterglows.empty() ||
+         !e.shards.empty() || !e.packets.empty() || queued || !e.merged.isEmpty();
+}
+
+std::optional<double> FlightTopologyModel::nextStillChange() const
+{
+  const double now = env_.mediaTime();
+  const FlightTime wallNow = env_.now();
+  std::optional<double> next;
+  const auto consider = [&](double at) { next = next ? std::min(*next, at) : at; };
+  if (!engine_.eventTimes.empty())
+    consider(engine_.eventTimes.front() + FlightPacketEngine::kEventRateWindow);
+  for (const std::vector<WriteCompletion>& writes : writeCompletions_) {
+    for (const WriteCompletion& write : writes) {
+      if (write.at + kWriteWindow >= wallNow)
+        consider(now + (write.at + kWriteWindow - wallNow));
+    }
+  }
+  if (nodeCache_ && daySpan_.second > wallNow)
+    consider(now + (daySpan_.second - wallNow));
+  return next;
+}
+
 void FlightTopologyModel::setViewSize(double width, double height)
 {
   width_ = width;
@@ -445,7 +483,12 @@ FlightLayout FlightTopologyModel::positioned() const
 
 double FlightTopologyModel::focusAlpha(const QString& id) const
 {
-  return ::focusAlpha(id, hovered_, previousHover_, hoverChangedAt_, env_.mediaTime(), env_.motionAllowed());
+  return focusAlpha(id, env_.mediaTime());
+}
+
+double FlightTopologyModel::focusAlpha(const QString& id, double now) const
+{
+  return ::focusAlpha(id, hovered_, previousHover_, hoverChangedAt_, now, env_.motionAllowed());
 }
 
 void FlightTopologyModel::scrollWheel(double x, double deltaY)

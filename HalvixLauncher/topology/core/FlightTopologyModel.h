@@ -116,6 +116,13 @@ class FlightTopologyModel {
   bool motionAllowed() const { return env_.motionAllowed(); }
   // The 60 Hz frame step; `visible` is whether the diagram can be seen now.
   void tick(bool visible);
+  // Whether frame steps change the picture by themselves: motion, an open drawer (its figures tick), or an effect
+  // that fades or travels. When they do not, the picture stands still until the model changes (which requests
+  // display) or until nextStillChange.
+  bool animating() const;
+  // While the picture stands still: the media time at which it next changes without being told (an event leaves
+  // the rate's five seconds, a folder write stops being recent, a new local day starts), or none.
+  std::optional<double> nextStillChange() const;
 
   // Layout: the view's size and, in the sandbox client, whether its development panel is expanded (absent
   // without a panel).
@@ -123,6 +130,8 @@ class FlightTopologyModel {
   void setDevPanelExpanded(std::optional<bool> expanded) { devPanelExpanded_ = expanded; }
   FlightLayout positioned() const;
   double focusAlpha(const QString& id) const;
+  // The same at media time `now` (a drawing takes one moment for all of its cards).
+  double focusAlpha(const QString& id, double now) const;
   KitRect drawerFrame() const { return flightDrawerFrame(width_, height_); }
   // Scrolls the column under x by the wheel's vertical delta, within its range.
   void scrollWheel(double x, double deltaY);
@@ -207,4 +216,6 @@ class FlightTopologyModel {
   QHash<QString, std::size_t> conversationIndex_;
   QHash<QString, std::size_t> bindingIndex_;
   mutable std::optional<NodeCache> nodeCache_;
+  mutable qint64 day_ = 0;
+  mutable std::pair<FlightTime, FlightTime> daySpan_{0, 0};  // the instants of day_
 };

@@ -71,6 +71,12 @@ qint64 starNodeDay(FlightTime t)
   return localTime(t).date().toJulianDay();
 }
 
+std::pair<FlightTime, FlightTime> starNodeDaySpan(FlightTime t)
+{
+  const QDate day = localTime(t).date();
+  return {FlightTime(day.startOfDay().toMSecsSinceEpoch()) / 1000, FlightTime(day.addDays(1).startOfDay().toMSecsSinceEpoch()) / 1000};
+}
+
 std::vector<StarNode> ordered(std::vector<StarNode> nodes, const QStringList& order)
 {
   QHash<QString, qsizetype> position;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 #include "relay/core/FlightTopologySnapshot.h"
@@ -16,6 +17,8 @@ std::vector<StarNode> ordered(std::vector<StarNode> nodes, const QStringList& or
 // The local calendar day of an instant (as a Julian day): the rows of conversations started on it show their
 // time, those of earlier days their date.
 qint64 starNodeDay(FlightTime t);
+// The instants [first, end) of that local day.
+std::pair<FlightTime, FlightTime> starNodeDaySpan(FlightTime t);
 
 // Clients in `leftOrder`, then machines in `rightOrder`. `now` decides whether a conversation started today
 // (shown as its time) or earlier (shown as its date).

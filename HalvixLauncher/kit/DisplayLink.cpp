@@ -1,0 +1,134 @@
+#include "kit/DisplayLink.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QPointer>
+#include <QTimer>
+
+#include "kit/ViewSight.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+// The one clock behind every link: it ticks while some link wants frames and its view is in sight.
+class DisplayClock : public QObject {
+public:
+    static DisplayClock& shared()
+    {
+        static QPointer<DisplayClock> clock;
+        if (!clock)
+            clock = new DisplayClock(QCoreApplication::instance());
+        return *clock;
+    }
+
+    void add(DisplayLink* link) { links.push_back(link); }
+    void remove(DisplayLink* link)
+    {
+        links.erase(std::remove(links.begin(), links.end(), link), links.end());
+        update();
+    }
+
+    // Starts the clock when a frame is due somewhere, stops it when none is.
+    void update()
+    {
+        const bool due = std::any_of(links.begin(), links.end(), [](const DisplayLink* link) { return link->isTicking(); });
+        if (due && !timer.isActive())
+            timer.start();
+        else if (!due && timer.isActive())
+            timer.stop();
+    }
+
+    void tick()
+    {
+        // A frame may add or remove links (a view made or deleted): work on the ones there were, still alive.
+        const std::vector<DisplayLink*> due = links;
+        for (DisplayLink* link : due) {
+            if (std::find(links.begin(), links.end(), link) != links.end() && link->isTicking())
+                link->deliverFrame();
+        }
+        update();
+    }
+
+private:
+    explicit DisplayClock(QObject* parent)
+        : QObject(parent)
+    {
+        timer.setObjectName(QStringLiteral("displayClock"));
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(DisplayLink::kFrameInterval);
+        connect(&timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    std::vector<DisplayLink*> links;
+    QTimer timer;
+};
+
+DisplayLink::DisplayLink(QWidget* view, std::function<void()> onFrame)
+    : QObject(view)
+    , frame(std::move(onFrame))
+    , sight(new ViewSight(view, this))
+{
+    sight->onChanged = [this](bool seen) {
+        if (onSightChanged)
+            onSightChanged(seen);
+        DisplayClock::shared().update();
+    };
+    DisplayClock::shared().add(this);
+}
+
+DisplayLink::~DisplayLink()
+{
+    DisplayClock::shared().remove(this);
+}
+
+void DisplayLink::setRunning(bool value)
+{
+    if (running == value)
+        return;
+    running = value;
+    DisplayClock::shared().update();
+}
+
+void DisplayLink::requestFrame()
+{
+    if (frameRequested)
+        return;
+    frameRequested = true;
+    DisplayClock::shared().update();
+}
+
+bool DisplayLink::isTicking() const
+{
+    return wantsFrame() && sight->canBeSeen();
+}
+
+bool DisplayLink::viewCanBeSeen() const
+{
+    return sight->canBeSeen();
+}
+
+void DisplayLink::runFrame()
+{
+    DisplayClock::shared().tick();
+}
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+void DisplayLink::deliverFrame()
+{
+    frameRequested = false;
+    const double started = threadCpuSeconds();
+    frame();
+    frameCpuTime = threadCpuSeconds() - started;
+}

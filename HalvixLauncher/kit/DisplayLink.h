@@ -1,0 +1,49 @@
+#pragma once
+// A view's display frames: about 60 a second while the view asks for them and can be seen, none otherwise. All
+// links of the application share one clock, so the views that change in a frame are painted in one pass, and the
+// clock stops while no view in sight wants frames: a window at rest, hidden, minimised or unmapped wakes nobody.
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+class ViewSight;
+
+class DisplayLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFrameInterval = 1000 / 60;  // milliseconds
+
+    // `frame` runs on the display frames the link is given; the link lives no longer than `view`.
+    DisplayLink(QWidget* view, std::function<void()> frame);
+    ~DisplayLink() override;
+
+    // Frames on every display frame (true), or only when asked for one (false).
+    void setRunning(bool running);
+    bool isRunning() const { return running; }
+    // One frame on the next display frame; kept until the view can be seen.
+    void requestFrame();
+    // Frames are coming: wanted, and the view can be seen.
+    bool isTicking() const;
+    // Shown with all its ancestors, in a window that is shown, not minimised and exposed on the screen.
+    bool viewCanBeSeen() const;
+
+    // Told when the view comes into sight (true) or goes out of it (false).
+    std::function<void(bool)> onSightChanged;
+    // The processor time the latest frame took on this thread, in seconds (what a frame costs, for benchmarks).
+    double lastFrameCpuTime() const { return frameCpuTime; }
+
+    // Runs one display frame now, for every link that would get it (tests step frames with it).
+    static void runFrame();
+
+private:
+    friend class DisplayClock;
+    bool wantsFrame() const { return running || frameRequested; }
+    void deliverFrame();
+
+    std::function<void()> frame;
+    ViewSight* sight;
+    bool running = false;
+    bool frameRequested = false;
+    double frameCpuTime = 0;
+};

@@ -1,0 +1,146 @@
+// The display link and the spinners, offscreen: frames come only while a view wants them and can be seen (not
+// hidden, not on a page out of view, not in a minimised window), one clock serves every view and stops when
+// nobody wants a frame; spinners turn only where they show and all in step.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "KitTestSupport.h"
+#include "kit/DisplayLink.h"
+#include "kit/SmallSpinner.h"
+
+namespace {
+
+class DisplayLinkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  void show(QWidget& window)
+  {
+    window.resize(200, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+};
+
+TEST_F(DisplayLinkTest, AViewOutOfSightGetsNoFramesAndKeepsItsRequestForLater)
+{
+  QWidget window;
+  auto* view = new QWidget(&window);
+  int frames = 0;
+  auto* link = new DisplayLink(view, [&] { ++frames; });
+  link->setRunning(true);
+  EXPECT_FALSE(link->isTicking()) << "the window was never shown";
+  show(window);
+  EXPECT_TRUE(link->isTicking());
+  DisplayLink::runFrame();
+  EXPECT_EQ(frames, 1);
+
+  // A page out of view: its views are hidden with it.
+  view->hide();
+  EXPECT_FALSE(link->viewCanBeSeen());
+  DisplayLink::runFrame();
+  EXPECT_EQ(frames, 1);
+  link->setRunning(false);
+  link->requestFrame();
+  DisplayLink::runFrame();
+  EXPECT_EQ(frames, 1);
+  view->show();
+  DisplayLink::runFrame();
+  EXPECT_EQ(frames, 2) << "the frame asked for while hidden comes once the view is seen";
+  DisplayLink::runFrame();
+  EXPECT_EQ(frames, 2) << "one request, one frame";
+
+  // A minimised window, and one hidden by its close.
+  link->setRunning(true);
+  window.showMinimized();
+  EXPECT_FALSE(link->isTicking());
+  window.showNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(link->isTicking());
+  window.hide();
+  EXPECT_FALSE(link->isTicking());
+}
+
+TEST_F(DisplayLinkTest, OneClockServesEveryViewInTheOrderTheirLinksWereMade)
+{
+  QWidget window;
+  std::vector<int> order;
+  auto* first = new DisplayLink(new QWidget(&window), [&] { order.push_back(1); });
+  auto* second = new DisplayLink(new QWidget(&window), [&] { order.push_back(2); });
+  show(window);
+  second->setRunning(true);
+  first->requestFrame();
+  DisplayLink::runFrame();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  second->setRunning(false);
+  DisplayLink::runFrame();
+  EXPECT_EQ(order.size(), 2u);
+}
+
+TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)
+{
+  QWidget window;
+  int frames = 0;
+  auto* link = new DisplayLink(new QWidget(&window), [&] { ++frames; });
+  show(window);
+  link->setRunning(true);
+  QTest::qWait(120);
+  EXPECT_GT(frames, 2) << "about 60 frames a second";
+  link->setRunning(false);
+  const int stopped = frames;
+  QTest::qWait(120);
+  EXPECT_EQ(frames, stopped);
+  link->setRunning(true);
+  window.hide();
+  QTest::qWait(120);
+  EXPECT_EQ(frames, stopped);
+}
+
+TEST_F(DisplayLinkTest, ASpinnerTurnsOnlyWhileItShows)
+{
+  ReduceMotionScope motion(false);
+  QWidget window;
+  auto* page = new QWidget(&window);
+  page->resize(200, 120);
+  auto* spinner = new SmallSpinner(page);
+  spinner->setGeometry(10, 10, 12, 12);
+  spinner->startAnimation();
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_FALSE(spinner->isTurning()) << "not shown yet";
+  show(window);
+  EXPECT_TRUE(spinner->isTurning());
+  page->hide();  // its page is not the one shown
+  EXPECT_FALSE(spinner->isTurning());
+  page->show();
+  EXPECT_TRUE(spinner->isTurning());
+  spinner->stopAnimation();
+  EXPECT_FALSE(spinner->isTurning());
+}
+
+TEST_F(DisplayLinkTest, ASpinnerScrolledOutOfViewStopsAndTurnsAgainWhenShown)
+{
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* area = new QScrollArea;
+  layout->addWidget(area);
+  auto* content = new QWidget;
+  content->resize(180, 2000);
+  auto* spinner = new SmallSpinner(content);
+  spinner->setGeometry(10, 1900, 12, 12);
+  area->setWidget(content);
+  spinner->startAnimation();
+  show(window);
+  // Far below the fold: the clock's next step finds it out of its viewport and lets it go.
+  QTest::qWait(250);
+  EXPECT_FALSE(spinner->isTurning());
+  area->ensureWidgetVisible(spinner);
+  QTest::qWait(250);
+  EXPECT_TRUE(spinner->isTurning()) << "the paint that shows it again brings it back";
+}
+
+}  // namespace

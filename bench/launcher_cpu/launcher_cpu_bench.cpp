@@ -1,0 +1,293 @@
+// What the real launcher costs a user's machine while it shows a page: CPU time of the HalvixLauncher process
+// (user + system, from /proc) per second of wall time, over a window after a settle, on a real X server (Xvfb,
+// no window manager), paired against the fake relay on 127.0.0.1 with a topology of --cards cards. Cases, run
+// one after the other in each round so the machine's load hits them alike:
+//   settings       the settings page (opened with Ctrl+, as a user would), the baseline
+//   home           the flight home at rest: the relay connected, no calls
+//   home-reduced   the same with reduced motion (HALVIX_TOPOLOGY_REDUCE_MOTION=1)
+//   home-calls     the flight home with a call every 2 s (six phases over 0.6 s each)
+//   home-hidden    the flight home with its window unmapped (xdotool windowunmap)
+// With --compare OTHER_LAUNCHER every case also runs that executable right after the built one.
+//
+// Run: build/bench/launcher_cpu/bench_launcher_cpu [--rounds 3] [--settle 10] [--window 20] [--cards 8]
+//      [--scale 1] [--cases home,settings] [--compare /path/to/HalvixLauncher] [--shots DIR]
+//      [--profile DIR] [--logs DIR]  (a perf record, the launcher's standard error, of each case)
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/core/LauncherBuild.h"
+#include "support/ChildProcess.h"
+#include "support/RelayFixture.h"
+#include "support/TempBundle.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+struct Options {
+  int rounds = 3;
+  int settle = 10;
+  int window = 20;
+  int cards = 8;
+  double scale = 1;
+  QStringList cases{"settings", "home", "home-reduced", "home-calls", "home-hidden"};
+  std::optional<std::string> compare;
+  std::optional<std::string> shots;  // a folder: the screen of each case after its settle, as PNG
+  std::optional<std::string> profile;  // a folder: a perf record of each case's window
+  std::optional<std::string> logs;  // a folder: the launcher's standard error of each case
+};
+
+// utime + stime of a process in seconds.
+std::optional<double> cpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // Fields after the command: state is the 3rd of the line; utime and stime are the 14th and 15th.
+  for (int index = 3; index < 14 && fields >> field; ++index) {
+  }
+  long utime = 0, stime = 0;
+  if (!(fields >> utime >> stime)) return std::nullopt;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one;
+  file >> one;
+  return one;
+}
+
+int freeDisplay() {
+  for (int display = 600 + getpid() % 200;; ++display) {
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
+        !fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+      return display;
+  }
+}
+
+// Clients, machines, one conversation per client bound to a folder of a machine, and a link for each.
+QJsonObject topology(int cards, QJsonArray& routes) {
+  const int clients = std::max(1, cards / 2), machines = std::max(1, cards - clients);
+  QJsonArray clientList, machineList, conversations, bindings, links;
+  for (int i = 0; i < clients; ++i)
+    clientList.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)}, {"name", QStringLiteral("Client %1").arg(i)},
+                                  {"connected", true}, {"trust", "verified"}});
+  for (int i = 0; i < machines; ++i) {
+    QJsonObject machine{{"id", i == 0 ? QStringLiteral("m-self") : QStringLiteral("m%1").arg(i)},
+                        {"name", i == 0 ? QStringLiteral("Mac") : QStringLiteral("Machine %1").arg(i)},
+                        {"online", true}};
+    if (i == 0) machine.insert("isSelf", true);
+    machineList.append(machine);
+  }
+  for (int i = 0; i < clients; ++i) {
+    const QString client = QStringLiteral("c%1").arg(i), conversation = QStringLiteral("v%1").arg(i);
+    const QString machine = machineList.at(i % machines).toObject().value("id").toString();
+    const QString binding = QStringLiteral("b%1").arg(i), link = QStringLiteral("l%1").arg(i);
+    conversations.append(QJsonObject{{"id", conversation}, {"clientId", client}, {"lane", 0}, {"state", "active"}});
+    bindings.append(QJsonObject{{"id", binding}, {"machineId", machine}, {"kind", "folder"},
+                                {"label", QStringLiteral("project %1").arg(i)}, {"state", "active"}});
+    links.append(QJsonObject{{"id", link}, {"conversationId", conversation}, {"bindingId", binding}, {"state", "active"}});
+    routes.append(QJsonObject{{"conversationId", conversation}, {"bindingId", binding}, {"linkId", link},
+                              {"clientId", client}, {"machineId", machine}});
+  }
+  return QJsonObject{{"selfMachineId", "m-self"},
+                     {"generatedAt", "$now"},
+                     {"clients", clientList},
+                     {"machines", machineList},
+                     {"conversations", conversations},
+                     {"bindings", bindings},
+                     {"links", links},
+                     {"calls", QJsonArray{}},
+                     {"phaseSupport", QJsonObject{{"acked", true}, {"started", true}, {"delivered", true}}}};
+}
+
+struct Measurement {
+  double share = 0;  // of one core
+  std::string load;
+};
+
+class Bench {
+ public:
+  explicit Bench(Options options) : options_(std::move(options)) {}
+
+  int run() {
+    display_ = ":" + std::to_string(freeDisplay());
+    const int width = int(1440 * options_.scale), height = int(900 * options_.scale);
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/Xvfb", display_, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-br",
+        "-nolisten", "tcp"});
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists(socket)) {
+      std::fprintf(stderr, "Xvfb did not start\n");
+      return 1;
+    }
+    std::vector<std::string> launchers{launcherPath()};
+    if (options_.compare) launchers.push_back(*options_.compare);
+    std::printf("launcher CPU per wall second, %d cards, scale %g, settle %d s, window %d s\n", options_.cards,
+                options_.scale, options_.settle, options_.window);
+    std::map<std::string, std::vector<Measurement>> figures;
+    for (int round = 0; round < options_.rounds; ++round) {
+      for (const QString& name : options_.cases) {
+        for (std::size_t l = 0; l < launchers.size(); ++l) {
+          const std::string label = name.toStdString() + (l == 0 ? "" : " (other)");
+          const std::optional<Measurement> m = measure(name, launchers[l]);
+          if (!m) {
+            std::printf("round %d  %-22s failed\n", round + 1, label.c_str());
+            continue;
+          }
+          figures[label].push_back(*m);
+          std::printf("round %d  %-22s %6.2f %% of a core   (load %s)\n", round + 1, label.c_str(), 100 * m->share,
+                      m->load.c_str());
+          std::fflush(stdout);
+        }
+      }
+    }
+    std::printf("\n%-22s %s\n", "case", "min / median / max, % of a core");
+    for (auto& [label, list] : figures) {
+      std::vector<double> shares;
+      for (const Measurement& m : list) shares.push_back(100 * m.share);
+      std::sort(shares.begin(), shares.end());
+      std::printf("%-22s %5.2f / %5.2f / %5.2f\n", label.c_str(), shares.front(), shares[shares.size() / 2],
+                  shares.back());
+    }
+    server_->finish(std::chrono::milliseconds(0));
+    return 0;
+  }
+
+ private:
+  static std::string launcherPath() { return (fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/HalvixLauncher").string(); }
+
+  std::optional<Measurement> measure(const QString& name, const std::string& executable) {
+    QJsonArray routes;
+    const QJsonObject document = topology(options_.cards, routes);
+    QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
+    if (name == "home-calls") {
+      scenario.insert("event_stream", QJsonObject{{"calls_per_second", 0.5}, {"routes", routes}});
+    } else {
+      // At rest the long poll is held its full 25 s and brings nothing.
+      const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
+      scenario["routes"] = QJsonArray{route("/api/desktop/topology", {answerJson(document)}),
+                                      route("/api/desktop/events", {quiet})};
+    }
+    FakeRelay relay(scenario);
+    CredentialFiles files;
+    files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
+                      QStringLiteral("m-self"));
+    TempBundle bundle;
+    bundle.writeScenario({scripted({"pairing-account"},
+                                   {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
+    if (executable != launcherPath()) {
+      fs::remove(bundle.launcher());
+      fs::copy_file(executable, bundle.launcher());
+    }
+    std::vector<EnvChange> env{{"DISPLAY", display_},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"XDG_RUNTIME_DIR", bundle.tmp().string()},
+                               {"HALVIX_WORK_DIRECTORY", files.root().toStdString()},
+                               {"QT_SCALE_FACTOR", std::to_string(options_.scale)}};
+    if (name == "home-reduced") env.push_back({"HALVIX_TOPOLOGY_REDUCE_MOTION", "1"});
+    ChildProcess launcher({bundle.launcher().string()}, bundle.env(env));
+
+    // The window comes up on the flight home; the settings case moves on as a user would. Waiting pumps the
+    // launcher's output, so a chatty launcher never blocks on a full pipe.
+    if (!launcher.stillRunningAfter(std::chrono::seconds(3))) return std::nullopt;
+    const std::string window = windowOf(launcher.pid());
+    if (window.empty()) return std::nullopt;
+    if (name == "settings") {
+      runProcess({"/usr/bin/xdotool", "mousemove", "--window", window, "400", "300"}, {{"DISPLAY", display_}});
+      runProcess({"/usr/bin/xdotool", "key", "--window", window, "ctrl+comma"}, {{"DISPLAY", display_}});
+    } else if (name == "home-hidden") {
+      runProcess({"/usr/bin/xdotool", "windowunmap", window}, {{"DISPLAY", display_}});
+    }
+    launcher.stillRunningAfter(std::chrono::seconds(options_.settle));
+    if (options_.shots) {
+      const std::string shot = *options_.shots + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".png";
+      runProcess({"/usr/bin/import", "-display", display_, "-window", "root", shot});
+    }
+    const auto cpuBefore = cpuSeconds(launcher.pid());
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::unique_ptr<ChildProcess> profiler;
+    if (options_.profile) {
+      const std::string data = *options_.profile + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".perf";
+      profiler = std::make_unique<ChildProcess>(std::vector<std::string>{
+          "/usr/bin/perf", "record", "-q", "-F", "997", "--call-graph", "dwarf,16384", "-p", std::to_string(launcher.pid()), "-o", data, "--",
+          "sleep", std::to_string(options_.window)});
+    }
+    launcher.stillRunningAfter(std::chrono::seconds(options_.window));
+    if (profiler) profiler->finish();
+    const auto cpuAfter = cpuSeconds(launcher.pid());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const std::string load = loadAverage();
+    const ProcessResult ended = launcher.finish(std::chrono::milliseconds(0));
+    if (options_.logs) {
+      std::ofstream(*options_.logs + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".log")
+          << ended.err;
+    }
+    if (!cpuBefore || !cpuAfter) return std::nullopt;
+    return Measurement{(*cpuAfter - *cpuBefore) / wall, load};
+  }
+
+  // The launcher's main window: the mapped top-level window of its pid.
+  std::string windowOf(pid_t pid) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      const ProcessResult found = runProcess(
+          {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."},
+          {{"DISPLAY", display_}});
+      std::istringstream lines(found.out);
+      std::string line;
+      if (std::getline(lines, line) && !line.empty()) return line;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return {};
+  }
+
+  Options options_;
+  std::string display_;
+  std::unique_ptr<ChildProcess> server_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  Options options;
+  const QStringList arguments = application.arguments();
+  for (int i = 1; i + 1 < arguments.size(); i += 2) {
+    const QString& flag = arguments[i];
+    const QString& value = arguments[i + 1];
+    if (flag == "--rounds") options.rounds = value.toInt();
+    else if (flag == "--settle") options.settle = value.toInt();
+    else if (flag == "--window") options.window = value.toInt();
+    else if (flag == "--cards") options.cards = value.toInt();
+    else if (flag == "--scale") options.scale = value.toDouble();
+    else if (flag == "--cases") options.cases = value.split(',');
+    else if (flag == "--compare") options.compare = value.toStdString();
+    else if (flag == "--shots") options.shots = value.toStdString();
+    else if (flag == "--profile") options.profile = value.toStdString();
+    else if (flag == "--logs") options.logs = value.toStdString();
+  }
+  return Bench(options).run();
+}
