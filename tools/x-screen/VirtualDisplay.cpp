@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <xcb/xcb.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -46,10 +47,12 @@ VirtualDisplay::VirtualDisplay() {
   if (posix_spawn(&server, kXvfb, &actions, nullptr, argv.data(), environ) != 0) server = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (server <= 0) return;
-  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-  // A loaded machine may take a while to start the server.
+  // Ready once a client gets in (its socket file appears a moment before it accepts); a loaded machine may take
+  // a while to start the server.
   for (int i = 0; i < 400 && !ready; ++i) {
-    ready = QFile::exists(socket);
+    xcb_connection_t* client = xcb_connect(name.c_str(), nullptr);
+    ready = xcb_connection_has_error(client) == 0;
+    xcb_disconnect(client);
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
 }
