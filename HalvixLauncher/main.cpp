@@ -1,12 +1,12 @@
 // HalvixLauncher entry point: picks the process mode from the bundle, the environment and the command line,
 // then runs the desktop application.
 #include "LauncherComposition.h"
-#include "recorder/RunOwnedWindowRecorder.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/CommandRunner.h"
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LauncherBuild.h"
+#include "shell/core/RecorderModule.h"
 #include "kit/KitColor.h"
 #include "kit/StockWidgets.h"
 #include "kit/core/DrawingAppearance.h"
@@ -32,6 +32,7 @@ namespace {
 constexpr int kStatusBundleInvalid = 1;
 constexpr int kStatusSandboxRefused = 64;
 constexpr int kStatusBackendCannotStart = 126;
+constexpr int kStatusRecorderCannotStart = 126;
 
 // Replaces this process with the bundle's halvix-cli, telling it where the launcher (and so its recorder
 // mode) lives.
@@ -123,10 +124,9 @@ int main(int argc, char** argv) {
     return kStatusSandboxRefused;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--record-owned-window") == 0) {
-    // As bytes: the recorder's paths go to the file system exactly as given.
-    QList<QByteArray> recorderArguments;
-    for (int i = 2; i < argc; ++i) recorderArguments.append(QByteArray(argv[i]));
-    runOwnedWindowRecorder(recorderArguments);
+    const QString problem = runRecorderModule(bundle.executablePath(), argc, argv);
+    std::fprintf(stderr, "Halvix recorder could not start: %s\n", problem.toLocal8Bit().constData());
+    return kStatusRecorderCannotStart;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--backend") == 0) execBackend(bundle, argc, argv);
   if (anyArgumentIs(argc, argv, "--check-bundle")) return checkBundle(bundle);

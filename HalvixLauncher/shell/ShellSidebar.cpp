@@ -10,6 +10,8 @@
 #include "shell/MainMenu.h"
 #include "shell/core/ShellGeometry.h"
 
+#include <QEasingCurve>
+#include <QLayout>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -94,6 +96,8 @@ FlightSidebarView* ShellSidebar::makeSidebar(QWidget* tree) {
   if (historyTree) historyTree->setParent(view);
 
   sidebarIndicator = new SidebarIndicator(view);
+  // Nothing to see until it is placed beside the current item (a child's default frame would show a block).
+  sidebarIndicator->setGeometry(QRect());
   sidebarResizeHandle = new FlightSidebarResizeHandle(view);
   sidebarResizeHandle->onResize = [self = QPointer<ShellSidebar>(this)](double width) {
     if (self) self->resizeTo(width);
@@ -215,6 +219,10 @@ void ShellSidebar::applySidebarCollapsed(bool collapsed) {
 
 void ShellSidebar::moveSidebarIndicator(SidebarNavigationButton* item, bool animated) {
   if (!sidebarView || !sidebarIndicator || !item) return;
+  // The item's place as its stack lays it out now, also before the window was first shown.
+  for (QWidget* holder = item->parentWidget(); holder && holder != sidebarView; holder = holder->parentWidget()) {
+    if (QLayout* layout = holder->layout()) layout->activate();
+  }
   const double midY = item->mapTo(sidebarView, QPointF(0, item->height() / 2.0)).y();
   const QRect target = ShellGeometry::indicatorFrame(midY).toRect();
   indicatorAnimation.stop();

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
 using namespace testing_support;
@@ -174,6 +175,34 @@ TEST(LauncherModes, RecorderModeHandsItsArgumentsToTheRecorder) {
     EXPECT_EQ(result.err, "");
   }
   EXPECT_TRUE(bundle.logged().empty());
+}
+
+// The video encoder's libraries come with the recording mode's module, so only that mode loads them.
+TEST(LauncherModes, OnlyTheRecordingModeLoadsTheVideoEncoder) {
+  TempBundle bundle;
+  bundle.writeScenario({});
+  const auto loadedLibraries = [&](const std::vector<std::string>& arguments) {
+    return runLauncher(bundle, arguments, {{"LD_DEBUG", "libs"}}).err;
+  };
+  const std::string checking = loadedLibraries({"--check-bundle"});
+  EXPECT_NE(checking.find("libQt6Core"), std::string::npos) << "the loader's report is missing";
+  EXPECT_EQ(checking.find("libavcodec"), std::string::npos);
+  EXPECT_EQ(checking.find("HalvixRecorder.so"), std::string::npos);
+  const std::string recording = loadedLibraries({"--record-owned-window"});
+  EXPECT_NE(recording.find("HalvixRecorder.so"), std::string::npos);
+  EXPECT_NE(recording.find("libavcodec"), std::string::npos);
+}
+
+TEST(LauncherModes, RecorderModeWithoutItsModuleExits126) {
+  TempBundle bundle;
+  bundle.writeScenario({});
+  std::filesystem::remove(bundle.launcher().parent_path() / "HalvixRecorder.so");
+  const ProcessResult result = runLauncher(bundle, {"--record-owned-window"});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 126);
+  EXPECT_EQ(result.err.rfind("Halvix recorder could not start: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("HalvixRecorder.so"), std::string::npos) << "the reason names the module";
+  EXPECT_EQ(result.out, "");
 }
 
 TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {

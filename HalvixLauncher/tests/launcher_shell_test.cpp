@@ -371,6 +371,20 @@ TEST_F(LauncherShell, SidebarWidthComesFromTheDefaultsAndTheHandleStoresItsDrag)
   EXPECT_EQ(sidebar->width(), 220);
 }
 
+// The window's first paint comes before anything queued at launch has run: the sidebar's items, the selection
+// bar beside the current one and the window buttons must already be where they stay.
+TEST_F(LauncherShell, TheFirstDrawnFrameShowsTheSidebarAndWindowButtonsInPlace) {
+  ReduceMotionScope moving{false};
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  const QImage first = rig.launcher->window()->grab().toImage();
+  // The queued placements, and the bar's glide should it move at all.
+  QTest::qWait(400);
+  const QImage settled = rig.launcher->window()->grab().toImage();
+  for (const QRect& part : {QRect(0, 38, 220, 10 + 4 * 34), QRect(0, 0, 84, 38)})
+    EXPECT_EQ(first.copy(part), settled.copy(part)) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+}
+
 TEST_F(LauncherShell, IndicatorStaysOnTheCurrentItemWhenTheWindowHeightChanges) {
   LauncherRig rig;
   rig.launcher->applicationDidFinishLaunching();

@@ -79,11 +79,15 @@ void write_file(const nlohmann::json& step) {
 }  // namespace
 
 Scenario load_scenario() {
-  Scenario scenario;
   const char* path = std::getenv("FAKE_HALVIX_SCENARIO");
-  if (path == nullptr) return scenario;
+  if (path == nullptr) return {};
+  return load_scenario(path);
+}
+
+Scenario load_scenario(const std::string& path) {
+  Scenario scenario;
   std::ifstream file(path);
-  if (!file) throw std::runtime_error(std::string("cannot read ") + path);
+  if (!file) throw std::runtime_error("cannot read " + path);
   const nlohmann::json document = nlohmann::json::parse(file);
   scenario.record_env = document.value("record_env", std::vector<std::string>{});
   scenario.commands = document.value("commands", nlohmann::json::array());
@@ -107,6 +111,7 @@ void play_answer(const nlohmann::json& answer) {
   for (const nlohmann::json& step : answer.value("steps", nlohmann::json::array())) {
     if (step.contains("out")) write_all(STDOUT_FILENO, step["out"].get<std::string>());
     if (step.contains("err")) write_all(STDERR_FILENO, step["err"].get<std::string>());
+    if (step.contains("json")) write_all(STDOUT_FILENO, step["json"].dump());
     if (step.contains("fill")) fill(step);
     if (step.contains("sleep_ms")) std::this_thread::sleep_for(std::chrono::milliseconds(step["sleep_ms"].get<long>()));
     if (step.contains("wait_for_file")) wait_for_file(step["wait_for_file"].get<std::string>());

@@ -14,6 +14,7 @@
 //
 // An answer runs its steps in order, then exits with "exit" (default 0) or, with "signal", kills itself:
 //   {"out": "text"}  {"err": "text"}                 write to standard output or standard error
+//   {"json": {...}}                                   write the value to standard output as compact JSON
 //   {"fill": 131072, "text": "x", "stream": "out"}  write that many bytes of the repeated text
 //   {"sleep_ms": 250}                                 pause
 //   {"wait_for_file": "/path"}                        pause until the file exists (at most two minutes)
@@ -37,6 +38,8 @@ struct Scenario {
 
 // The scenario named by FAKE_HALVIX_SCENARIO; an empty one when unset. Throws on an unreadable file.
 Scenario load_scenario();
+// The scenario in that file. Throws when it cannot be read.
+Scenario load_scenario(const std::string& path);
 
 // The command scripted for `arguments` (its "argv" or "argv_prefix" and its "answers"), or none.
 std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments);

@@ -135,10 +135,16 @@ QJsonObject RelayServer::answerFor(const Request& request) {
   return jsonAnswer(404, QJsonObject{{"error", "not found"}});
 }
 
-// The n-th answer of the n-th matching request (the last one repeats), counted per `key`.
-static std::optional<QJsonObject> nthAnswer(QHash<QString, int>& counts, const QString& key, const QJsonArray& answers) {
+// The n-th answer of the n-th matching request (the last one repeats, or with `cycle` the list starts again
+// with "$round" set to the pass), counted per `key`.
+static std::optional<QJsonObject> nthAnswer(QHash<QString, int>& counts, const QString& key, const QJsonArray& answers,
+                                            bool cycle = false) {
   if (answers.isEmpty()) return std::nullopt;
   const int index = counts[key]++;
+  if (cycle) {
+    const auto round = static_cast<int>(index / answers.size());
+    return withRound(answers.at(index % answers.size()), round).toObject();
+  }
   return answers.at(std::min<qsizetype>(index, answers.size() - 1)).toObject();
 }
 
@@ -149,7 +155,8 @@ std::optional<QJsonObject> RelayServer::routeAnswer(const Request& request) {
         route.value("path").toString().toUtf8() != request.path) {
       continue;
     }
-    return nthAnswer(routeCounts_, QString::fromLatin1(request.method + ' ' + request.path), route.value("answers").toArray());
+    return nthAnswer(routeCounts_, QString::fromLatin1(request.method + ' ' + request.path), route.value("answers").toArray(),
+                     route.value("cycle").toBool());
   }
   return std::nullopt;
 }

@@ -59,4 +59,25 @@ QJsonValue withTimes(const QJsonValue& value, const QDateTime& now) {
   return value;
 }
 
+QJsonValue withRound(const QJsonValue& value, int round) {
+  if (value.isString()) {
+    QString text = value.toString();
+    return text.replace(QStringLiteral("$round"), QString::number(round));
+  }
+  if (value.isArray()) {
+    QJsonArray array;
+    for (const QJsonValue element : value.toArray()) array.append(withRound(element, round));
+    return array;
+  }
+  if (value.isObject()) {
+    QJsonObject object;
+    const QJsonObject source = value.toObject();
+    for (auto member = source.begin(); member != source.end(); ++member) {
+      object.insert(member.key(), withRound(member.value(), round));
+    }
+    return object;
+  }
+  return value;
+}
+
 }  // namespace fake_relay

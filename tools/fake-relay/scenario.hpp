@@ -6,6 +6,10 @@
 //   "routes": [
 //     {"method": "GET", "path": "/api/desktop/topology",   matched exactly (the query is not matched)
 //      "answers": [ <answer>, ... ]}        the n-th request of the route gets the n-th answer; the last repeats
+//     {"path": "/api/desktop/events", "cycle": true, "answers": [...]}
+//                                           after the last answer the first comes again, and in every string of
+//                                           an answer "$round" becomes the pass number (0, 1, ...), so a stream
+//                                           of calls can run for as long as the fake does with fresh ids
 //   ],
 //   "dev_commands": [                       POST /__dev/command {"arguments": [...]}, matched on the arguments;
 //     {"argv": ["pairing-account"], "answers": [ <answer>, ... ]}     unscripted ones get 400
@@ -49,5 +53,8 @@ Scenario loadScenario(const QString& path);
 
 // "$now" texts replaced anywhere in `value`.
 QJsonValue withTimes(const QJsonValue& value, const QDateTime& now);
+
+// "$round" replaced by `round` inside every string of `value`.
+QJsonValue withRound(const QJsonValue& value, int round);
 
 }  // namespace fake_relay

@@ -55,6 +55,8 @@ TempBundle::TempBundle(const BundleOptions& options) {
   fs::create_directories(tmp());
   const fs::path built = HALVIX_BINARY_DIR;
   placeProgram(fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/HalvixLauncher", launcher());
+  // The recording mode's module sits beside the executable.
+  placeProgram(fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/HalvixRecorder.so", macos() / "HalvixRecorder.so");
   placeProgram(built / "HalvixLauncher/tools/cli-probe/cli-probe", probe());
   if (options.backend) placeProgram(built / "tools/fake-halvix-cli/fake-halvix-cli", backend());
   if (options.icon) {

@@ -1,0 +1,43 @@
+#pragma once
+// Everything the launcher's demo runs in, under one folder of the build: a copy of the built bundle with the
+// fake backend as its halvix-cli, a private home (Documents, the device credential the fake relay accepts,
+// the launcher's own settings), a private temporary folder and the logs. Nothing of the caller's home is read
+// or written.
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <stdexcept>
+
+struct DemoPaths {
+  QString build;     // the build folder: Halvix.app and the tools
+  QString data;      // the demo's scenarios: backend.json, relay.json, desktop.json
+  QString out;       // where the demo keeps its bundle, home, logs and pictures
+  QString backendScenario;  // the fake backend's scenario (default: data/backend.json)
+};
+
+class DemoSetting {
+ public:
+  // Lays the folder out afresh (an earlier run's folder is replaced). Throws std::runtime_error.
+  explicit DemoSetting(DemoPaths paths);
+
+  const DemoPaths& paths() const { return where; }
+  QString launcher() const;
+  QString fakeRelay() const;
+  QString relayScenario() const;
+  QString home() const;
+  QString backendLog() const;
+  QString relayLog() const;
+  QString launcherLog() const;
+
+  // Writes the device credential that points the launcher's relay client at the fake relay on this port.
+  void writeCredential(quint16 relayPort) const;
+  // The launcher's environment: the private home and temporary folder, the fake backend's scenario and log,
+  // the simulated desktop with one permission missing; DISPLAY as given.
+  QProcessEnvironment launcherEnvironment(const QString& display) const;
+
+ private:
+  DemoPaths where;
+};
+
+// A path below the working folder as the caller would type it, any other in full.
+QString shownPath(const QString& path);

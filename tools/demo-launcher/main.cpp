@@ -1,0 +1,97 @@
+// demo-launcher: the launcher's showcase. It prepares a folder of its own (a copy of the built bundle with the
+// fake backend, a private home with the device credential, the logs), starts the fake relay with calls flowing
+// and then the launcher:
+// - on the caller's display, where it stays until the user quits it;
+// - without a display (or with --headless), on a virtual X server, where it opens the main pages by clicking
+//   them, writes a picture of each and judges it filled.
+//
+//   demo-launcher --build DIR --out DIR [--data DIR] [--backend-scenario FILE] [--headless]
+//
+// Exit status 0 when the launcher ran (and, headless, every page showed filled), else 1; 2 for a bad call.
+#include "DemoLogs.h"
+#include "DemoSetting.h"
+#include "FakeRelayProcess.h"
+#include "LauncherTour.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+constexpr char kDeviceToken[] = "demo-device-token";
+
+int usage() {
+  std::cerr << "usage: demo-launcher --build DIR --out DIR [--data DIR] [--backend-scenario FILE] [--headless]\n";
+  return 2;
+}
+
+// The launcher on the caller's display until the user quits it.
+int runOnDisplay(const DemoSetting& setting, const QString& display) {
+  std::cout << "launcher: starting on " << display.toStdString() << " with the demo's backend and relay; quit it with "
+            << "Ctrl+Q (its backend calls go to " << shownPath(setting.backendLog()).toStdString() << ")\n";
+  QProcess launcher;
+  launcher.setProcessEnvironment(setting.launcherEnvironment(display));
+  launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher.start(setting.launcher(), {});
+  if (!launcher.waitForStarted(10000)) {
+    std::cerr << "demo-launcher: the launcher did not start\n";
+    return 1;
+  }
+  launcher.waitForFinished(-1);
+  return 0;
+}
+
+// The headless tour, then what the logs say about the backend and the relay.
+int runHeadless(const DemoSetting& setting) {
+  std::cout << "The launcher on a virtual X server (no display here), each page opened by a click on it:\n";
+  LauncherTour tour(setting);
+  QStringList problems = tour.run() ? QStringList() : tour.problems();
+  for (const QString& call : unscriptedBackendCalls(setting.paths().backendScenario, setting.backendLog()))
+    problems << QStringLiteral("the demo's backend had no answer for: ") + call;
+  const RelayTraffic relay = relayTraffic(setting.relayLog(), QString::fromLatin1(kDeviceToken));
+  if (relay.topologyRequests == 0 || relay.eventPolls < 2) problems << QStringLiteral("the relay was not polled for calls");
+  if (relay.unauthorised > 0) problems << QStringLiteral("requests reached the relay without the device's credential");
+  for (const QString& problem : problems) std::cout << "  [NOT AS EXPECTED] " << problem.toStdString() << "\n";
+  std::cout << "The demo's backend calls: " << shownPath(setting.backendLog()).toStdString()
+            << "; the relay's requests: " << shownPath(setting.relayLog()).toStdString() << "\n";
+  return problems.isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  DemoPaths paths;
+  paths.data = QStringLiteral(HALVIX_DEMO_DATA);
+  bool headless = qEnvironmentVariableIsEmpty("DISPLAY");
+  const QStringList arguments = application.arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    QString* value = argument == u"--build"              ? &paths.build
+                     : argument == u"--out"              ? &paths.out
+                     : argument == u"--data"             ? &paths.data
+                     : argument == u"--backend-scenario" ? &paths.backendScenario
+                                                         : nullptr;
+    if (value && i + 1 < arguments.size()) {
+      *value = arguments[++i];
+    } else if (argument == u"--headless") {
+      headless = true;
+    } else {
+      return usage();
+    }
+  }
+  if (paths.build.isEmpty() || paths.out.isEmpty()) return usage();
+  try {
+    const DemoSetting setting(paths);
+    FakeRelayProcess relay(setting.fakeRelay(), setting.relayScenario(), setting.relayLog());
+    setting.writeCredential(relay.port());
+    return headless ? runHeadless(setting) : runOnDisplay(setting, qEnvironmentVariable("DISPLAY"));
+  } catch (const std::exception& error) {
+    std::cerr << "demo-launcher: " << error.what() << "\n";
+    return 1;
+  }
+}
