@@ -86,7 +86,8 @@ class SettingsOnXvfb : public ::testing::Test {
         << "the main window never showed";
     // The launch's own checks first: the pairing account decides whether the page is covered.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) >= 1 && !bundle.hostRuns().empty(); }, 60000));
-    server.click(window->topLeft() + QPoint(window->width() / 2, 20));
+    // Focus by a click on an empty stretch of the title strip (its middle is the title, which opens the main menu).
+    server.click(window->topLeft() + QPoint(window->width() * 3 / 4, 20));
     server.key("ctrl+comma");
     QTest::qWait(500);
   }
