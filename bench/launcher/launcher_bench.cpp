@@ -89,7 +89,7 @@ void BM_FirstPaintedWindowOnXvfbBesideABareWindow(benchmark::State& state) {
   static int run = 0;
   XScreen screen(display.name());
   BenchBundle bundle;
-  const std::vector<std::string> environment = bundle.environment(display.name());
+  const std::vector<std::string> environment = bundle.environment(QString::fromStdString(display.name()));
   for (auto _ : state) {
     const auto bare = timeFirstFrame(screen, {HALVIX_BARE_WINDOW}, environment, kWindowSize, 0);
     const auto launcher = timeFirstFrame(screen, {bundle.launcher.toStdString()}, environment, kWindowSize, kSettleMs);
