@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "RelayTopology.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
 #include "shell/core/LauncherBuild.h"
@@ -79,42 +80,6 @@ std::string loadAverage() {
   std::string one;
   file >> one;
   return one;
-}
-
-// Clients, machines, one conversation per client bound to a folder of a machine, and a link for each.
-QJsonObject topology(int cards, QJsonArray& routes) {
-  const int clients = std::max(1, cards / 2), machines = std::max(1, cards - clients);
-  QJsonArray clientList, machineList, conversations, bindings, links;
-  for (int i = 0; i < clients; ++i)
-    clientList.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)}, {"name", QStringLiteral("Client %1").arg(i)},
-                                  {"connected", true}, {"trust", "verified"}});
-  for (int i = 0; i < machines; ++i) {
-    QJsonObject machine{{"id", i == 0 ? QStringLiteral("m-self") : QStringLiteral("m%1").arg(i)},
-                        {"name", i == 0 ? QStringLiteral("Mac") : QStringLiteral("Machine %1").arg(i)},
-                        {"online", true}};
-    if (i == 0) machine.insert("isSelf", true);
-    machineList.append(machine);
-  }
-  for (int i = 0; i < clients; ++i) {
-    const QString client = QStringLiteral("c%1").arg(i), conversation = QStringLiteral("v%1").arg(i);
-    const QString machine = machineList.at(i % machines).toObject().value("id").toString();
-    const QString binding = QStringLiteral("b%1").arg(i), link = QStringLiteral("l%1").arg(i);
-    conversations.append(QJsonObject{{"id", conversation}, {"clientId", client}, {"lane", 0}, {"state", "active"}});
-    bindings.append(QJsonObject{{"id", binding}, {"machineId", machine}, {"kind", "folder"},
-                                {"label", QStringLiteral("project %1").arg(i)}, {"state", "active"}});
-    links.append(QJsonObject{{"id", link}, {"conversationId", conversation}, {"bindingId", binding}, {"state", "active"}});
-    routes.append(QJsonObject{{"conversationId", conversation}, {"bindingId", binding}, {"linkId", link},
-                              {"clientId", client}, {"machineId", machine}});
-  }
-  return QJsonObject{{"selfMachineId", "m-self"},
-                     {"generatedAt", "$now"},
-                     {"clients", clientList},
-                     {"machines", machineList},
-                     {"conversations", conversations},
-                     {"bindings", bindings},
-                     {"links", links},
-                     {"calls", QJsonArray{}},
-                     {"phaseSupport", QJsonObject{{"acked", true}, {"started", true}, {"delivered", true}}}};
 }
 
 struct Measurement {
@@ -173,7 +138,8 @@ class Bench {
 
   std::optional<Measurement> measure(const QString& name, const std::string& executable) {
     QJsonArray routes;
-    const QJsonObject document = topology(options_.cards, routes);
+    // One conversation a client, one folder a machine.
+    const QJsonObject document = relayTopology(options_.cards, 1, routes);
     QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
     if (name == "home-calls") {
       scenario.insert("event_stream", QJsonObject{{"calls_per_second", 0.5}, {"routes", routes}});
