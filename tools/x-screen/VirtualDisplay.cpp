@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,19 +51,30 @@ VirtualDisplay::VirtualDisplay(QSize size) {
                                      "0",
                                      std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24",
                                      "-br",
+                                     // A server that resets when its last client leaves closes its sockets
+                                     // meanwhile (with -displayfd): the next client, a moment later, would
+                                     // find none.
+                                     "-noreset",
                                      "-nolisten",
                                      "tcp"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The server's start-up chatter is no concern of the caller's.
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&server, kXvfb, &actions, nullptr, argv.data(), environ) != 0) server = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t starter = getpid();
+  server = fork();
+  if (server == 0) {
+    // The server ends with the thread that started it even where no destructor runs (a crash, a test that
+    // aborts, a process left to exit with the object alive). Only async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter) _exit(1);
+    // The server's start-up chatter is no concern of the caller's.
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execve(kXvfb, argv.data(), environ);
+    _exit(127);
+  }
   close(announce[1]);
   if (server > 0) {
     const std::string number = displayNumberFrom(announce[0]);

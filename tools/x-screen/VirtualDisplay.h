@@ -1,6 +1,7 @@
 #pragma once
 // Xvfb on a display number nobody uses (the server picks it and tells it back): 24 bits, a black root window,
-// no TCP, 1440 x 900 unless asked otherwise. It lives as long as the object.
+// no TCP, no reset between clients, 1440 x 900 unless asked otherwise. It lives as long as the object, and never
+// longer than the thread that made it.
 #include <QSize>
 
 #include <sys/types.h>

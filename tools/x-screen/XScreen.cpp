@@ -23,6 +23,8 @@ XScreen::XScreen(const std::string& display) {
   connection = opened;
   root = screens.data->root;
   screenBounds = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
+  atoms = {atom("_NET_WM_PID"), atom("_NET_WM_NAME"), atom("UTF8_STRING"), atom("WM_PROTOCOLS"),
+           atom("WM_DELETE_WINDOW")};
 }
 
 XScreen::~XScreen() {
@@ -39,38 +41,47 @@ void XScreen::sync() const {
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-std::vector<XWindow> XScreen::windows() const {
+std::vector<XWindow> XScreen::topLevelWindows(bool withIdentity) const {
   std::vector<XWindow> found;
   if (!connection) return found;
   XReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
   if (!tree) return found;
   const xcb_window_t* children = xcb_query_tree_children(tree.reply);
-  const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-  const xcb_atom_t nameAtom = atom("_NET_WM_NAME");
-  const xcb_atom_t utf8 = atom("UTF8_STRING");
-  for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+  const int count = xcb_query_tree_children_length(tree.reply);
+  // Every question is sent before the first answer is read: one round trip for all windows, so that a caller
+  // polling the screen (a start-up timed to its first frame) adds no latency of its own.
+  std::vector<xcb_get_window_attributes_cookie_t> attributeAsks;
+  std::vector<xcb_get_geometry_cookie_t> geometryAsks;
+  std::vector<xcb_get_property_cookie_t> pidAsks, nameAsks, legacyNameAsks;
+  for (int i = 0; i < count; ++i) {
+    attributeAsks.push_back(xcb_get_window_attributes(connection, children[i]));
+    geometryAsks.push_back(xcb_get_geometry(connection, children[i]));
+    if (!withIdentity) continue;
+    pidAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.pid, XCB_ATOM_CARDINAL, 0, 1));
+    nameAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.name, atoms.utf8, 0, 1024));
+    legacyNameAsks.push_back(xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
+  }
+  for (int i = 0; i < count; ++i) {
     XWindow window;
     window.id = children[i];
     XReply<xcb_get_window_attributes_reply_t> attributes{
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window.id), nullptr)};
-    XReply<xcb_get_geometry_reply_t> geometry{
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window.id), nullptr)};
+        xcb_get_window_attributes_reply(connection, attributeAsks[i], nullptr)};
+    XReply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(connection, geometryAsks[i], nullptr)};
+    XReply<xcb_get_property_reply_t> pid{withIdentity ? xcb_get_property_reply(connection, pidAsks[i], nullptr) : nullptr};
+    XReply<xcb_get_property_reply_t> name{withIdentity ? xcb_get_property_reply(connection, nameAsks[i], nullptr) : nullptr};
+    XReply<xcb_get_property_reply_t> legacyName{
+        withIdentity ? xcb_get_property_reply(connection, legacyNameAsks[i], nullptr) : nullptr};
     // A window may go between the listing and these questions.
     if (!attributes || !geometry) continue;
     window.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     window.popup = attributes->override_redirect != 0;
     window.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
-    XReply<xcb_get_property_reply_t> pid{xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window.id, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
     if (pid && xcb_get_property_value_length(pid.reply) == 4)
       window.pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.reply)));
-    const std::pair<xcb_atom_t, xcb_atom_t> titles[] = {{nameAtom, utf8}, {XCB_ATOM_WM_NAME, XCB_ATOM_STRING}};
-    for (const auto& [property, type] : titles) {
-      XReply<xcb_get_property_reply_t> title{xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, window.id, property, type, 0, 1024), nullptr)};
-      if (title && xcb_get_property_value_length(title.reply) > 0) {
-        window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title.reply)),
-                                         xcb_get_property_value_length(title.reply));
+    for (const XReply<xcb_get_property_reply_t>* title : {&name, &legacyName}) {
+      if (*title && xcb_get_property_value_length(title->reply) > 0) {
+        window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title->reply)),
+                                         xcb_get_property_value_length(title->reply));
         break;
       }
     }
@@ -78,6 +89,8 @@ std::vector<XWindow> XScreen::windows() const {
   }
   return found;
 }
+
+std::vector<XWindow> XScreen::windows() const { return topLevelWindows(true); }
 
 std::vector<XWindow> XScreen::shownWindowsOf(pid_t pid) const {
   std::vector<XWindow> shown;
@@ -94,7 +107,7 @@ std::optional<XWindow> XScreen::shownWindow(const QString& title) const {
 
 std::optional<QRect> XScreen::topLevelWindow() const {
   std::optional<QRect> largest;
-  for (const XWindow& window : windows()) {
+  for (const XWindow& window : topLevelWindows(false)) {
     const QRect& frame = window.frame;
     if (window.mapped && (!largest || frame.width() * frame.height() > largest->width() * largest->height()))
       largest = frame;
@@ -148,8 +161,8 @@ void XScreen::requestClose(std::uint32_t window) {
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = window;
-  event.type = atom("WM_PROTOCOLS");
-  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.type = atoms.protocols;
+  event.data.data32[0] = atoms.deleteWindow;
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
   sync();

@@ -79,6 +79,8 @@ class XScreen {
 
  private:
   std::uint32_t atom(const char* name) const;
+  // The top-level windows; their process and title only `withIdentity` (three questions more a window).
+  std::vector<XWindow> topLevelWindows(bool withIdentity) const;
   // The key that types `keysym` and whether it needs Shift; none when no key does.
   std::optional<std::pair<std::uint8_t, bool>> keyFor(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {});
@@ -90,4 +92,8 @@ class XScreen {
   xcb_connection_t* connection = nullptr;
   std::uint32_t root = 0;
   QRect screenBounds;
+  // Interned once at the connection.
+  struct {
+    std::uint32_t pid = 0, name = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
+  } atoms;
 };

@@ -5,6 +5,9 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -24,20 +27,53 @@ using namespace std::chrono_literals;
 TEST(VirtualDisplay, ServersStartedTogetherEachHaveTheirOwnDisplayAndSize) {
   if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   const std::vector<QSize> sizes{{1440, 900}, {800, 600}, {1024, 768}, {640, 480}};
-  std::vector<std::future<std::unique_ptr<VirtualDisplay>>> starting;
-  for (const QSize& size : sizes)
-    starting.push_back(std::async(std::launch::async, [size] { return std::make_unique<VirtualDisplay>(size); }));
-  std::vector<std::unique_ptr<VirtualDisplay>> displays;
-  for (auto& start : starting) displays.push_back(start.get());
-  std::set<std::string> names;
-  for (std::size_t i = 0; i < displays.size(); ++i) {
-    ASSERT_TRUE(displays[i]->running()) << "server " << i;
-    names.insert(displays[i]->name());
-    const XScreen screen(displays[i]->name());
-    ASSERT_TRUE(screen.connected());
-    EXPECT_EQ(screen.bounds().size(), sizes[i]) << displays[i]->name();
+  // Each server is started by a thread of its own, at the same moment, and kept until the checks are done (a
+  // server ends with the thread that started it).
+  std::vector<std::promise<std::string>> names(sizes.size());
+  std::promise<void> checked;
+  const std::shared_future<void> done = checked.get_future().share();
+  std::vector<std::thread> starters;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    starters.emplace_back([&, i] {
+      const VirtualDisplay display(sizes[i]);
+      names[i].set_value(display.running() ? display.name() : std::string());
+      done.wait();
+    });
   }
-  EXPECT_EQ(names.size(), displays.size()) << "two servers share a display";
+  std::set<std::string> distinct;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string name = names[i].get_future().get();
+    EXPECT_FALSE(name.empty()) << "server " << i << " did not start";
+    if (name.empty()) continue;
+    distinct.insert(name);
+    const XScreen screen(name);
+    EXPECT_TRUE(screen.connected()) << name;
+    EXPECT_EQ(screen.bounds().size(), sizes[i]) << name;
+  }
+  EXPECT_EQ(distinct.size(), sizes.size()) << "two servers share a display";
+  checked.set_value();
+  for (std::thread& starter : starters) starter.join();
+}
+
+TEST(VirtualDisplay, TheServerEndsWithAProcessThatEndsWithoutItsDestructor) {
+  if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const VirtualDisplay display;
+    const std::string name = display.name() + "\n";
+    (void)!write(told[1], name.data(), name.size());
+    _exit(0);  // as a crash or an abort leaves: no destructor runs
+  }
+  close(told[1]);
+  char buffer[32] = {};
+  const ssize_t got = read(told[0], buffer, sizeof buffer - 1);
+  close(told[0]);
+  waitpid(child, nullptr, 0);
+  const std::string name(buffer, got > 0 ? std::size_t(got - 1) : 0);
+  ASSERT_FALSE(name.empty()) << "the server did not start";
+  EXPECT_TRUE(pollUntil([&] { return !XScreen(name).connected(); }, 20s)) << "the server of " << name << " outlived its process";
 }
 
 // A client that shows one window the way Qt does on X: a title, its process id, and WM_DELETE_WINDOW accepted.
