@@ -90,9 +90,8 @@ class SettingsOnXvfb : public ::testing::Test {
         << "the main window never showed";
     // The launch's own checks first: the pairing account decides whether the page is covered.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) >= 1 && !bundle.hostRuns().empty(); }, 60000));
-    // A click on the title strip's empty stretch makes the window the active one (the title in its middle opens
-    // the main menu, which would take the keys).
-    server.click(window->topLeft() + QPoint(300, 10));
+    // Focus by a click on an empty stretch of the title strip (its middle is the title, which opens the main menu).
+    server.click(window->topLeft() + QPoint(window->width() * 3 / 4, 20));
     server.pressKeys("ctrl+comma");
     QTest::qWait(500);
   }
