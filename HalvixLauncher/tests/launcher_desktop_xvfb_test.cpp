@@ -79,6 +79,13 @@ class LauncherDesktop : public ::testing::Test {
                                           environment(bundle, std::move(extra)));
   }
 
+  // A start of `bundle` in a loop of runs: the backend calls of the run before are forgotten first.
+  std::unique_ptr<ChildProcess> startAnotherRun(const TempBundle& bundle) {
+    std::error_code ignored;
+    fs::remove(bundle.scratch() / "calls.log", ignored);
+    return start(bundle);
+  }
+
   // The launcher's main window once it is mapped at its size.
   std::optional<XWindow> mainWindowOf(ChildProcess& launcher) {
     return x.waitForWindow([&](const XWindow& window) {
@@ -139,9 +146,7 @@ TEST_F(LauncherDesktop, UninstallIsReachedByClicksInTheWindowAndCtrlQWorksOverIt
                         scripted(kUninstall, replyOnly(R"({"cleaned":true})"))});
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "confirmed" : "quit over the question");
-    std::error_code ignored;
-    fs::remove(bundle.scratch() / "calls.log", ignored);
-    auto launcher = start(bundle);
+    auto launcher = startAnotherRun(bundle);
     const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
     ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
     const QRect frame = window->frame;
@@ -289,9 +294,7 @@ TEST_F(LauncherDesktop, SigtermEndsTheLauncherWithTheChromeInstallGuideOpen) {
   // It used to stay in its event loop about every second time; each run is a fresh launcher.
   for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    std::error_code ignored;
-    fs::remove(bundle.scratch() / "calls.log", ignored);
-    auto launcher = start(bundle);
+    auto launcher = startAnotherRun(bundle);
     const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
     ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
     const QRect frame = window->frame;

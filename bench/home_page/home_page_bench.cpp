@@ -123,15 +123,7 @@ int measure(const Options& options) {
   QJsonArray routes;
   // Two conversations a client, two folders a machine.
   const QJsonObject document = relayTopology(options.cards, 2, routes);
-  QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
-  if (options.calls > 0) {
-    scenario.insert("event_stream", QJsonObject{{"calls_per_second", options.calls}, {"routes", routes}});
-  } else {
-    const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
-    scenario["routes"] = QJsonArray{route("/api/desktop/topology", {answerJson(document)}),
-                                    route("/api/desktop/events", {quiet})};
-  }
-  FakeRelay relay(scenario);
+  FakeRelay relay(relayScenario(document, routes, options.calls));
   CredentialFiles files;
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                     QStringLiteral("m-self"));

@@ -140,16 +140,8 @@ class Bench {
     QJsonArray routes;
     // One conversation a client, one folder a machine.
     const QJsonObject document = relayTopology(options_.cards, 1, routes);
-    QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
-    if (name == "home-calls") {
-      scenario.insert("event_stream", QJsonObject{{"calls_per_second", 0.5}, {"routes", routes}});
-    } else {
-      // At rest the long poll is held its full 25 s and brings nothing.
-      const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
-      scenario["routes"] = QJsonArray{route("/api/desktop/topology", {answerJson(document)}),
-                                      route("/api/desktop/events", {quiet})};
-    }
-    FakeRelay relay(scenario);
+    // A call every 2 s, else at rest.
+    FakeRelay relay(relayScenario(document, routes, name == "home-calls" ? 0.5 : 0));
     CredentialFiles files;
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                       QStringLiteral("m-self"));

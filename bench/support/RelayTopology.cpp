@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "support/RelayFixture.h"
+
+using testing_support::answerJson;
+using testing_support::route;
+
 QJsonObject relayTopology(int cards, int lanes, QJsonArray& routes) {
   const int clients = std::max(1, cards / 2), machines = std::max(1, cards - clients);
   QJsonArray clientList, machineList, conversations, bindings, links;
@@ -41,4 +46,13 @@ QJsonObject relayTopology(int cards, int lanes, QJsonArray& routes) {
                      {"links", links},
                      {"calls", QJsonArray{}},
                      {"phaseSupport", QJsonObject{{"acked", true}, {"started", true}, {"delivered", true}}}};
+}
+
+QJsonObject relayScenario(const QJsonObject& topology, const QJsonArray& routes, double callsPerSecond) {
+  const QJsonObject snapshot = route("/api/desktop/topology", {answerJson(topology)});
+  if (callsPerSecond > 0)
+    return {{"routes", QJsonArray{snapshot}},
+            {"event_stream", QJsonObject{{"calls_per_second", callsPerSecond}, {"routes", routes}}}};
+  const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
+  return {{"routes", QJsonArray{snapshot, route("/api/desktop/events", {quiet})}}};
 }
