@@ -11,21 +11,22 @@
 #include "kit/KitDrag.h"
 #include "settings/ChromeExtensionInstallGuide.h"
 #include "settings/PermissionGuides.h"
-#include "support/XvfbServer.h"
+
+#include "VirtualDisplay.h"
+#include "XScreen.h"
 
 #include <cstdlib>
 
 namespace {
 
-using namespace testing_support;
-
 // One X server and one application on it for the whole program (Qt allows one application per process).
 class GuideDrags : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (xvfbToolsMissing(true)) return;
-    server = new XvfbServer;
-    setenv("DISPLAY", server->display().c_str(), 1);
+    if (!VirtualDisplay::available()) return;
+    server = new VirtualDisplay;
+    screen = new XScreen(server->name());
+    setenv("DISPLAY", server->name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;
     static char name[] = "guide-drag-test";
@@ -33,8 +34,8 @@ class GuideDrags : public ::testing::Test {
     new QApplication(argc, argv);
   }
   void SetUp() override {
-    if (const auto missing = xvfbToolsMissing(true)) GTEST_SKIP() << *missing;
-    ASSERT_TRUE(server->started()) << "Xvfb did not start";
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    ASSERT_TRUE(server->running() && screen->connected()) << "Xvfb did not start";
   }
 
   // Presses on `tile`, moves until the drag runs, runs `duringDrag` inside the drag's own loop, then lets go.
@@ -49,21 +50,23 @@ class GuideDrags : public ::testing::Test {
       if (reached || !kitDragRunning(tile)) return;
       reached = true;
       duringDrag();
-      server->xdotool({"mousemove", std::to_string(start.x() - 40), std::to_string(start.y() - 200), "mouseup", "1"});
+      screen->releaseButton(start + QPoint(-40, -200));
     });
     watch.start();
-    server->xdotool({"mousemove", std::to_string(start.x()), std::to_string(start.y()), "mousedown", "1", "mousemove",
-                     std::to_string(start.x() + 6), std::to_string(start.y() - 6), "mousemove",
-                     std::to_string(start.x() + 20), std::to_string(start.y() - 60)});
+    screen->pressButton(start);
+    screen->movePointer(start + QPoint(6, -6));
+    screen->movePointer(start + QPoint(20, -60));
     const bool ended = QTest::qWaitFor([&] { return reached; }, 20000);
     watch.stop();
     return ended;
   }
 
-  static XvfbServer* server;
+  static VirtualDisplay* server;
+  static XScreen* screen;
 };
 
-XvfbServer* GuideDrags::server = nullptr;
+VirtualDisplay* GuideDrags::server = nullptr;
+XScreen* GuideDrags::screen = nullptr;
 
 TEST_F(GuideDrags, APermissionGuideClosedDuringItsDragGoesOnceTheDragEnded) {
   QPointer<PermissionDragGuide> guide =

@@ -18,7 +18,10 @@
 #include "kit/core/Palette.h"
 #include "support/ChildProcess.h"
 #include "support/TempBundle.h"
-#include "support/XvfbDisplay.h"
+
+#include "Polling.h"
+#include "VirtualDisplay.h"
+#include "XScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -56,14 +59,14 @@ QRgb darkOf(const DynColor& colour) { return toQColor(colour.resolve(Appearance:
 class LauncherDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
-    ASSERT_TRUE(x.connected()) << "the X server did not start";
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    ASSERT_TRUE(display.running() && x.connected()) << "the X server did not start";
   }
 
   // The environment of a launcher of `bundle` on this display: its settings and its (missing) device
   // credential stay in the bundle's scratch folder.
   std::vector<EnvChange> environment(const TempBundle& bundle, std::vector<EnvChange> extra = {}) {
-    extra.insert(extra.begin(), {{"DISPLAY", x.name()},
+    extra.insert(extra.begin(), {{"DISPLAY", display.name()},
                                  {"QT_QPA_PLATFORM", "xcb"},
                                  {"XDG_RUNTIME_DIR", bundle.tmp().string()},
                                  {"XDG_CONFIG_HOME", (bundle.scratch() / "config").string()},
@@ -76,6 +79,13 @@ class LauncherDesktop : public ::testing::Test {
                                           environment(bundle, std::move(extra)));
   }
 
+  // A start of `bundle` in a loop of runs: the backend calls of the run before are forgotten first.
+  std::unique_ptr<ChildProcess> startAnotherRun(const TempBundle& bundle) {
+    std::error_code ignored;
+    fs::remove(bundle.scratch() / "calls.log", ignored);
+    return start(bundle);
+  }
+
   // The launcher's main window once it is mapped at its size.
   std::optional<XWindow> mainWindowOf(ChildProcess& launcher) {
     return x.waitForWindow([&](const XWindow& window) {
@@ -84,9 +94,12 @@ class LauncherDesktop : public ::testing::Test {
     });
   }
 
-  // Waits until the launch has asked the backend for its state: by then the window takes keys.
-  static bool launchChecked(const TempBundle& bundle) {
-    return pollUntil([&] { return bundle.callsOf(kStatus) >= 1; });
+  // The main window of a launcher of `bundle` once the launch has also asked the backend for its state (by then
+  // the window takes keys); none when either never happened.
+  std::optional<XWindow> readyWindowOf(ChildProcess& launcher, const TempBundle& bundle) {
+    std::optional<XWindow> window = mainWindowOf(launcher);
+    if (!window || !pollUntil([&] { return bundle.callsOf(kStatus) >= 1; })) return std::nullopt;
+    return window;
   }
 
   // A pop-up menu of the launcher, once mapped.
@@ -109,16 +122,16 @@ class LauncherDesktop : public ::testing::Test {
     return true;
   }
 
-  XvfbDisplay x;
+  VirtualDisplay display;
+  XScreen x{display.name()};
 };
 
 TEST_F(LauncherDesktop, CtrlQPressedInTheWindowRunsTheBackendQuitAndEnds) {
   TempBundle bundle;
   bundle.writeScenario({scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}"))});
   auto launcher = start(bundle);
-  const std::optional<XWindow> window = mainWindowOf(*launcher);
-  ASSERT_TRUE(window) << "no main window";
-  ASSERT_TRUE(launchChecked(bundle));
+  const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
+  ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
   clickIntoWindow(window->frame);
   x.pressKeys("ctrl+q");
   const ProcessResult result = launcher->finish(60s);
@@ -133,12 +146,9 @@ TEST_F(LauncherDesktop, UninstallIsReachedByClicksInTheWindowAndCtrlQWorksOverIt
                         scripted(kUninstall, replyOnly(R"({"cleaned":true})"))});
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "confirmed" : "quit over the question");
-    std::error_code ignored;
-    fs::remove(bundle.scratch() / "calls.log", ignored);
-    auto launcher = start(bundle);
-    const std::optional<XWindow> window = mainWindowOf(*launcher);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(launchChecked(bundle));
+    auto launcher = startAnotherRun(bundle);
+    const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
+    ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
     const QRect frame = window->frame;
     // The title strip's title opens the menu; without a tray it holds the status item's uninstall first.
     x.click(QPoint(frame.center().x(), frame.top() + 19));
@@ -176,9 +186,8 @@ TEST_F(LauncherDesktop, TheSidebarKeysWorkAsKeyPresses) {
   bundle.writeScenario({scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}")),
                         scripted(kPairingAccount, replyOnly(kPaired))});
   auto launcher = start(bundle);
-  const std::optional<XWindow> window = mainWindowOf(*launcher);
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(launchChecked(bundle));
+  const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
+  ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
   const QRect frame = window->frame;
   clickIntoWindow(frame);
   // The window draws in the platform's appearance: the title strip tells which.
@@ -256,9 +265,8 @@ TEST_F(LauncherDesktop, TwoStartsWithALongTmpdirLeaveOneLauncherAndBringTheHidde
   const std::vector<EnvChange> longTmpdir{{"TMPDIR", tmpdir.string()}};
 
   auto first = start(bundle, longTmpdir);
-  const std::optional<XWindow> window = mainWindowOf(*first);
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(launchChecked(bundle));
+  const std::optional<XWindow> window = readyWindowOf(*first, bundle);
+  ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
   // Closed as a window manager closes it: the window hides, the launcher keeps running.
   x.requestClose(window->id);
   ASSERT_TRUE(pollUntil([&] { return x.shownWindowsOf(first->pid()).empty(); }, 20s)) << "the window stayed";
@@ -286,12 +294,9 @@ TEST_F(LauncherDesktop, SigtermEndsTheLauncherWithTheChromeInstallGuideOpen) {
   // It used to stay in its event loop about every second time; each run is a fresh launcher.
   for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    std::error_code ignored;
-    fs::remove(bundle.scratch() / "calls.log", ignored);
-    auto launcher = start(bundle);
-    const std::optional<XWindow> window = mainWindowOf(*launcher);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(launchChecked(bundle));
+    auto launcher = startAnotherRun(bundle);
+    const std::optional<XWindow> window = readyWindowOf(*launcher, bundle);
+    ASSERT_TRUE(window) << "no main window, or the launch never asked for the backend's state";
     const QRect frame = window->frame;
     // The settings page (Ctrl+,) and on it the Google Chrome row: the first row of the card that follows the
     // permission card, the tallest one. Cards are runs of one fill colour down the page's left margin.

@@ -18,18 +18,12 @@
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
 
+#include "VirtualDisplay.h"
+#include "XScreen.h"
+
 namespace {
 
 using namespace testing_support;
-
-// A display number nobody uses yet.
-int freeDisplay() {
-  for (int display = 140 + getpid() % 200;; ++display) {
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
-        !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      return display;
-  }
-}
 
 // The bounding box of the pixels that are not the black root window.
 QRect drawnArea(const QImage& image) {
@@ -43,37 +37,37 @@ QRect drawnArea(const QImage& image) {
   return box;
 }
 
-bool xvfbMissing() { return !std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/import"); }
+// A private X server with a client on it; a failed start fails the test.
+struct XvfbScreen {
+  XvfbScreen() { EXPECT_TRUE(server.running() && screen.connected()) << "Xvfb did not start"; }
+  const std::string& name() const { return server.name(); }
+  // The whole screen, written to `shot` too; false when the grab failed.
+  bool grab(const std::string& shot, QImage& image) const {
+    image = screen.grab();
+    return !image.isNull() && image.save(QString::fromStdString(shot));
+  }
 
-// Xvfb on a free display, 1440 x 900, black root; `display` is ":N".
-std::unique_ptr<ChildProcess> startServer(std::string& display) {
-  display = ":" + std::to_string(freeDisplay());
-  auto server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"});
-  const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!std::filesystem::exists(socket)) ADD_FAILURE() << "Xvfb did not start";
-  return server;
-}
+  VirtualDisplay server;
+  XScreen screen{server.name()};
+};
+
+bool xvfbMissing() { return !VirtualDisplay::available(); }
 
 TEST(LauncherOnXvfb, MainWindowIsMappedAtTheRuleSizeAndShowsTheShell) {
-  if (xvfbMissing()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
+  if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   TempBundle bundle;
   bundle.writeScenario({});
-  std::string display;
-  auto server = startServer(display);
+  XvfbScreen x;
 
   ChildProcess launcher({bundle.launcher().string()},
-                        bundle.env({{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
-  const std::string shot = (bundle.scratch() / "screen.png").string();
+                        bundle.env({{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
   QImage image;
   QRect area;
   // Poll the screen until the window is drawn (a loaded machine may take a while).
   for (int attempt = 0; attempt < 60; ++attempt) {
     ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
-    const ProcessResult grab = runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot});
-    if (grab.status != 0 || !image.load(QString::fromStdString(shot))) continue;
-    image = image.convertToFormat(QImage::Format_RGB32);
+    image = x.screen.grab();
+    if (image.isNull()) continue;
     area = drawnArea(image);
     if (area.size() == QSize(920, 760)) break;
   }
@@ -85,7 +79,6 @@ TEST(LauncherOnXvfb, MainWindowIsMappedAtTheRuleSizeAndShowsTheShell) {
   }
   EXPECT_GT(colours.size(), 30);
   launcher.finish(std::chrono::milliseconds(0));
-  server->finish(std::chrono::milliseconds(0));
 }
 
 // A relay event of the one conversation, `ago` seconds before the fake's now.
@@ -119,43 +112,32 @@ struct SandboxOnXvfb {
         bundle(sandboxBundle()) {
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
     bundle.writeScenario({});
-    server = startServer(display);
     launcher = std::make_unique<ChildProcess>(
         std::vector<std::string>{bundle.launcher().string()},
-        bundle.env({{"DISPLAY", display},
+        bundle.env({{"DISPLAY", x.name()},
                     {"QT_QPA_PLATFORM", "xcb"},
                     {"XDG_RUNTIME_DIR", bundle.tmp().string()},
                     {"HALVIX_SANDBOX_CLIENT", "1"},
                     {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
   }
-  ~SandboxOnXvfb() {
-    launcher->finish(std::chrono::milliseconds(0));
-    server->finish(std::chrono::milliseconds(0));
-  }
+  ~SandboxOnXvfb() { launcher->finish(std::chrono::milliseconds(0)); }
   static BundleOptions sandboxBundle() {
     BundleOptions options;
     options.identifier = LauncherBuild::kSandboxIdentifier;
     return options;
   }
   // The whole screen, written to `shot` in the bundle's scratch folder too; false when the grab failed.
-  bool grab(const std::string& name, QImage& image) const {
-    const std::string shot = (bundle.scratch() / name).string();
-    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status != 0) return false;
-    if (!image.load(QString::fromStdString(shot))) return false;
-    image = image.convertToFormat(QImage::Format_RGB32);
-    return true;
-  }
+  bool grab(const std::string& name, QImage& image) const { return x.grab((bundle.scratch() / name).string(), image); }
 
   FakeRelay relay;
   CredentialFiles files;
   TempBundle bundle;
-  std::string display;
-  std::unique_ptr<ChildProcess> server;
+  XvfbScreen x;
   std::unique_ptr<ChildProcess> launcher;
 };
 
 TEST(LauncherOnXvfb, SandboxClientShowsTheRelaysCallsAndPacesItsRequests) {
-  if (xvfbMissing()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing (scripts/setup installs both)";
+  if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   const QJsonObject topology = QJsonDocument::fromJson(R"({
     "selfMachineId": "m-self", "generatedAt": "$now",
     "clients": [{"id": "c1", "name": "Client A", "label": "alice", "connected": true, "trust": "verified"},
@@ -216,8 +198,7 @@ int blackPixels(const QImage& image, const QRect& area) {
 }
 
 TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt) {
-  if (xvfbMissing() || !std::filesystem::exists("/usr/bin/xdotool"))
-    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is missing (scripts/setup installs them)";
+  if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   const QJsonObject topology = QJsonDocument::fromJson(R"({
     "selfMachineId": "m-self", "generatedAt": "$now", "clients": [],
     "machines": [{"id": "m-self", "name": "Mac", "online": true, "isSelf": true}],
@@ -237,10 +218,7 @@ TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt
   // The check button sits at the header's right end, 20 pt in; its right part is 30 pt from the window's edge.
   const QPoint button(window.right() - 30,
                       window.top() + int(ShellGeometry::kTitleStripHeight + FlightHomePage::kHeaderHeight / 2));
-  ASSERT_EQ(runProcess({"/usr/bin/xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y()), "click", "1"},
-                       {{"DISPLAY", run.display}})
-                .status,
-            0);
+  run.x.screen.click(button);
   // The popover's body covers what lay under the button; around it and its arrow no black shows.
   const QRect underButton(button.x() - 400, button.y() + 80, 360, 400);
   QImage after;
@@ -262,8 +240,7 @@ TEST(LauncherOnXvfb, TheChecksPopoverOpensUnderItsButtonWithoutABlackBoxAroundIt
 // The Skills list under the X server's own pointer and keys: a click opens a heading, Down twice chooses the second
 // candidate, Space checks it, and "添加已勾选" adds exactly that one through the backend.
 TEST(LauncherOnXvfb, TheSkillsListAnswersThePointerAndTheKeys) {
-  if (xvfbMissing() || !std::filesystem::exists("/usr/bin/xdotool"))
-    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is missing (scripts/setup installs them)";
+  if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   const auto reply = [](const QStringList& argv, const char* json) { return scripted(argv, {answer({out(QString::fromUtf8(json))})}); };
   TempBundle bundle;
   bundle.writeScenario({
@@ -276,32 +253,22 @@ TEST(LauncherOnXvfb, TheSkillsListAnswersThePointerAndTheKeys) {
         {"name":"gamma","path":"/s/gamma","source":"Codex","state":"available"}]})"),
       reply({"machine-library", "--action", "add-skill", "--file", "/s/beta"}, "{}"),
   });
-  std::string display;
-  auto server = startServer(display);
+  XvfbScreen x;
   ChildProcess launcher({bundle.launcher().string()},
-                        bundle.env({{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
+                        bundle.env({{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", bundle.tmp().string()}}));
   const QRect window((1440 - 920) / 2, (900 - 760) / 2, 920, 760);
   const std::string shot = (bundle.scratch() / "skills.png").string();
   QImage image;
   for (int attempt = 0; attempt < 60 && drawnArea(image) != window; ++attempt) {
     ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
-    if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status == 0 && image.load(QString::fromStdString(shot)))
-      image = image.convertToFormat(QImage::Format_RGB32);
+    x.grab(shot, image);
   }
   ASSERT_EQ(drawnArea(image), window);
-  const auto xdotool = [&](std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-    return runProcess(arguments, {{"DISPLAY", display}}).status;
-  };
-  const auto clickAt = [&](int x, int y) {
-    return xdotool({"mousemove", std::to_string(window.left() + x), std::to_string(window.top() + y), "click", "1"});
-  };
+  const auto clickAt = [&](int left, int top) { x.screen.click(window.topLeft() + QPoint(left, top)); };
   // Grabs the screen until `shown` holds for it (at most about 20 s).
   const auto screenShows = [&](const std::function<bool(const QImage&)>& shown) {
     for (int attempt = 0; attempt < 80; ++attempt) {
-      if (runProcess({"/usr/bin/import", "-display", display, "-window", "root", shot}).status == 0 &&
-          image.load(QString::fromStdString(shot)) && shown(image.convertToFormat(QImage::Format_RGB32)))
-        return true;
+      if (x.grab(shot, image) && shown(image)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
@@ -317,20 +284,23 @@ TEST(LauncherOnXvfb, TheSkillsListAnswersThePointerAndTheKeys) {
     };
   };
   // Skills is the sidebar's second item: 10 pt under the title strip, items 34 pt apart and 32 pt high.
-  ASSERT_EQ(clickAt(60, int(ShellGeometry::kTitleStripHeight) + 10 + 34 + 16), 0);
+  clickAt(60, int(ShellGeometry::kTitleStripHeight) + 10 + 34 + 16);
   // The list's one heading, Codex, 175 pt below the window's top (the page's heading, the "01" header, the list's
   // 4 pt margin); its entries follow in 48 pt rows.
   ASSERT_TRUE(screenShows(textIn(QRect(270, 168, 80, 14)))) << "no heading in the list; see " << shot;
-  ASSERT_EQ(clickAt(300, 175), 0);
+  clickAt(300, 175);
   ASSERT_TRUE(screenShows(textIn(QRect(270, 190, 80, 30)))) << "the heading did not open; see " << shot;
-  ASSERT_EQ(xdotool({"key", "--delay", "120", "Down", "Down", "space"}), 0);
+  for (const char* key : {"Down", "Down", "space"}) {
+    x.screen.pressKeys(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
   // "添加已勾选（1）" at the bar's right end turns to the signal colour once something is checked.
   const QRect addSelected(820, 705, 60, 28);
   ASSERT_TRUE(screenShows([&](const QImage& screen) {
     return pixelsNear(screen, addSelected.translated(window.topLeft()), qRgb(0x01, 0xC5, 0xB2)) > addSelected.width() * addSelected.height() / 3;
   })) << "nothing checked; see " << shot;
   if (const char* keep = std::getenv("HALVIX_XVFB_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
-  ASSERT_EQ(clickAt(850, 719), 0);
+  clickAt(850, 719);
   const QStringList added{"machine-library", "--action", "add-skill", "--file", "/s/beta"};
   EXPECT_TRUE(runUntil([&] { return bundle.callsOf(added) == 1; }, std::chrono::seconds(30)))
       << "beta was not added; the screen before the click is in " << shot;
@@ -338,7 +308,6 @@ TEST(LauncherOnXvfb, TheSkillsListAnswersThePointerAndTheKeys) {
   for (const QStringList& arguments : bundle.loggedArguments()) adds += arguments.value(2) == QLatin1String("add-skill");
   EXPECT_EQ(adds, 1) << "only the checked candidate is added";
   launcher.finish(std::chrono::milliseconds(0));
-  server->finish(std::chrono::milliseconds(0));
 }
 
 }  // namespace

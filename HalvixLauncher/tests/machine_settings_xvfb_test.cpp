@@ -1,5 +1,5 @@
-// The real launcher on an X server (Xvfb, no window manager), worked as a person would with xdotool's pointer and
-// keys (XTEST), against the fake backend and the simulated desktop:
+// The real launcher on an X server (Xvfb, no window manager), worked as a person would with the pointer and keys
+// (XTEST), against the fake backend and the simulated desktop:
 // - one click on a granted permission row sends the user to System Settings and starts the monitor; a click back
 //   in the window ends it, and no check starts after the return's own;
 // - a grant that arrives while the permission guide's tile is being dragged, and a second install folder that
@@ -15,6 +15,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <filesystem>
@@ -28,7 +30,9 @@
 #include "kit/core/SystemColors.h"
 #include "support/HostRunsBundle.h"
 #include "support/ScreenText.h"
-#include "support/XvfbServer.h"
+
+#include "VirtualDisplay.h"
+#include "XScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +61,9 @@ QJsonArray launchAnswers() {
 class SettingsOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const auto missing = xvfbToolsMissing(true)) GTEST_SKIP() << *missing;
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
     ensureApplication();  // writes the texts looked for, offscreen
-    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    ASSERT_TRUE(display.running() && server.connected()) << "Xvfb did not start";
     home = bundle.made.scratch() / "home";
     fs::create_directories(home / "Documents");
   }
@@ -70,7 +74,7 @@ class SettingsOnXvfb : public ::testing::Test {
     QJsonArray commands = launchAnswers();
     for (const QJsonValue& command : answers) commands.prepend(command);
     bundle.made.writeScenario(commands);
-    std::vector<EnvChange> env{{"DISPLAY", server.display()},
+    std::vector<EnvChange> env{{"DISPLAY", display.name()},
                                {"QT_QPA_PLATFORM", "xcb"},
                                {"XDG_RUNTIME_DIR", bundle.made.tmp().string()},
                                {"HOME", home.string()},
@@ -82,13 +86,13 @@ class SettingsOnXvfb : public ::testing::Test {
       env.push_back({"HALVIX_SIM_DESKTOP", std::nullopt});
     }
     launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.made.launcher().string()}, bundle.made.env(env));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = server.window(QStringLiteral("Halvix"))).has_value(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = shownFrame(QStringLiteral("Halvix"))).has_value(); }, 60000))
         << "the main window never showed";
     // The launch's own checks first: the pairing account decides whether the page is covered.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) >= 1 && !bundle.hostRuns().empty(); }, 60000));
     // Focus by a click on an empty stretch of the title strip (its middle is the title, which opens the main menu).
     server.click(window->topLeft() + QPoint(window->width() * 3 / 4, 20));
-    server.key("ctrl+comma");
+    server.pressKeys("ctrl+comma");
     QTest::qWait(500);
   }
 
@@ -96,17 +100,24 @@ class SettingsOnXvfb : public ::testing::Test {
   void clickRow(const QString& name) {
     const QRect page(window->x() + 220, window->y() + 40, window->width() - 220, window->height() - 40);
     for (int attempt = 0; attempt < 8; ++attempt) {
-      const QImage screen = server.grab(bundle.made.scratch() / "screen.png");
+      const QImage screen = grabScreen();
       if (const auto found = findText(screen, name, kitFont(13, KitWeight::medium), page,
                                       toQColor(SystemColors::label.resolve(Appearance::aqua)))) {
         server.click(*found);
         return;
       }
-      server.xdotool({"mousemove", std::to_string(page.center().x()), std::to_string(page.center().y()), "click",
-                      "--repeat", "3", "5"});
+      server.scrollDown(page.center(), 3);
       QTest::qWait(300);
     }
     ADD_FAILURE() << "no row " << name.toStdString() << " on the screen; see " << (bundle.made.scratch() / "screen.png");
+  }
+
+  // Presses the left button on a guide's tile and moves by `by` in two steps, the first past the drag distance;
+  // the drag runs until releaseButton.
+  void startDrag(QPoint tile, QPoint by) {
+    server.pressButton(tile);
+    server.movePointer(tile + QPoint(8, -8));
+    server.movePointer(tile + by);
   }
 
   // The launcher quits on SIGTERM (its backend's quit answers) and ends with status 0.
@@ -120,7 +131,30 @@ class SettingsOnXvfb : public ::testing::Test {
 
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
 
-  XvfbServer server;
+  // The frame of the shown window with exactly this title.
+  std::optional<QRect> shownFrame(const QString& title) const {
+    const std::optional<XWindow> shown = server.shownWindow(title);
+    return shown ? std::optional<QRect>(shown->frame) : std::nullopt;
+  }
+
+  // The ids of the shown windows with exactly this title, in order.
+  std::vector<std::uint32_t> shownIds(const QString& title) const {
+    std::vector<std::uint32_t> ids;
+    for (const XWindow& window : server.windows())
+      if (window.mapped && window.title == title) ids.push_back(window.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // The whole screen, kept as screen.png in the scratch folder for a failure's message.
+  QImage grabScreen() const {
+    const QImage screen = server.grab();
+    screen.save(QString::fromStdString((bundle.made.scratch() / "screen.png").string()));
+    return screen;
+  }
+
+  VirtualDisplay display;
+  XScreen server{display.name()};
   HostRunsBundle bundle{kRealHost};
   fs::path home;
   std::unique_ptr<ChildProcess> launcher;
@@ -157,16 +191,14 @@ TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsClea
         R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
   clickRow(QStringLiteral("辅助功能"));
   std::optional<QRect> guide;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = shownFrame(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
       << "no drag guide";
   const QPoint tile = guide->topLeft() + QPoint(14 + 94, (guide->height() - 60) / 2 + 30);
-  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
-                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
-                  std::to_string(tile.y() - 160)});
-  ASSERT_TRUE(server.window(QStringLiteral("添加 Halvix")).has_value()) << "the grant came before the drag";
+  startDrag(tile, QPoint(40, -160));
+  ASSERT_TRUE(shownFrame(QStringLiteral("添加 Halvix")).has_value()) << "the grant came before the drag";
   // The monitor sees the grant during the drag and closes the guide.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("添加 Halvix")).has_value(); }, grantAt + 30000));
-  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 200), "mouseup", "1"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("添加 Halvix")).has_value(); }, grantAt + 30000));
+  server.releaseButton(tile + QPoint(60, -200));
   QTest::qWait(1000);
   expectCleanQuit();
 }
@@ -183,33 +215,31 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
                    answer({waitForFile(release), out(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(second.string())))})})});
   clickRow(QStringLiteral("Google Chrome"));
   std::optional<QRect> guide;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = server.window(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = shownFrame(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
       << "no install guide";
-  const ProcessResult firstId = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
+  const std::vector<std::uint32_t> firstIds = shownIds(QStringLiteral("安装 Halvix Browser"));
   // A second click prepares again; its reply waits until the drag runs.
   clickRow(QStringLiteral("Google Chrome"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kPrepareInstall) == 2; }, 30000));
   const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
-  server.xdotool({"mousemove", std::to_string(tile.x()), std::to_string(tile.y()), "mousedown", "1", "mousemove",
-                  std::to_string(tile.x() + 8), std::to_string(tile.y() - 8), "mousemove", std::to_string(tile.x() + 40),
-                  std::to_string(tile.y() - 200)});
+  startDrag(tile, QPoint(40, -200));
   std::ofstream(release) << "go";
   // The new guide replaces the dragged one while the drag runs.
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    const ProcessResult shown = server.xdotool({"search", "--onlyvisible", "--name", "^安装 Halvix Browser$"});
-    return shown.status == 0 && shown.out != firstId.out;
+    const std::vector<std::uint32_t> shown = shownIds(QStringLiteral("安装 Halvix Browser"));
+    return !shown.empty() && shown != firstIds;
   }, 30000));
-  server.xdotool({"mousemove", std::to_string(tile.x() + 60), std::to_string(tile.y() - 240), "mouseup", "1"});
+  server.releaseButton(tile + QPoint(60, -240));
   QTest::qWait(1000);
   // The new guide is closed with its own link first: a quit with a guide window still open is handled apart.
-  const std::optional<QRect> shown = server.window(QStringLiteral("安装 Halvix Browser"));
+  const std::optional<QRect> shown = shownFrame(QStringLiteral("安装 Halvix Browser"));
   ASSERT_TRUE(shown.has_value());
-  const auto closeLink = findText(server.grab(bundle.made.scratch() / "screen.png"), QStringLiteral("关闭"),
+  const auto closeLink = findText(grabScreen(), QStringLiteral("关闭"),
                                   kitFont(12, KitWeight::medium), *shown,
                                   toQColor(linkButtonStyle(false).colour.resolve(Appearance::darkAqua)));
   ASSERT_TRUE(closeLink.has_value()) << "no close link on the guide";
   server.click(*closeLink);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.window(QStringLiteral("安装 Halvix Browser")).has_value(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("安装 Halvix Browser")).has_value(); }, 10000));
   expectCleanQuit();
 }
 
@@ -221,13 +251,13 @@ TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
   clickRow(QStringLiteral("Xcode"));
   // The Xcode dialog: its second button asks for a project.
   QTest::qWait(800);
-  server.key("Tab");
-  server.key("Tab");
-  server.key("space");
+  server.pressKeys("Tab");
+  server.pressKeys("Tab");
+  server.pressKeys("space");
   QTest::qWait(800);
   // The chooser has the keyboard: the path, then Return.
-  server.type(project.string());
-  server.key("Return");
+  ASSERT_TRUE(server.type(project.string())) << "a character of " << project << " has no key";
+  server.pressKeys("Return");
   std::vector<QStringList> calls;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     calls.clear();

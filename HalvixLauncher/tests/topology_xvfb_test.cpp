@@ -16,7 +16,9 @@
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
-#include "support/XvfbServer.h"
+
+#include "VirtualDisplay.h"
+#include "XScreen.h"
 
 namespace {
 
@@ -72,8 +74,8 @@ QRect changedArea(const QImage& a, const QImage& b)
 
 TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
 {
-  if (const auto missing = xvfbToolsMissing())
-    GTEST_SKIP() << *missing;
+  if (!VirtualDisplay::available())
+    GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   ensureCoreApplication();
   FakeRelay relay(scenario("diagram"));
   CredentialFiles files;  // the scenario's snapshot names this machine "m-studio"
@@ -83,16 +85,16 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   // The account is paired, so no pairing card covers the page.
   bundle.writeScenario({scripted({"pairing-account"},
                                  {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
-  XvfbServer server;
-  ASSERT_TRUE(server.started()) << "Xvfb did not start";
-  const std::string display = server.display();
+  VirtualDisplay server;
+  XScreen screen(server.name());
+  ASSERT_TRUE(server.running() && screen.connected()) << "Xvfb did not start";
+  const std::string display = server.name();
 
   ChildProcess launcher({bundle.launcher().string()},
                         bundle.env({{"DISPLAY", display},
                                     {"QT_QPA_PLATFORM", "xcb"},
                                     {"XDG_RUNTIME_DIR", bundle.tmp().string()},
                                     {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
-  const auto grab = [&](const char* name) { return server.grab(bundle.scratch() / name); };
 
   // Poll until both columns show their cards (a loaded machine may take a while to start and poll).
   const QRgb light = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
@@ -101,7 +103,7 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   std::vector<QRect> cards;
   for (int attempt = 0; attempt < 60; ++attempt) {
     ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
-    first = grab("first.png");
+    first = screen.grab();
     if (first.isNull())
       continue;
     cards = cardsOfColour(first, light, 80);
@@ -124,7 +126,7 @@ TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
   QRect moved;
   for (int attempt = 0; attempt < 20 && moved.isEmpty(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const QImage later = grab("later.png");
+    const QImage later = screen.grab();
     if (!later.isNull() && later.size() == first.size())
       moved = changedArea(first, later) & QRect(gapLeft + 1, 0, gapRight - gapLeft - 1, first.height());
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenBenchmarks.h"
 #include "home/FlightFeedPanel.h"
 #include "kit/KitLabel.h"
 #include "relay/core/FlightClock.h"
@@ -79,9 +80,4 @@ BENCHMARK(BaselineSixtyLabelTexts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

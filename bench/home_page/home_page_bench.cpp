@@ -32,6 +32,7 @@
 #include "home/FlightHomePage.h"
 #include "kit/DisplayLink.h"
 #include "kit/core/Motion.h"
+#include "RelayTopology.h"
 #include "support/RelayFixture.h"
 #include "topology/FlightTopology.h"
 
@@ -64,49 +65,6 @@ struct Options {
   int window = 20;
   QStringList scales{"1", "2"};
 };
-
-// Half clients, half machines; each client has two conversations, each machine two folders, and every
-// conversation is linked to a folder.
-QJsonObject topology(int cards, QJsonArray& routes) {
-  const int clients = std::max(1, cards / 2), machines = std::max(1, cards - clients);
-  QJsonArray clientList, machineList, conversations, bindings, links;
-  for (int i = 0; i < clients; ++i)
-    clientList.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)}, {"name", QStringLiteral("Client %1").arg(i)},
-                                  {"connected", true}, {"trust", "verified"}});
-  for (int i = 0; i < machines; ++i) {
-    QJsonObject machine{{"id", i == 0 ? QStringLiteral("m-self") : QStringLiteral("m%1").arg(i)},
-                        {"name", i == 0 ? QStringLiteral("Mac") : QStringLiteral("Machine %1").arg(i)},
-                        {"online", true}};
-    if (i == 0) machine.insert("isSelf", true);
-    machineList.append(machine);
-    for (int k = 0; k < 2; ++k)
-      bindings.append(QJsonObject{{"id", QStringLiteral("b%1-%2").arg(i).arg(k)}, {"machineId", machine["id"]},
-                                  {"kind", "folder"}, {"label", QStringLiteral("project %1").arg(k)}, {"state", "active"}});
-  }
-  for (int i = 0; i < clients; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      const QString conversation = QStringLiteral("v%1-%2").arg(i).arg(k);
-      const int m = (i * 7 + k) % machines;
-      const QString machine = machineList.at(m).toObject().value("id").toString();
-      const QString binding = QStringLiteral("b%1-%2").arg(m).arg(k);
-      const QString link = QStringLiteral("l%1-%2").arg(i).arg(k);
-      conversations.append(QJsonObject{{"id", conversation}, {"clientId", QStringLiteral("c%1").arg(i)}, {"lane", k},
-                                       {"state", "active"}});
-      links.append(QJsonObject{{"id", link}, {"conversationId", conversation}, {"bindingId", binding}, {"state", "active"}});
-      routes.append(QJsonObject{{"conversationId", conversation}, {"bindingId", binding}, {"linkId", link},
-                                {"clientId", QStringLiteral("c%1").arg(i)}, {"machineId", machine}});
-    }
-  }
-  return QJsonObject{{"selfMachineId", "m-self"},
-                     {"generatedAt", "$now"},
-                     {"clients", clientList},
-                     {"machines", machineList},
-                     {"conversations", conversations},
-                     {"bindings", bindings},
-                     {"links", links},
-                     {"calls", QJsonArray{}},
-                     {"phaseSupport", QJsonObject{{"acked", true}, {"started", true}, {"delivered", true}}}};
-}
 
 // The owner a page needs: paired, no history page.
 class Owner : public FlightHomeOwner {
@@ -163,16 +121,9 @@ void runEventsFor(double seconds) {
 int measure(const Options& options) {
   const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
   QJsonArray routes;
-  const QJsonObject document = topology(options.cards, routes);
-  QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
-  if (options.calls > 0) {
-    scenario.insert("event_stream", QJsonObject{{"calls_per_second", options.calls}, {"routes", routes}});
-  } else {
-    const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
-    scenario["routes"] = QJsonArray{route("/api/desktop/topology", {answerJson(document)}),
-                                    route("/api/desktop/events", {quiet})};
-  }
-  FakeRelay relay(scenario);
+  // Two conversations a client, two folders a machine.
+  const QJsonObject document = relayTopology(options.cards, 2, routes);
+  FakeRelay relay(relayScenario(document, routes, options.calls));
   CredentialFiles files;
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                     QStringLiteral("m-self"));

@@ -19,9 +19,9 @@
 
 #include "LauncherComposition.h"
 #include "FirstFrame.h"
+#include "OffscreenBenchmarks.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
-#include "kit/core/Motion.h"
 #include "shell/HalvixLauncher.h"
 
 namespace {
@@ -89,7 +89,7 @@ void BM_FirstPaintedWindowOnXvfbBesideABareWindow(benchmark::State& state) {
   static int run = 0;
   XScreen screen(display.name());
   BenchBundle bundle;
-  const std::vector<std::string> environment = bundle.environment(display.name());
+  const std::vector<std::string> environment = bundle.environment(QString::fromStdString(display.name()));
   for (auto _ : state) {
     const auto bare = timeFirstFrame(screen, {HALVIX_BARE_WINDOW}, environment, kWindowSize, 0);
     const auto launcher = timeFirstFrame(screen, {bundle.launcher.toStdString()}, environment, kWindowSize, kSettleMs);
@@ -165,11 +165,4 @@ BENCHMARK(BM_BaselineResizeOfAnEmptyWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  setSystemReduceMotion(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv, {.reduceMotion = true}); }

@@ -6,7 +6,7 @@
 //   home           the flight home at rest: the relay connected, no calls
 //   home-reduced   the same with reduced motion (HALVIX_TOPOLOGY_REDUCE_MOTION=1)
 //   home-calls     the flight home with a call every 2 s (six phases over 0.6 s each)
-//   home-hidden    the flight home with its window unmapped (xdotool windowunmap)
+//   home-hidden    the flight home with its window unmapped (as a window manager hides a window)
 // With --compare OTHER_LAUNCHER every case also runs that executable right after the built one.
 //
 // Run: build/bench/launcher_cpu/bench_launcher_cpu [--rounds 3] [--settle 10] [--window 20] [--cards 8]
@@ -33,6 +33,9 @@
 #include <thread>
 #include <vector>
 
+#include "RelayTopology.h"
+#include "VirtualDisplay.h"
+#include "XScreen.h"
 #include "shell/core/LauncherBuild.h"
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
@@ -79,50 +82,6 @@ std::string loadAverage() {
   return one;
 }
 
-int freeDisplay() {
-  for (int display = 600 + getpid() % 200;; ++display) {
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
-        !fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      return display;
-  }
-}
-
-// Clients, machines, one conversation per client bound to a folder of a machine, and a link for each.
-QJsonObject topology(int cards, QJsonArray& routes) {
-  const int clients = std::max(1, cards / 2), machines = std::max(1, cards - clients);
-  QJsonArray clientList, machineList, conversations, bindings, links;
-  for (int i = 0; i < clients; ++i)
-    clientList.append(QJsonObject{{"id", QStringLiteral("c%1").arg(i)}, {"name", QStringLiteral("Client %1").arg(i)},
-                                  {"connected", true}, {"trust", "verified"}});
-  for (int i = 0; i < machines; ++i) {
-    QJsonObject machine{{"id", i == 0 ? QStringLiteral("m-self") : QStringLiteral("m%1").arg(i)},
-                        {"name", i == 0 ? QStringLiteral("Mac") : QStringLiteral("Machine %1").arg(i)},
-                        {"online", true}};
-    if (i == 0) machine.insert("isSelf", true);
-    machineList.append(machine);
-  }
-  for (int i = 0; i < clients; ++i) {
-    const QString client = QStringLiteral("c%1").arg(i), conversation = QStringLiteral("v%1").arg(i);
-    const QString machine = machineList.at(i % machines).toObject().value("id").toString();
-    const QString binding = QStringLiteral("b%1").arg(i), link = QStringLiteral("l%1").arg(i);
-    conversations.append(QJsonObject{{"id", conversation}, {"clientId", client}, {"lane", 0}, {"state", "active"}});
-    bindings.append(QJsonObject{{"id", binding}, {"machineId", machine}, {"kind", "folder"},
-                                {"label", QStringLiteral("project %1").arg(i)}, {"state", "active"}});
-    links.append(QJsonObject{{"id", link}, {"conversationId", conversation}, {"bindingId", binding}, {"state", "active"}});
-    routes.append(QJsonObject{{"conversationId", conversation}, {"bindingId", binding}, {"linkId", link},
-                              {"clientId", client}, {"machineId", machine}});
-  }
-  return QJsonObject{{"selfMachineId", "m-self"},
-                     {"generatedAt", "$now"},
-                     {"clients", clientList},
-                     {"machines", machineList},
-                     {"conversations", conversations},
-                     {"bindings", bindings},
-                     {"links", links},
-                     {"calls", QJsonArray{}},
-                     {"phaseSupport", QJsonObject{{"acked", true}, {"started", true}, {"delivered", true}}}};
-}
-
 struct Measurement {
   double share = 0;  // of one core
   std::string load;
@@ -133,17 +92,14 @@ class Bench {
   explicit Bench(Options options) : options_(std::move(options)) {}
 
   int run() {
-    display_ = ":" + std::to_string(freeDisplay());
-    const int width = int(1440 * options_.scale), height = int(900 * options_.scale);
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/Xvfb", display_, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-br",
-        "-nolisten", "tcp"});
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(socket)) {
+    const VirtualDisplay display(QSize(int(1440 * options_.scale), int(900 * options_.scale)));
+    XScreen screen(display.name());
+    if (!display.running() || !screen.connected()) {
       std::fprintf(stderr, "Xvfb did not start\n");
       return 1;
     }
+    display_ = display.name();
+    screen_ = &screen;
     std::vector<std::string> launchers{launcherPath()};
     if (options_.compare) launchers.push_back(*options_.compare);
     std::printf("launcher CPU per wall second, %d cards, scale %g, settle %d s, window %d s\n", options_.cards,
@@ -173,7 +129,7 @@ class Bench {
       std::printf("%-22s %5.2f / %5.2f / %5.2f\n", label.c_str(), shares.front(), shares[shares.size() / 2],
                   shares.back());
     }
-    server_->finish(std::chrono::milliseconds(0));
+    screen_ = nullptr;
     return 0;
   }
 
@@ -182,17 +138,10 @@ class Bench {
 
   std::optional<Measurement> measure(const QString& name, const std::string& executable) {
     QJsonArray routes;
-    const QJsonObject document = topology(options_.cards, routes);
-    QJsonObject scenario{{"routes", QJsonArray{route("/api/desktop/topology", {answerJson(document)})}}};
-    if (name == "home-calls") {
-      scenario.insert("event_stream", QJsonObject{{"calls_per_second", 0.5}, {"routes", routes}});
-    } else {
-      // At rest the long poll is held its full 25 s and brings nothing.
-      const QJsonObject quiet{{"json", QJsonObject{{"cursor", "c0"}, {"events", QJsonArray{}}}}, {"hold_ms", 25000}};
-      scenario["routes"] = QJsonArray{route("/api/desktop/topology", {answerJson(document)}),
-                                      route("/api/desktop/events", {quiet})};
-    }
-    FakeRelay relay(scenario);
+    // One conversation a client, one folder a machine.
+    const QJsonObject document = relayTopology(options_.cards, 1, routes);
+    // A call every 2 s, else at rest.
+    FakeRelay relay(relayScenario(document, routes, name == "home-calls" ? 0.5 : 0));
     CredentialFiles files;
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                       QStringLiteral("m-self"));
@@ -214,18 +163,27 @@ class Bench {
     // The window comes up on the flight home; the settings case moves on as a user would. Waiting pumps the
     // launcher's output, so a chatty launcher never blocks on a full pipe.
     if (!launcher.stillRunningAfter(std::chrono::seconds(3))) return std::nullopt;
-    const std::string window = windowOf(launcher.pid());
-    if (window.empty()) return std::nullopt;
+    // The launcher's main window: its mapped top-level window with a title.
+    const std::optional<XWindow> window = screen_->waitForWindow(
+        [&](const XWindow& candidate) {
+          return candidate.mapped && candidate.pid == launcher.pid() && !candidate.title.isEmpty();
+        },
+        std::chrono::seconds(30));
+    if (!window) return std::nullopt;
+    const QPoint corner = window->frame.topLeft();
     if (name == "settings") {
-      runProcess({"/usr/bin/xdotool", "mousemove", "--window", window, "400", "300"}, {{"DISPLAY", display_}});
-      runProcess({"/usr/bin/xdotool", "key", "--window", window, "ctrl+comma"}, {{"DISPLAY", display_}});
+      // A click on the title strip's empty stretch makes the window the active one, then the pointer rests
+      // inside it.
+      screen_->click(corner + QPoint(300, 10));
+      screen_->movePointer(corner + QPoint(400, 300));
+      screen_->pressKeys("ctrl+comma");
     } else if (name == "home-hidden") {
-      runProcess({"/usr/bin/xdotool", "windowunmap", window}, {{"DISPLAY", display_}});
+      screen_->unmap(window->id);
     }
     launcher.stillRunningAfter(std::chrono::seconds(options_.settle));
     if (options_.shots) {
       const std::string shot = *options_.shots + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".png";
-      runProcess({"/usr/bin/import", "-display", display_, "-window", "root", shot});
+      screen_->grab().save(QString::fromStdString(shot));
     }
     const auto cpuBefore = cpuSeconds(launcher.pid());
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -250,23 +208,9 @@ class Bench {
     return Measurement{(*cpuAfter - *cpuBefore) / wall, load};
   }
 
-  // The launcher's main window: the mapped top-level window of its pid.
-  std::string windowOf(pid_t pid) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      const ProcessResult found = runProcess(
-          {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."},
-          {{"DISPLAY", display_}});
-      std::istringstream lines(found.out);
-      std::string line;
-      if (std::getline(lines, line) && !line.empty()) return line;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return {};
-  }
-
   Options options_;
   std::string display_;
-  std::unique_ptr<ChildProcess> server_;
+  XScreen* screen_ = nullptr;  // while run() runs
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include "kit/core/Motion.h"
+#include "OffscreenBenchmarks.h"
 #include "library/LibraryList.h"
 #include "library/MachineLibraryController.h"
 #include "library/core/MachineLibraryRules.h"
@@ -125,11 +125,4 @@ BENCHMARK(BM_HeadingBoxClickToPaint)->Arg(2000)->Arg(10000)->UseManualTime()->Un
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  setSystemReduceMotion(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv, {.reduceMotion = true}); }

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "OffscreenBenchmarks.h"
 #include "topology/FlightTopology.h"
 
 #include "../topology/diagram_scene.hpp"
@@ -144,10 +145,5 @@ BENCHMARK(BM_BaselineCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runOffscreenBenchmarks(argc, argv);
 }

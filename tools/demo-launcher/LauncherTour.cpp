@@ -1,11 +1,11 @@
 #include "LauncherTour.h"
 
 #include "PagePicture.h"
+#include "Polling.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <chrono>
@@ -94,17 +94,6 @@ std::vector<Page> tour() {
   };
 }
 
-// Polls until `done` or the time is up.
-bool waitFor(const std::function<bool()>& done, int seconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > seconds * 1000) return false;
-    pause(100);
-  }
-  return true;
-}
-
 // The window's picture once its page area stops changing (replies drawn, the tree and rows laid out), or
 // after a few seconds.
 QImage settledPicture(XScreen& screen, const QRect& window) {
@@ -140,7 +129,7 @@ bool LauncherTour::run() {
     return false;
   }
   QProcess launcher;
-  launcher.setProcessEnvironment(setting.launcherEnvironment(display.name()));
+  launcher.setProcessEnvironment(setting.launcherEnvironment(QString::fromStdString(display.name())));
   launcher.setStandardOutputFile(setting.launcherLog());
   launcher.setProcessChannelMode(QProcess::MergedChannels);
   launcher.start(setting.launcher(), {});
@@ -150,10 +139,10 @@ bool LauncherTour::run() {
   }
   XScreen screen(display.name());
   std::optional<QRect> window;
-  waitFor([&] {
+  pollUntil([&] {
     window = screen.topLevelWindow();
     return (window && window->size() == kWindowSize) || launcher.state() != QProcess::Running;
-  }, 60);
+  });
   if (!window || window->size() != kWindowSize) {
     found << QStringLiteral("the launcher's main window did not appear (see %1)").arg(setting.launcherLog());
     stop(launcher);
@@ -161,7 +150,7 @@ bool LauncherTour::run() {
   }
   // The home page fills as the relay's first snapshot and calls arrive.
   const std::vector<Page> pages = tour();
-  waitFor([&] { return pages.front().alsoShows(screen.grab(*window)).isEmpty(); }, 60);
+  pollUntil([&] { return pages.front().alsoShows(screen.grab(*window)).isEmpty(); });
 
   const QPoint away = screen.bounds().bottomRight() - QPoint(4, 4);
   // The pictures' lines line up on their longest name.

@@ -1,18 +1,13 @@
 #include "VirtualDisplay.h"
 
-#include <QFile>
-
 #include <fcntl.h>
-#include <xcb/xcb.h>
-
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <string>
-#include <thread>
+#include <filesystem>
 #include <vector>
 
 extern char** environ;
@@ -20,41 +15,72 @@ extern char** environ;
 namespace {
 
 constexpr char kXvfb[] = "/usr/bin/Xvfb";
+// A loaded machine may take a while to start the server.
+constexpr int kStartTimeoutMs = 30000;
 
-bool displayTaken(int number) {
-  return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-         QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number));
+// The display number the server writes to `fd` once it listens there ("N\n"); empty when it ended or said
+// nothing in time.
+std::string displayNumberFrom(int fd) {
+  std::string said;
+  pollfd waiting{fd, POLLIN, 0};
+  while (said.find('\n') == std::string::npos && poll(&waiting, 1, kStartTimeoutMs) > 0) {
+    char buffer[16];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return {};
+    said.append(buffer, size_t(got));
+  }
+  const std::size_t end = said.find('\n');
+  if (end == std::string::npos || end == 0) return {};
+  return said.substr(0, end);
 }
 
 }  // namespace
 
-bool VirtualDisplay::available() { return QFile::exists(QString::fromLatin1(kXvfb)); }
+bool VirtualDisplay::available() { return std::filesystem::exists(kXvfb); }
 
-VirtualDisplay::VirtualDisplay() {
-  int number = 300 + getpid() % 400;
-  while (displayTaken(number)) ++number;
-  display = QStringLiteral(":%1").arg(number);
-  const std::string name = display.toStdString();
-  std::vector<std::string> arguments{kXvfb, name, "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"};
+VirtualDisplay::VirtualDisplay(QSize size) {
+  // -displayfd: the server takes the first free display itself (no race with other servers started at the same
+  // time) and writes its number once clients can connect.
+  int announce[2];
+  if (pipe2(announce, O_CLOEXEC) != 0) return;
+  fcntl(announce[1], F_SETFD, 0);
+  std::vector<std::string> arguments{kXvfb,
+                                     "-displayfd",
+                                     std::to_string(announce[1]),
+                                     "-screen",
+                                     "0",
+                                     std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24",
+                                     "-br",
+                                     // A server that resets when its last client leaves closes its sockets
+                                     // meanwhile (with -displayfd): the next client, a moment later, would
+                                     // find none.
+                                     "-noreset",
+                                     "-nolisten",
+                                     "tcp"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The server's start-up chatter is no concern of the caller's.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&server, kXvfb, &actions, nullptr, argv.data(), environ) != 0) server = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  if (server <= 0) return;
-  // Ready once a client gets in (its socket file appears a moment before it accepts); a loaded machine may take
-  // a while to start the server.
-  for (int i = 0; i < 400 && !ready; ++i) {
-    xcb_connection_t* client = xcb_connect(name.c_str(), nullptr);
-    ready = xcb_connection_has_error(client) == 0;
-    xcb_disconnect(client);
-    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const pid_t starter = getpid();
+  server = fork();
+  if (server == 0) {
+    // The server ends with the thread that started it even where no destructor runs (a crash, a test that
+    // aborts, a process left to exit with the object alive). Only async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter) _exit(1);
+    // The server's start-up chatter is no concern of the caller's.
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execve(kXvfb, argv.data(), environ);
+    _exit(127);
   }
+  close(announce[1]);
+  if (server > 0) {
+    const std::string number = displayNumberFrom(announce[0]);
+    if (!number.empty()) display = ":" + number;
+  }
+  close(announce[0]);
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -1,26 +1,15 @@
 #include "XScreen.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+#include "Polling.h"
+#include "XReply.h"
 
-#include <cstdlib>
+#include <xcb/xcb.h>
+
 #include <cstring>
 
-namespace {
-
-template <typename Reply>
-struct Owned {
-  Reply* reply;
-  ~Owned() { std::free(reply); }
-  Reply* operator->() const { return reply; }
-  explicit operator bool() const { return reply != nullptr; }
-};
-
-}  // namespace
-
-XScreen::XScreen(const QString& display) {
+XScreen::XScreen(const std::string& display) {
   int screenNumber = 0;
-  xcb_connection_t* opened = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+  xcb_connection_t* opened = xcb_connect(display.c_str(), &screenNumber);
   if (xcb_connection_has_error(opened)) {
     xcb_disconnect(opened);
     return;
@@ -34,65 +23,153 @@ XScreen::XScreen(const QString& display) {
   connection = opened;
   root = screens.data->root;
   screenBounds = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
+  atoms = {atom("_NET_WM_PID"), atom("_NET_WM_NAME"), atom("UTF8_STRING"), atom("WM_PROTOCOLS"),
+           atom("WM_DELETE_WINDOW")};
 }
 
 XScreen::~XScreen() {
   if (connection) xcb_disconnect(connection);
 }
 
-std::optional<QRect> XScreen::topLevelWindow() {
-  if (!connection) return std::nullopt;
-  Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
-  if (!tree) return std::nullopt;
+std::uint32_t XScreen::atom(const char* name) const {
+  XReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr)};
+  return reply ? reply->atom : 0;
+}
+
+void XScreen::sync() const {
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+std::vector<XWindow> XScreen::topLevelWindows(bool withIdentity) const {
+  std::vector<XWindow> found;
+  if (!connection) return found;
+  XReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
+  if (!tree) return found;
   const xcb_window_t* children = xcb_query_tree_children(tree.reply);
   const int count = xcb_query_tree_children_length(tree.reply);
-  std::optional<QRect> largest;
+  // Every question is sent before the first answer is read: one round trip for all windows, so that a caller
+  // polling the screen (a start-up timed to its first frame) adds no latency of its own.
+  std::vector<xcb_get_window_attributes_cookie_t> attributeAsks;
+  std::vector<xcb_get_geometry_cookie_t> geometryAsks;
+  std::vector<xcb_get_property_cookie_t> pidAsks, nameAsks, legacyNameAsks;
   for (int i = 0; i < count; ++i) {
-    Owned<xcb_get_window_attributes_reply_t> attributes{
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr)};
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    Owned<xcb_get_geometry_reply_t> geometry{
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr)};
-    if (!geometry) continue;
-    const QRect rect(geometry->x, geometry->y, geometry->width, geometry->height);
-    if (!largest || rect.width() * rect.height() > largest->width() * largest->height()) largest = rect;
+    attributeAsks.push_back(xcb_get_window_attributes(connection, children[i]));
+    geometryAsks.push_back(xcb_get_geometry(connection, children[i]));
+    if (!withIdentity) continue;
+    pidAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.pid, XCB_ATOM_CARDINAL, 0, 1));
+    nameAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.name, atoms.utf8, 0, 1024));
+    legacyNameAsks.push_back(xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
+  }
+  for (int i = 0; i < count; ++i) {
+    XWindow window;
+    window.id = children[i];
+    XReply<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(connection, attributeAsks[i], nullptr)};
+    XReply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(connection, geometryAsks[i], nullptr)};
+    XReply<xcb_get_property_reply_t> pid{withIdentity ? xcb_get_property_reply(connection, pidAsks[i], nullptr) : nullptr};
+    XReply<xcb_get_property_reply_t> name{withIdentity ? xcb_get_property_reply(connection, nameAsks[i], nullptr) : nullptr};
+    XReply<xcb_get_property_reply_t> legacyName{
+        withIdentity ? xcb_get_property_reply(connection, legacyNameAsks[i], nullptr) : nullptr};
+    // A window may go between the listing and these questions.
+    if (!attributes || !geometry) continue;
+    window.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    window.popup = attributes->override_redirect != 0;
+    window.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    if (pid && xcb_get_property_value_length(pid.reply) == 4)
+      window.pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.reply)));
+    for (const XReply<xcb_get_property_reply_t>* title : {&name, &legacyName}) {
+      if (*title && xcb_get_property_value_length(title->reply) > 0) {
+        window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title->reply)),
+                                         xcb_get_property_value_length(title->reply));
+        break;
+      }
+    }
+    found.push_back(window);
+  }
+  return found;
+}
+
+std::vector<XWindow> XScreen::windows() const { return topLevelWindows(true); }
+
+std::vector<XWindow> XScreen::shownWindowsOf(pid_t pid) const {
+  std::vector<XWindow> shown;
+  for (const XWindow& window : windows())
+    if (window.mapped && window.pid == pid) shown.push_back(window);
+  return shown;
+}
+
+std::optional<XWindow> XScreen::shownWindow(const QString& title) const {
+  for (const XWindow& window : windows())
+    if (window.mapped && window.title == title) return window;
+  return std::nullopt;
+}
+
+std::optional<QRect> XScreen::topLevelWindow() const {
+  std::optional<QRect> largest;
+  for (const XWindow& window : topLevelWindows(false)) {
+    const QRect& frame = window.frame;
+    if (window.mapped && (!largest || frame.width() * frame.height() > largest->width() * largest->height()))
+      largest = frame;
   }
   return largest;
 }
 
-QImage XScreen::grab(const QRect& area) {
+std::optional<XWindow> XScreen::waitForWindow(const std::function<bool(const XWindow&)>& accept,
+                                              std::chrono::milliseconds timeout) const {
+  std::optional<XWindow> match;
+  pollUntil(
+      [&] {
+        for (const XWindow& window : windows()) {
+          if (accept(window)) {
+            match = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return match;
+}
+
+QImage XScreen::grab(const QRect& area) const {
   const QRect clipped = area & screenBounds;
   if (!connection || clipped.isEmpty()) return {};
-  Owned<xcb_get_image_reply_t> image{xcb_get_image_reply(
+  XReply<xcb_get_image_reply_t> image{xcb_get_image_reply(
       connection,
-      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(clipped.x()), int16_t(clipped.y()),
-                    uint16_t(clipped.width()), uint16_t(clipped.height()), ~0u),
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(clipped.x()), std::int16_t(clipped.y()),
+                    std::uint16_t(clipped.width()), std::uint16_t(clipped.height()), ~0u),
       nullptr)};
-  // A 24-bit screen hands 32 bits a pixel, blue first, rows without padding: Qt's RGB32 on a little-endian host.
+  // A 24-bit screen hands 32 bits a pixel, blue first, rows without padding: Qt's RGB32 on a little-endian host
+  // once the unused byte reads 0xff, as that format wants.
   if (!image || image->depth != 24) return {};
-  const int bytes = xcb_get_image_data_length(image.reply);
   const qsizetype rowBytes = qsizetype(clipped.width()) * 4;
-  if (bytes < rowBytes * clipped.height()) return {};
+  if (xcb_get_image_data_length(image.reply) < rowBytes * clipped.height()) return {};
   QImage result(clipped.size(), QImage::Format_RGB32);
-  const uint8_t* data = xcb_get_image_data(image.reply);
-  for (int y = 0; y < clipped.height(); ++y) std::memcpy(result.scanLine(y), data + y * rowBytes, size_t(rowBytes));
+  const std::uint8_t* data = xcb_get_image_data(image.reply);
+  for (int y = 0; y < clipped.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+    std::memcpy(line, data + y * rowBytes, size_t(rowBytes));
+    for (int x = 0; x < clipped.width(); ++x) line[x] |= 0xFF000000u;
+  }
   return result;
 }
 
-void XScreen::movePointer(const QPoint& point) {
+void XScreen::requestClose(std::uint32_t window) {
   if (!connection) return;
-  xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(point.x()),
-                      int16_t(point.y()), 0);
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = atoms.protocols;
+  event.data.data32[0] = atoms.deleteWindow;
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
   sync();
 }
 
-void XScreen::click(const QPoint& point) {
+void XScreen::unmap(std::uint32_t window) {
   if (!connection) return;
-  movePointer(point);
-  xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
-  xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+  xcb_unmap_window(connection, window);
   sync();
 }
-
-// A round trip, so the server has taken every request sent before.
-void XScreen::sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }

@@ -1,18 +1,39 @@
 #pragma once
-// One client connection to an X server that looks and clicks as a user would: which top-level window is on
-// the screen, the pixels the screen shows, the pointer moved and clicked through the XTEST extension.
+// One client connection to an X server that looks and acts there as a person and a window manager would: which
+// top-level windows are on the screen (their process and title), the pixels the screen shows, keys and the
+// pointer through the XTEST extension, and a window asked to close with WM_DELETE_WINDOW (what a title bar's
+// close button sends). Without a window manager every window an application shows is a top-level window, its
+// menus included.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
+// A direct child of the root window.
+struct XWindow {
+  std::uint32_t id = 0;
+  QRect frame;  // in screen coordinates
+  bool mapped = false;
+  bool popup = false;        // override-redirect: menus and tool tips
+  std::optional<pid_t> pid;  // _NET_WM_PID
+  QString title;             // _NET_WM_NAME, else WM_NAME
+};
+
 class XScreen {
  public:
-  explicit XScreen(const QString& display);
+  // Connects to `display` (":N"); connected() tells whether that worked.
+  explicit XScreen(const std::string& display);
   ~XScreen();
   XScreen(const XScreen&) = delete;
   XScreen& operator=(const XScreen&) = delete;
@@ -20,19 +41,59 @@ class XScreen {
   bool connected() const { return connection != nullptr; }
   QRect bounds() const { return screenBounds; }
 
-  // The largest mapped top-level window, on the screen's coordinates; none while nothing is mapped.
-  std::optional<QRect> topLevelWindow();
-  // What the screen shows in `area` (clipped to the screen), as 32-bit RGB; a null image when the server
-  // refused.
-  QImage grab(const QRect& area);
-  // Moves the pointer there, then presses and releases the left button.
-  void click(const QPoint& point);
-  void movePointer(const QPoint& point);
+  // Looking: the top-level windows, bottom to top.
+  std::vector<XWindow> windows() const;
+  // The mapped windows of a process.
+  std::vector<XWindow> shownWindowsOf(pid_t pid) const;
+  // The lowest mapped window whose title is exactly `title`.
+  std::optional<XWindow> shownWindow(const QString& title) const;
+  // The largest mapped window, on the screen's coordinates; none while nothing is mapped.
+  std::optional<QRect> topLevelWindow() const;
+  // Polls (every 50 ms) until `accept` takes one of the windows; none after the time-out.
+  std::optional<XWindow> waitForWindow(const std::function<bool(const XWindow&)>& accept,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+  // What the screen shows, whole or in `area` (clipped to the screen), as 32-bit RGB; a null image when the
+  // server refused.
+  QImage grab() const { return grab(screenBounds); }
+  QImage grab(const QRect& area) const;
+
+  // A window manager's part: ask the window's client to close it; take a window off the screen.
+  void requestClose(std::uint32_t window);
+  void unmap(std::uint32_t window);
+
+  // Hands (XTEST; keys go to the window with the keyboard focus, without a window manager the one under the
+  // pointer). Presses the keys of a chord such as "ctrl+q", "ctrl+bracketleft" or "Return" in order and
+  // releases them in reverse.
+  void pressKeys(const std::string& chord);
+  // Types printable ASCII text key by key, with Shift where a character needs it; false (nothing typed) when a
+  // character has no key.
+  bool type(const std::string& text);
+  void movePointer(QPoint to);
+  // A left click at a point of the screen.
+  void click(QPoint at);
+  // A drag's parts: the left button pressed where the pointer is moved to, and released at a later point.
+  void pressButton(QPoint at);
+  void releaseButton(QPoint at);
+  // Turns the wheel down by `steps` notches with the pointer at `at`.
+  void scrollDown(QPoint at, int steps);
 
  private:
-  void sync();
+  std::uint32_t atom(const char* name) const;
+  // The top-level windows; their process and title only `withIdentity` (three questions more a window).
+  std::vector<XWindow> topLevelWindows(bool withIdentity) const;
+  // The key that types `keysym` and whether it needs Shift; none when no key does.
+  std::optional<std::pair<std::uint8_t, bool>> keyFor(std::uint32_t keysym) const;
+  void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {});
+  // Moves the pointer to `at`, then presses or releases (`press`: the event type) the left button there.
+  void leftButtonAt(QPoint at, std::uint8_t press);
+  // A round trip, so the server has taken every request sent before.
+  void sync() const;
 
   xcb_connection_t* connection = nullptr;
-  unsigned root = 0;
+  std::uint32_t root = 0;
   QRect screenBounds;
+  // Interned once at the connection.
+  struct {
+    std::uint32_t pid = 0, name = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
+  } atoms;
 };

@@ -8,13 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -27,20 +26,19 @@ struct DemoRun {
   std::string output;
 };
 
-DemoRun runDemo(const QString& out, const QString& extra = {}) {
-  const QString command = QStringLiteral("'%1' --headless --build '%2' --out '%3' %4 2>&1")
-                              .arg(kDemo, QStringLiteral(HALVIX_BINARY_DIR), out, extra);
+// Runs the demo headless into `out`; its output has standard error in it.
+DemoRun runDemo(const QString& out, const QStringList& extra = {}) {
+  QProcess demo;
+  demo.setProcessChannelMode(QProcess::MergedChannels);
+  demo.start(kDemo, QStringList{"--headless", "--build", QStringLiteral(HALVIX_BINARY_DIR), "--out", out} + extra);
   DemoRun run;
-  FILE* pipe = ::popen(command.toLocal8Bit().constData(), "r");
-  if (!pipe) return run;
-  std::array<char, 65536> buffer{};
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const bool finished = demo.waitForFinished(-1);
+  run.output = demo.readAll().toStdString();
+  if (finished && demo.exitStatus() == QProcess::NormalExit) run.status = demo.exitCode();
   return run;
 }
 
-bool xvfbMissing() { return !QFile::exists(QStringLiteral("/usr/bin/Xvfb")); }
+bool xvfbMissing() { return !VirtualDisplay::available(); }
 
 TEST(LauncherDemo, WithoutADisplayItPicturesEveryPageFilled) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
@@ -77,7 +75,7 @@ TEST(LauncherDemo, APageLeftWithoutItsBackendAnswersFailsTheDemo) {
   target.write(QJsonDocument(scenario).toJson());
   target.close();
 
-  const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), QStringLiteral("--backend-scenario '%1'").arg(reduced));
+  const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {"--backend-scenario", reduced});
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("[NOT AS EXPECTED] skills.png: the page shows too little"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("[NOT AS EXPECTED] mcp.png: the page shows too little"), std::string::npos) << run.output;
