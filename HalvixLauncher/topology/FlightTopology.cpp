@@ -468,8 +468,10 @@ void FlightTopology::showFrame()
   qint64 area = 0;
   for (const QRect& r : frameRects_)
     area += qint64(r.width()) * r.height();
-  if (compared && area >= qint64(kBusyShare * width() * height()))
+  if (compared && area >= qint64(kBusyShare * width() * height())) {
     wholeFramesLeft_ = kWholeFramesWhenBusy;
+    frameRects_ = {rect()};
+  }
   QRegion region;
   for (const QRect& r : frameRects_)
     region += r;
