@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -418,6 +420,36 @@ TEST_F(TopologyView, PartialRepaintsMatchAFreshPicture)
     EXPECT_LE(largestDifference(screen, fresh), 2) << step.change;
     screen = image();
     shown = measure();
+  }
+}
+
+// What the frames leave on screen, each painting only its changed rectangles (each one with only the strokes that
+// reach it) or, when much changed, the whole view in one pass, is the picture painted whole: at rest, through
+// traffic busy enough to switch to whole frames, a hover and the traffic's end.
+TEST_F(TopologyView, FramesOnScreenMatchAFreshPicture)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  frames(3);
+  const auto onScreen = [&] { return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    int frameCount;
+  } steps[] = {
+      {"at rest", [] {}, 20},
+      {"a call leaves its client", [&] { startCall("k-1"); }, 12},
+      {"traffic on every lane", [&] {
+         for (int i = 0; i < 12; ++i)
+           startCall(QStringLiteral("k-busy-%1").arg(i));
+       }, 40},
+      {"the pointer enters a card", [&] { QTest::mouseMove(view.get(), centre(drawn("m-build"))); }, 4},
+      {"the traffic ends", [] {}, 300},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    frames(step.frameCount);
+    EXPECT_LE(largestDifference(onScreen(), image()), 2) << step.change;
   }
 }
 

@@ -78,6 +78,34 @@ QPainterPath arc(QPointF centre, double radius, double from, double to)
   return path;
 }
 
+// Strokes a batch of lines, leaving out those that cannot reach the clip. A frame repaints a few rectangles of the
+// view one by one, and Qt rasterises every line of a call in full before it clips the spans: without this each
+// rectangle would pay for every stroke of the picture. A line left out touches no pixel inside the clip (its box
+// grown by what a pen's end can reach and the antialiasing's pixels), so the pixels are the same. A probe
+// measures every line.
+void drawLinesInClip(QPainter& p, const QLineF* lines, int count)
+{
+  if (count == 0)
+    return;
+  if (!p.hasClipping() || PaintProbe::isProbe(p)) {
+    p.drawLines(lines, count);
+    return;
+  }
+  const double scale = std::max(p.deviceTransform().m11(), 1e-6);
+  const double reach = 0.75 * p.pen().widthF() + 2 / scale;
+  const QRectF clip = p.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+  QVarLengthArray<QLineF, 128> kept;
+  for (int i = 0; i < count; ++i) {
+    const QLineF& l = lines[i];
+    if (std::max(l.x1(), l.x2()) < clip.left() || std::min(l.x1(), l.x2()) > clip.right() ||
+        std::max(l.y1(), l.y2()) < clip.top() || std::min(l.y1(), l.y2()) > clip.bottom())
+      continue;
+    kept.append(l);
+  }
+  if (!kept.isEmpty())
+    p.drawLines(kept.constData(), int(kept.size()));
+}
+
 // Curves are drawn as short straight pieces: Qt strokes a line through its quick line
 // rasteriser, while a stroked curve goes through its general path filler, which costs in proportion to the
 // curve's bounding box (a hundred times more for a long route on a 2x screen). Pieces of at most 3 device
@@ -87,7 +115,7 @@ void strokePieces(QPainter& p, const std::vector<QPointF>& points)
   QVarLengthArray<QLineF, 128> lines;
   for (std::size_t k = 1; k < points.size(); ++k)
     lines.append(QLineF(points[k - 1], points[k]));
-  p.drawLines(lines.constData(), int(lines.size()));
+  drawLinesInClip(p, lines.constData(), int(lines.size()));
 }
 
 // A route in pieces that stray at most a tenth of a device pixel from the curve (a cubic's chord error over a
@@ -155,7 +183,7 @@ public:
   {
     for (const Group& g : groups_) {
       p.setPen(pen(QColor::fromRgba(g.rgba), g.width));
-      p.drawLines(g.lines.constData(), int(g.lines.size()));
+      drawLinesInClip(p, g.lines.constData(), int(g.lines.size()));
     }
   }
 
@@ -185,7 +213,7 @@ void strokeSweep(QPainter& p, QPointF centre, double radius, double from, double
 {
   Pieces lines;
   appendSweep(lines, p, centre, radius, from, sweep);
-  p.drawLines(lines.constData(), int(lines.size()));
+  drawLinesInClip(p, lines.constData(), int(lines.size()));
 }
 
 // A dashed circle as its dashes in pieces, starting at 3 o'clock and running clockwise on screen like Qt's own
@@ -205,7 +233,7 @@ void strokeDashedCircle(QPainter& p, QPointF centre, double radius, double on, d
     if (b > a)
       appendSweep(lines, p, centre, radius, a / radius, (b - a) / radius);
   }
-  p.drawLines(lines.constData(), int(lines.size()));
+  drawLinesInClip(p, lines.constData(), int(lines.size()));
 }
 
 // The same arc as `arc` above, in pieces.
@@ -221,7 +249,7 @@ void strokeArc(QPainter& p, QPointF centre, double radius, double from, double t
 {
   Pieces lines;
   appendArc(lines, p, centre, radius, from, to);
-  p.drawLines(lines.constData(), int(lines.size()));
+  drawLinesInClip(p, lines.constData(), int(lines.size()));
 }
 
 // A rounded rectangle's outline in pieces, its sides straight and its corners arcs: Qt strokes a rounded
@@ -240,7 +268,7 @@ void strokeRoundedRect(QPainter& p, const QRectF& r, double radius)
   appendSweep(lines, p, QPointF(l + k, b - k), k, kPi / 2, kPi / 2);
   appendLine(lines, p, QLineF(l, b - k, l, t + k));
   appendSweep(lines, p, QPointF(l + k, t + k), k, kPi, kPi / 2);
-  p.drawLines(lines.constData(), int(lines.size()));
+  drawLinesInClip(p, lines.constData(), int(lines.size()));
 }
 
 // A stroked circle: Qt's own ellipse for pens of at most one device pixel (its quick thin-line path), pieces for
@@ -440,8 +468,10 @@ void FlightTopology::showFrame()
   qint64 area = 0;
   for (const QRect& r : frameRects_)
     area += qint64(r.width()) * r.height();
-  if (compared && area >= qint64(kBusyShare * width() * height()))
+  if (compared && area >= qint64(kBusyShare * width() * height())) {
     wholeFramesLeft_ = kWholeFramesWhenBusy;
+    frameRects_ = {rect()};
+  }
   QRegion region;
   for (const QRect& r : frameRects_)
     region += r;
@@ -1001,7 +1031,7 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
     ticks.append(QLineF(O + dir * 0.7 * r, O + dir * outer));
   }
   p.setPen(pen(colour(B, 0.28), 0.7));
-  p.drawLines(ticks.constData(), int(ticks.size()));
+  drawLinesInClip(p, ticks.constData(), int(ticks.size()));
 
   static constexpr double distances[] = {0.42, 0.56, 0.7};
   for (int j = 0; j < 11; ++j) {

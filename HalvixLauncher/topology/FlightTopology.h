@@ -159,9 +159,11 @@ class FlightTopology : public QWidget {
   PaintProbe::Record shown_;  // what the screen shows (empty: unknown)
   QRegion carried_;  // painted outside a frame's request, perhaps from another picture: repainted next frame
   static constexpr int kMostFrameRects = 6;
-  // A frame that repaints this share of the view or more makes the next frames paint it all without measuring.
-  static constexpr double kBusyShare = 0.6;
-  static constexpr int kWholeFramesWhenBusy = 7;
+  // A frame that would repaint this share of the view or more paints it all in one pass, and the next frames
+  // (half a second) paint it all without measuring: the rectangles of a busy picture cost more, one by one, than
+  // the whole picture does at once, and measuring it only adds to that.
+  static constexpr double kBusyShare = 0.4;
+  static constexpr int kWholeFramesWhenBusy = 30;
   int wholeFramesLeft_ = 0;
   std::vector<QRect> frameRects_;  // the rectangles the frame under way repaints
   std::optional<Scene> frameScene_;  // the picture the frame under way measured and paints
