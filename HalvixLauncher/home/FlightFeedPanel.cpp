@@ -140,21 +140,26 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     phase->setText(style.label);
     setPlainToolTip(phase, style.label);
     phase->setTextColor(style.color);
-    static_cast<FlightRelayDot*>(dot)->setColor(style.color);
+    if (style.color != dotColor) {
+        dotColor = style.color;
+        static_cast<FlightRelayDot*>(dot)->setColor(style.color);
+    }
     route->setText(feedRouteText(item));
     setPlainToolTip(this, route->text());
     setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
     duration->setText(durationText());
     // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
     layoutLabels();
-    // The flash fades out over 0.7 s on the panel's display frames (stepFlash).
+    // The flash fades out over 0.7 s on the panel's display frames (stepFlash); the row itself repaints only
+    // when its wash changes (the labels repaint themselves when their texts or colours do).
     flashStarted.reset();
-    flashAlpha = 0;
     if (animated && flightMotionAllowed()) {
         flashStarted = clock.monotonicNow();
         stepFlash(*flashStarted);
+    } else if (flashAlpha != 0) {
+        flashAlpha = 0;
+        QWidget::update();
     }
-    QWidget::update();
 }
 
 bool FeedRow::stepFlash(double now)
@@ -347,10 +352,10 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     empty = new FeedCanvas(this);
     emptyTitle = label(empty, kitFont(13, KitWeight::medium), FlightTheme::text2, Qt::AlignHCenter);
     emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);
-    refreshList();
+    applyList(true);
 
-    // The duration pass and the flashes run on display frames, so the feed repaints in the diagram's pass; out of
-    // sight neither runs, and the pass runs once the panel is seen again.
+    // Changes, the duration pass and the flashes run on display frames, so the feed repaints in the diagram's
+    // pass; out of sight no frame runs, and the duration pass runs once the panel is seen again.
     link = new DisplayLink(this, [this] { frame(); });
     sight = new ViewSight(this);
     timer = new QTimer(this);
@@ -366,6 +371,7 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
             link->requestFrame();
         } else {
             timer->stop();
+            applyChanges(false);  // what waited for a frame is made now, like everything out of sight
         }
     };
     if (sight->canBeSeen())
@@ -376,73 +382,14 @@ FlightFeedPanel::~FlightFeedPanel() = default;
 
 void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
 {
-    // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
-    const double Y = scroll->verticalScrollBar()->value();
-    FeedRow* anchor = nullptr;
-    double anchorOffset = 0;
-    if (Y > 1) {
-        placeRowsIfPending();
-        for (FeedRow* row : rowList) {
-            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
-                anchor = row;
-                anchorOffset = row->y() - Y;
-                break;
-            }
-        }
-    }
-
-    const auto found = std::find_if(rowList.begin(), rowList.end(),
-                                     [&](const FeedRow* row) { return row->item().callId == item.callId; });
-    if (found != rowList.end()) {
-        const FlightFeedItem& old = (*found)->item();
-        FlightFeedItem merged = item;
-        if (old.ts)
-            merged.ts = old.ts;
-        if (old.startedAt)
-            merged.startedAt = old.startedAt;
-        for (auto field : {&FlightFeedItem::clientName, &FlightFeedItem::conversation, &FlightFeedItem::machineName,
-                           &FlightFeedItem::project, &FlightFeedItem::clientId, &FlightFeedItem::conversationId,
-                           &FlightFeedItem::bindingId, &FlightFeedItem::machineId})
-            if (!(merged.*field))
-                merged.*field = old.*field;
-        (*found)->update(merged, animated);
-        if ((*found)->flashStarted)
-            link->requestFrame();
-    } else {
-        auto* row = new FeedRow(item, animated, clock, list);
-        QPointer<FeedRow> weakRow(row);
-        row->hover = [this, weakRow](bool on) {
-            if (!onHighlightConversation || !weakRow)
-                return;
-            onHighlightConversation(on ? weakRow->item().conversationId : std::nullopt);
-        };
-        row->onEscape = [this] {
-            if (onClearNodeFilter)
-                onClearNodeFilter();
-        };
-        if (row->flashStarted)
-            link->requestFrame();
-        // Sized at once (its labels are laid out for the list's width); placed with the others once the burst is in.
-        row->resize(list->width(), int(kRowHeight));
-        rowList.insert(rowList.begin(), row);
-        if (int(rowList.size()) > kMaxRows) {
-            FeedRow* oldest = rowList.back();
-            rowList.pop_back();
-            delete oldest;
-        }
-    }
-    refreshList();
-
-    if (anchor && std::find(rowList.begin(), rowList.end(), anchor) != rowList.end() && !anchor->isHidden()) {
-        layoutPanel();
-        const double M = std::max(0.0, double(list->height() - scroll->viewport()->height()));
-        const double target = std::max(0.0, anchor->y() - anchorOffset);
-        scroll->verticalScrollBar()->setValue(int(std::lround(std::min(target, M))));
-    }
+    intake.emplace_back(item, animated);
+    changed();
 }
 
 void FlightFeedPanel::clear()
 {
+    // Calls taken in before the clear go with the rows.
+    intake.clear();
     for (FeedRow* row : rowList)
         delete row;
     rowList.clear();
@@ -458,7 +405,6 @@ void FlightFeedPanel::setUnpaired(bool value)
 void FlightFeedPanel::setRelay(FlightRelayState state)
 {
     relay = state;
-    dot->setColor(relayDotColor(state));
     refreshList();
 }
 
@@ -477,11 +423,111 @@ void FlightFeedPanel::setNodeFilter(const std::optional<NodeFilter>& filter)
 void FlightFeedPanel::selectFilter(int tag)
 {
     filter = tag;
-    for (FeedTab* tab : tabs) {
+    for (FeedTab* tab : tabs)
         tab->selected = tab->tag() == filter;
-        tab->refresh();
-    }
+    tabsChanged = true;
     refreshList();
+}
+
+void FlightFeedPanel::refreshList()
+{
+    listChanged = true;
+    changed();
+}
+
+void FlightFeedPanel::changed()
+{
+    if (link->viewCanBeSeen())
+        link->requestFrame();
+    else
+        applyChanges(false);
+}
+
+void FlightFeedPanel::applyPendingChanges()
+{
+    applyChanges(true);
+    placeRowsIfPending();
+}
+
+void FlightFeedPanel::applyChanges(bool placeNow)
+{
+    if (intake.empty() && !listChanged)
+        return;
+    // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
+    const double Y = scroll->verticalScrollBar()->value();
+    FeedRow* anchor = nullptr;
+    double anchorOffset = 0;
+    if (Y > 1 && !intake.empty()) {
+        placeRowsIfPending();
+        for (FeedRow* row : rowList) {
+            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
+                anchor = row;
+                anchorOffset = row->y() - Y;
+                break;
+            }
+        }
+    }
+
+    // A row made and pushed out within one batch is never shown; a page of a hundred events is taken in whole.
+    std::vector<std::pair<FlightFeedItem, bool>> calls;
+    calls.swap(intake);
+    for (const auto& [item, animated] : calls)
+        takeIn(item, animated);
+    listChanged = false;
+    applyList(placeNow && !anchor);
+
+    if (anchor && std::find(rowList.begin(), rowList.end(), anchor) != rowList.end() && !anchor->isHidden()) {
+        layoutPanel();
+        const double M = std::max(0.0, double(list->height() - scroll->viewport()->height()));
+        const double target = std::max(0.0, anchor->y() - anchorOffset);
+        scroll->verticalScrollBar()->setValue(int(std::lround(std::min(target, M))));
+    } else if (anchor && placeNow) {
+        placeRows();
+    }
+}
+
+void FlightFeedPanel::takeIn(const FlightFeedItem& item, bool animated)
+{
+    const auto found = std::find_if(rowList.begin(), rowList.end(),
+                                    [&](const FeedRow* row) { return row->item().callId == item.callId; });
+    if (found != rowList.end()) {
+        const FlightFeedItem& old = (*found)->item();
+        FlightFeedItem merged = item;
+        if (old.ts)
+            merged.ts = old.ts;
+        if (old.startedAt)
+            merged.startedAt = old.startedAt;
+        for (auto field : {&FlightFeedItem::clientName, &FlightFeedItem::conversation, &FlightFeedItem::machineName,
+                           &FlightFeedItem::project, &FlightFeedItem::clientId, &FlightFeedItem::conversationId,
+                           &FlightFeedItem::bindingId, &FlightFeedItem::machineId})
+            if (!(merged.*field))
+                merged.*field = old.*field;
+        (*found)->update(merged, animated);
+        if ((*found)->flashStarted)
+            link->requestFrame();
+        return;
+    }
+    auto* row = new FeedRow(item, animated, clock, list);
+    QPointer<FeedRow> weakRow(row);
+    row->hover = [this, weakRow](bool on) {
+        if (!onHighlightConversation || !weakRow)
+            return;
+        onHighlightConversation(on ? weakRow->item().conversationId : std::nullopt);
+    };
+    row->onEscape = [this] {
+        if (onClearNodeFilter)
+            onClearNodeFilter();
+    };
+    if (row->flashStarted)
+        link->requestFrame();
+    // Sized at once (its labels are laid out for the list's width); placed with the others.
+    row->resize(list->width(), int(kRowHeight));
+    rowList.insert(rowList.begin(), row);
+    if (int(rowList.size()) > kMaxRows) {
+        FeedRow* oldest = rowList.back();
+        rowList.pop_back();
+        delete oldest;
+    }
 }
 
 void FlightFeedPanel::selectPlacement(const QString& raw)
@@ -543,8 +589,17 @@ std::vector<FeedRow*> FlightFeedPanel::visibleRows() const
     return result;
 }
 
-void FlightFeedPanel::refreshList()
+void FlightFeedPanel::applyList(bool placeNow)
 {
+    if (relayShown != relay) {
+        relayShown = relay;
+        dot->setColor(relayDotColor(relay));
+    }
+    if (tabsChanged) {
+        tabsChanged = false;
+        for (FeedTab* tab : tabs)
+            tab->refresh();
+    }
     const std::vector<FeedRow*> visible = visibleRows();
     QString noticeText;
     if (connectionMessage)
@@ -583,9 +638,9 @@ void FlightFeedPanel::refreshList()
     }
     emptyTitle->setText(title);
     emptySubtitle->setText(subtitle);
-    // The rows are placed once the events of a burst are in: a page of a hundred events would otherwise move
-    // every row a hundred times.
-    layoutPanel(false);
+    // Out of sight the rows are placed once the events of a burst are in: a page of a hundred events taken in
+    // one by one would otherwise move every row a hundred times.
+    layoutPanel(placeNow);
 }
 
 void FlightFeedPanel::refreshDurations()
@@ -679,13 +734,19 @@ void FlightFeedPanel::placeRowsIfPending()
 
 bool FlightFeedPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest)
-        placeRowsIfPending();
+    // Come into sight meanwhile, the rows are placed with the rest on the next display frame.
+    if (event->type() == QEvent::LayoutRequest && rowsPending) {
+        if (link->viewCanBeSeen())
+            link->requestFrame();
+        else
+            placeRows();
+    }
     return QWidget::event(event);
 }
 
 void FlightFeedPanel::frame()
 {
+    applyPendingChanges();
     const double now = clock.monotonicNow();
     bool flashing = false;
     for (FeedRow* row : rowList)
