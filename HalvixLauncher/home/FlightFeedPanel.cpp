@@ -591,6 +591,13 @@ std::vector<FeedRow*> FlightFeedPanel::visibleRows() const
 
 void FlightFeedPanel::applyList(bool placeNow)
 {
+    bool shownNow = false;
+    const auto setShown = [&shownNow](QWidget* view, bool shown) {
+        if (view->isHidden() != shown)
+            return;
+        view->setHidden(!shown);
+        shownNow = shownNow || shown;
+    };
     if (relayShown != relay) {
         relayShown = relay;
         dot->setColor(relayDotColor(relay));
@@ -608,16 +615,13 @@ void FlightFeedPanel::applyList(bool placeNow)
         noticeText = QStringLiteral("筛选：") + nodeFilter->label;
     notice->setText(noticeText);
     setPlainToolTip(notice, noticeText);
-    clearNode->setHidden(!nodeFilter);
+    setShown(clearNode, bool(nodeFilter));
     // Only rows whose visibility changes are told: hiding and showing 60 rows on every upsert costs more
     // than the rest of the update.
-    for (FeedRow* row : rowList) {
-        const bool shown = std::find(visible.begin(), visible.end(), row) != visible.end();
-        if (row->isHidden() == shown)
-            row->setHidden(!shown);
-    }
-    scroll->setHidden(visible.empty());
-    empty->setHidden(!visible.empty());
+    for (FeedRow* row : rowList)
+        setShown(row, std::find(visible.begin(), visible.end(), row) != visible.end());
+    setShown(scroll, !visible.empty());
+    setShown(empty, visible.empty());
 
     QString title, subtitle;
     if (connectionMessage && rowList.empty()) {
@@ -640,7 +644,7 @@ void FlightFeedPanel::applyList(bool placeNow)
     emptySubtitle->setText(subtitle);
     // Out of sight the rows are placed once the events of a burst are in: a page of a hundred events taken in
     // one by one would otherwise move every row a hundred times.
-    layoutPanel(placeNow);
+    layoutPanel(placeNow, shownNow);
 }
 
 void FlightFeedPanel::refreshDurations()
@@ -658,7 +662,7 @@ bool FlightFeedPanel::compact() const
     return width() < S + 2.0 * kTabTitles.size() + 56;
 }
 
-void FlightFeedPanel::layoutPanel(bool rows)
+void FlightFeedPanel::layoutPanel(bool rows, bool shownNow)
 {
     const double W = width();
     const double H = height();
@@ -687,7 +691,10 @@ void FlightFeedPanel::layoutPanel(bool rows)
         }
     }
     const double t = connectionMessage ? 38 : nodeFilter ? 28 : 0;
-    notice->setHidden(t == 0);
+    if (notice->isHidden() != (t == 0)) {
+        notice->setHidden(t == 0);
+        shownNow = shownNow || t != 0;
+    }
     const double c = clearNode->isHidden() ? 0 : 70;
     place(notice, 14, h + 3, W - 28 - c, t - 4);
     place(clearNode, std::max(W - 80, 0.0), h + 2, 70, 23);
@@ -703,7 +710,13 @@ void FlightFeedPanel::layoutPanel(bool rows)
     const double listHeight = std::max(double(content.height()), kRowHeight * shown);
     const bool scrolls = listHeight > content.height();
     const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
-    list->resize(int(rowWidth), int(listHeight));
+    const QSize listSize{int(rowWidth), int(listHeight)};
+    if (list->size() != listSize) {
+        list->resize(listSize);
+        // The scroll area shows or hides its scroller on a queued call: made now, it is painted with the rest.
+        QCoreApplication::sendPostedEvents(scroll, QEvent::MetaCall);
+        shownNow = true;
+    }
     if (rows) {
         placeRows();
     } else if (!rowsPending) {
@@ -712,6 +725,10 @@ void FlightFeedPanel::layoutPanel(bool rows)
     }
     if (headerMoved)
         update();  // the line under the header moves with it
+    // Qt repaints a view it shows (and each view shown with it) on a posted event, which would paint the feed a
+    // second time after the frame that showed it: taken now, that repaint is part of this frame's pass.
+    if (shownNow)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void FlightFeedPanel::placeRows()

@@ -162,7 +162,8 @@ private:
     void takeIn(const FlightFeedItem& item, bool animated);
     void applyList(bool placeNow);
     // Places the header, notice, list and empty state; the rows too unless `rows` is false (then later).
-    void layoutPanel(bool rows = true);
+    // `shownNow`: views were shown since the last placing.
+    void layoutPanel(bool rows = true, bool shownNow = false);
     void placeRows();
     void placeRowsIfPending();
     // One display frame: waiting changes are made, flashes move on and a due duration pass runs.

@@ -251,10 +251,17 @@ struct FeedPaints : QObject {
     }
     return false;
   }
-  // The paint events the posted work brings (an update pass of the window among it).
+  // The paint events the posted work brings (an update pass of the window among it); events posted while it is
+  // delivered wait for the next delivery, so a few rounds.
   int afterPostedWork() {
     count = 0;
-    QCoreApplication::sendPostedEvents();
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+    return count;
+  }
+  // The paint events of the update pass a display frame ends with (the diagram's repaint in it).
+  int framePass() {
+    count = 0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     return count;
   }
   QWidget& feed;
@@ -268,10 +275,13 @@ TEST(FlightFeedPanel, InSightItPaintsOnlyInDisplayFramesAndOnlyWhenSomethingChan
   panel.resize(360, 300);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   FeedPaints paints(panel);
+  // One display frame: the feed's paints in the frame's pass, and none after it.
   const auto frame = [&] {
     world.clock.advance(1.0 / 60);
     DisplayLink::runFrame();
-    return paints.afterPostedWork();
+    const int painted = paints.framePass();
+    EXPECT_EQ(paints.afterPostedWork(), 0) << "a second pass after the frame";
+    return painted;
   };
   frame();
   const auto done = [](const QString& id) {
@@ -313,6 +323,17 @@ TEST(FlightFeedPanel, InSightItPaintsOnlyInDisplayFramesAndOnlyWhenSomethingChan
   EXPECT_GT(frame(), 0);
   EXPECT_EQ(row->phase->text(), "下发失败");
   EXPECT_TRUE(row->phase->fitsWithoutTruncation());
+
+  // A tab chosen between frames: the list, the tabs' look and the scroller change together in the next frame.
+  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
+  panel.selectFilter(2);
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_GT(frame(), 0);
+  EXPECT_EQ(ids(panel.visibleRows()), QStringList{row->item().callId});
+  EXPECT_FALSE(panel.scroll->verticalScrollBar()->isVisible()) << "one row needs no scroller";
+  panel.selectFilter(0);
+  EXPECT_GT(frame(), 0);
+  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
 
   // A reader who scrolled keeps the row under their eyes when a burst lands in one frame.
   for (int i = 8; i < 20; ++i) panel.upsert(done(QStringLiteral("c%1").arg(i)), false);
