@@ -443,12 +443,6 @@ void FlightFeedPanel::changed()
         applyChanges(false);
 }
 
-void FlightFeedPanel::applyPendingChanges()
-{
-    applyChanges(true);
-    placeRowsIfPending();
-}
-
 void FlightFeedPanel::applyChanges(bool placeNow)
 {
     if (intake.empty() && !listChanged)
@@ -468,7 +462,8 @@ void FlightFeedPanel::applyChanges(bool placeNow)
         }
     }
 
-    // A row made and pushed out within one batch is never shown; a page of a hundred events is taken in whole.
+    // All of a batch is taken in before anything is shown or placed: a page of a hundred events filters and
+    // places the list once, and a row made and pushed out within the batch is never shown.
     std::vector<std::pair<FlightFeedItem, bool>> calls;
     calls.swap(intake);
     for (const auto& [item, animated] : calls)
@@ -763,7 +758,8 @@ bool FlightFeedPanel::event(QEvent* event)
 
 void FlightFeedPanel::frame()
 {
-    applyPendingChanges();
+    applyChanges(true);
+    placeRowsIfPending();
     const double now = clock.monotonicNow();
     bool flashing = false;
     for (FeedRow* row : rowList)

@@ -124,8 +124,6 @@ public:
     void selectPlacement(const QString& raw);
     // The 0.4 s duration pass over every row, hidden ones included.
     void refreshDurations();
-    // Makes the changes waiting for the next display frame now, rows placed (what that frame would show).
-    void applyPendingChanges();
     bool compact() const;
 
     Placement placement = Placement::automatic;

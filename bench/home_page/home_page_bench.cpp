@@ -5,7 +5,9 @@
 // - the diagram's frame: the main thread's processor time of each display frame of the diagram (frame step,
 //   measuring the picture, repainting what changed), mean and 95th percentile;
 // - the feed's paint passes (updates of the window that painted the feed panel or anything in it) per display
-//   frame, the frames that saw more than one, and the passes that left the feed's pixels as they were;
+//   frame, the frames that saw more than one, and the passes that left the feed's pixels as they were; and the
+//   processor time of the feed's paint events per such pass (part of the diagram's frame when it falls in the
+//   diagram's repaint);
 // - the whole page's share of a core: the process's processor time (all threads) per second of wall time, less the
 //   time this program spends comparing the feed's pixels.
 // Baselines in the same run: the diagram drawn whole into an image of its size (what bench_topology_drawing
@@ -93,6 +95,12 @@ class Owner : public FlightHomeOwner {
 // whether it changed anything; the processor time of that comparison is kept apart from the page's.
 class FrameWatch {
  public:
+  // Whether `receiver` is the feed panel or a widget inside it.
+  bool inFeed(QObject* receiver) const {
+    if (!feed || !receiver->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    return widget == feed || feed->isAncestorOf(widget);
+  }
   // Before an event is delivered. Returns whether it opens a paint pass.
   bool before(QObject* receiver, QEvent* event) {
     switch (event->type()) {
@@ -106,13 +114,10 @@ class FrameWatch {
         if (counting) feedBefore = feedPixels();
         return true;
       case QEvent::Paint:
-        if (receiver->isWidgetType() && feed && !feedPainted) {
-          auto* widget = static_cast<QWidget*>(receiver);
-          if (widget == feed || feed->isAncestorOf(widget)) {
-            feedPainted = true;
-            ++feedPassesThisFrame;
-            if (counting) ++feedPasses;
-          }
+        if (!feedPainted && inFeed(receiver)) {
+          feedPainted = true;
+          ++feedPassesThisFrame;
+          if (counting) ++feedPasses;
         }
         return false;
       default:
@@ -134,6 +139,7 @@ class FrameWatch {
   int feedPassesWithoutChange = 0;
   int framesWithSeveralFeedPasses = 0;
   double ownCpu = 0;  // seconds spent comparing the feed's pixels
+  double feedPaintCpu = 0;  // seconds the feed's widgets spent in their paint events
 
  private:
   void displayFrame() {
@@ -180,7 +186,10 @@ class WatchedApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     if (!watch) return QApplication::notify(receiver, event);
     const bool opensPass = watch->before(receiver, event);
+    const bool feedPaint = watch->counting && event->type() == QEvent::Paint && watch->inFeed(receiver);
+    const double started = feedPaint ? threadCpuSeconds() : 0;
     const bool result = QApplication::notify(receiver, event);
+    if (feedPaint) watch->feedPaintCpu += threadCpuSeconds() - started;
     if (opensPass) watch->passEnded();
     return result;
   }
@@ -270,6 +279,8 @@ int measure(const Options& options) {
               "changed none of the feed's pixels)\n",
               watch.feedPasses, watch.frames ? double(watch.feedPasses) / watch.frames : 0.0,
               watch.framesWithSeveralFeedPasses, watch.feedPassesWithoutChange);
+  std::printf("  the feed's painting (main thread CPU)  mean %.2f ms per feed paint pass, in whichever pass it falls\n",
+              watch.feedPasses ? 1000 * watch.feedPaintCpu / watch.feedPasses : 0.0);
   std::printf("  whole page, share of a core          %.1f %%\n", 100 * cpu / wall);
   std::fflush(stdout);
   return 0;
