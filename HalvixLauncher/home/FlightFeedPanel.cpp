@@ -140,21 +140,26 @@ void FeedRow::update(const FlightFeedItem& item, bool animated)
     phase->setText(style.label);
     setPlainToolTip(phase, style.label);
     phase->setTextColor(style.color);
-    static_cast<FlightRelayDot*>(dot)->setColor(style.color);
+    if (style.color != dotColor) {
+        dotColor = style.color;
+        static_cast<FlightRelayDot*>(dot)->setColor(style.color);
+    }
     route->setText(feedRouteText(item));
     setPlainToolTip(this, route->text());
     setAccessibleName(QStringList{time->text(), tool->text(), phase->text(), route->text()}.join(QStringLiteral(" · ")));
     duration->setText(durationText());
     // A new phase brings a label of another width: the row is laid out again, not only when it is resized.
     layoutLabels();
-    // The flash fades out over 0.7 s on the panel's display frames (stepFlash).
+    // The flash fades out over 0.7 s on the panel's display frames (stepFlash); the row itself repaints only
+    // when its wash changes (the labels repaint themselves when their texts or colours do).
     flashStarted.reset();
-    flashAlpha = 0;
     if (animated && flightMotionAllowed()) {
         flashStarted = clock.monotonicNow();
         stepFlash(*flashStarted);
+    } else if (flashAlpha != 0) {
+        flashAlpha = 0;
+        QWidget::update();
     }
-    QWidget::update();
 }
 
 bool FeedRow::stepFlash(double now)
@@ -347,10 +352,10 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     empty = new FeedCanvas(this);
     emptyTitle = label(empty, kitFont(13, KitWeight::medium), FlightTheme::text2, Qt::AlignHCenter);
     emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);
-    refreshList();
+    applyList(true);
 
-    // The duration pass and the flashes run on display frames, so the feed repaints in the diagram's pass; out of
-    // sight neither runs, and the pass runs once the panel is seen again.
+    // Changes, the duration pass and the flashes run on display frames, so the feed repaints in the diagram's
+    // pass; out of sight no frame runs, and the duration pass runs once the panel is seen again.
     link = new DisplayLink(this, [this] { frame(); });
     sight = new ViewSight(this);
     timer = new QTimer(this);
@@ -366,6 +371,7 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
             link->requestFrame();
         } else {
             timer->stop();
+            applyChanges(false);  // what waited for a frame is made now, like everything out of sight
         }
     };
     if (sight->canBeSeen())
@@ -376,73 +382,14 @@ FlightFeedPanel::~FlightFeedPanel() = default;
 
 void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
 {
-    // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
-    const double Y = scroll->verticalScrollBar()->value();
-    FeedRow* anchor = nullptr;
-    double anchorOffset = 0;
-    if (Y > 1) {
-        placeRowsIfPending();
-        for (FeedRow* row : rowList) {
-            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
-                anchor = row;
-                anchorOffset = row->y() - Y;
-                break;
-            }
-        }
-    }
-
-    const auto found = std::find_if(rowList.begin(), rowList.end(),
-                                     [&](const FeedRow* row) { return row->item().callId == item.callId; });
-    if (found != rowList.end()) {
-        const FlightFeedItem& old = (*found)->item();
-        FlightFeedItem merged = item;
-        if (old.ts)
-            merged.ts = old.ts;
-        if (old.startedAt)
-            merged.startedAt = old.startedAt;
-        for (auto field : {&FlightFeedItem::clientName, &FlightFeedItem::conversation, &FlightFeedItem::machineName,
-                           &FlightFeedItem::project, &FlightFeedItem::clientId, &FlightFeedItem::conversationId,
-                           &FlightFeedItem::bindingId, &FlightFeedItem::machineId})
-            if (!(merged.*field))
-                merged.*field = old.*field;
-        (*found)->update(merged, animated);
-        if ((*found)->flashStarted)
-            link->requestFrame();
-    } else {
-        auto* row = new FeedRow(item, animated, clock, list);
-        QPointer<FeedRow> weakRow(row);
-        row->hover = [this, weakRow](bool on) {
-            if (!onHighlightConversation || !weakRow)
-                return;
-            onHighlightConversation(on ? weakRow->item().conversationId : std::nullopt);
-        };
-        row->onEscape = [this] {
-            if (onClearNodeFilter)
-                onClearNodeFilter();
-        };
-        if (row->flashStarted)
-            link->requestFrame();
-        // Sized at once (its labels are laid out for the list's width); placed with the others once the burst is in.
-        row->resize(list->width(), int(kRowHeight));
-        rowList.insert(rowList.begin(), row);
-        if (int(rowList.size()) > kMaxRows) {
-            FeedRow* oldest = rowList.back();
-            rowList.pop_back();
-            delete oldest;
-        }
-    }
-    refreshList();
-
-    if (anchor && std::find(rowList.begin(), rowList.end(), anchor) != rowList.end() && !anchor->isHidden()) {
-        layoutPanel();
-        const double M = std::max(0.0, double(list->height() - scroll->viewport()->height()));
-        const double target = std::max(0.0, anchor->y() - anchorOffset);
-        scroll->verticalScrollBar()->setValue(int(std::lround(std::min(target, M))));
-    }
+    intake.emplace_back(item, animated);
+    changed();
 }
 
 void FlightFeedPanel::clear()
 {
+    // Calls taken in before the clear go with the rows.
+    intake.clear();
     for (FeedRow* row : rowList)
         delete row;
     rowList.clear();
@@ -458,7 +405,6 @@ void FlightFeedPanel::setUnpaired(bool value)
 void FlightFeedPanel::setRelay(FlightRelayState state)
 {
     relay = state;
-    dot->setColor(relayDotColor(state));
     refreshList();
 }
 
@@ -477,11 +423,106 @@ void FlightFeedPanel::setNodeFilter(const std::optional<NodeFilter>& filter)
 void FlightFeedPanel::selectFilter(int tag)
 {
     filter = tag;
-    for (FeedTab* tab : tabs) {
+    for (FeedTab* tab : tabs)
         tab->selected = tab->tag() == filter;
-        tab->refresh();
-    }
+    tabsChanged = true;
     refreshList();
+}
+
+void FlightFeedPanel::refreshList()
+{
+    listChanged = true;
+    changed();
+}
+
+void FlightFeedPanel::changed()
+{
+    if (link->viewCanBeSeen())
+        link->requestFrame();
+    else
+        applyChanges(false);
+}
+
+void FlightFeedPanel::applyChanges(bool placeNow)
+{
+    if (intake.empty() && !listChanged)
+        return;
+    // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
+    const double Y = scroll->verticalScrollBar()->value();
+    FeedRow* anchor = nullptr;
+    double anchorOffset = 0;
+    if (Y > 1 && !intake.empty()) {
+        placeRowsIfPending();
+        for (FeedRow* row : rowList) {
+            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
+                anchor = row;
+                anchorOffset = row->y() - Y;
+                break;
+            }
+        }
+    }
+
+    // All of a batch is taken in before anything is shown or placed: a page of a hundred events filters and
+    // places the list once, and a row made and pushed out within the batch is never shown.
+    std::vector<std::pair<FlightFeedItem, bool>> calls;
+    calls.swap(intake);
+    for (const auto& [item, animated] : calls)
+        takeIn(item, animated);
+    listChanged = false;
+    applyList(placeNow && !anchor);
+
+    if (anchor && std::find(rowList.begin(), rowList.end(), anchor) != rowList.end() && !anchor->isHidden()) {
+        layoutPanel();
+        const double M = std::max(0.0, double(list->height() - scroll->viewport()->height()));
+        const double target = std::max(0.0, anchor->y() - anchorOffset);
+        scroll->verticalScrollBar()->setValue(int(std::lround(std::min(target, M))));
+    } else if (anchor && placeNow) {
+        placeRows();
+    }
+}
+
+void FlightFeedPanel::takeIn(const FlightFeedItem& item, bool animated)
+{
+    const auto found = std::find_if(rowList.begin(), rowList.end(),
+                                    [&](const FeedRow* row) { return row->item().callId == item.callId; });
+    if (found != rowList.end()) {
+        const FlightFeedItem& old = (*found)->item();
+        FlightFeedItem merged = item;
+        if (old.ts)
+            merged.ts = old.ts;
+        if (old.startedAt)
+            merged.startedAt = old.startedAt;
+        for (auto field : {&FlightFeedItem::clientName, &FlightFeedItem::conversation, &FlightFeedItem::machineName,
+                           &FlightFeedItem::project, &FlightFeedItem::clientId, &FlightFeedItem::conversationId,
+                           &FlightFeedItem::bindingId, &FlightFeedItem::machineId})
+            if (!(merged.*field))
+                merged.*field = old.*field;
+        (*found)->update(merged, animated);
+        if ((*found)->flashStarted)
+            link->requestFrame();
+        return;
+    }
+    auto* row = new FeedRow(item, animated, clock, list);
+    QPointer<FeedRow> weakRow(row);
+    row->hover = [this, weakRow](bool on) {
+        if (!onHighlightConversation || !weakRow)
+            return;
+        onHighlightConversation(on ? weakRow->item().conversationId : std::nullopt);
+    };
+    row->onEscape = [this] {
+        if (onClearNodeFilter)
+            onClearNodeFilter();
+    };
+    if (row->flashStarted)
+        link->requestFrame();
+    // Sized at once (its labels are laid out for the list's width); placed with the others.
+    row->resize(list->width(), int(kRowHeight));
+    rowList.insert(rowList.begin(), row);
+    if (int(rowList.size()) > kMaxRows) {
+        FeedRow* oldest = rowList.back();
+        rowList.pop_back();
+        delete oldest;
+    }
 }
 
 void FlightFeedPanel::selectPlacement(const QString& raw)
@@ -543,8 +584,24 @@ std::vector<FeedRow*> FlightFeedPanel::visibleRows() const
     return result;
 }
 
-void FlightFeedPanel::refreshList()
+void FlightFeedPanel::applyList(bool placeNow)
 {
+    bool shownNow = false;
+    const auto setShown = [&shownNow](QWidget* view, bool shown) {
+        if (view->isHidden() != shown)
+            return;
+        view->setHidden(!shown);
+        shownNow = shownNow || shown;
+    };
+    if (relayShown != relay) {
+        relayShown = relay;
+        dot->setColor(relayDotColor(relay));
+    }
+    if (tabsChanged) {
+        tabsChanged = false;
+        for (FeedTab* tab : tabs)
+            tab->refresh();
+    }
     const std::vector<FeedRow*> visible = visibleRows();
     QString noticeText;
     if (connectionMessage)
@@ -553,16 +610,13 @@ void FlightFeedPanel::refreshList()
         noticeText = QStringLiteral("筛选：") + nodeFilter->label;
     notice->setText(noticeText);
     setPlainToolTip(notice, noticeText);
-    clearNode->setHidden(!nodeFilter);
+    setShown(clearNode, bool(nodeFilter));
     // Only rows whose visibility changes are told: hiding and showing 60 rows on every upsert costs more
     // than the rest of the update.
-    for (FeedRow* row : rowList) {
-        const bool shown = std::find(visible.begin(), visible.end(), row) != visible.end();
-        if (row->isHidden() == shown)
-            row->setHidden(!shown);
-    }
-    scroll->setHidden(visible.empty());
-    empty->setHidden(!visible.empty());
+    for (FeedRow* row : rowList)
+        setShown(row, std::find(visible.begin(), visible.end(), row) != visible.end());
+    setShown(scroll, !visible.empty());
+    setShown(empty, visible.empty());
 
     QString title, subtitle;
     if (connectionMessage && rowList.empty()) {
@@ -583,9 +637,9 @@ void FlightFeedPanel::refreshList()
     }
     emptyTitle->setText(title);
     emptySubtitle->setText(subtitle);
-    // The rows are placed once the events of a burst are in: a page of a hundred events would otherwise move
-    // every row a hundred times.
-    layoutPanel(false);
+    // Out of sight the rows are placed once the events of a burst are in: a page of a hundred events taken in
+    // one by one would otherwise move every row a hundred times.
+    layoutPanel(placeNow, shownNow);
 }
 
 void FlightFeedPanel::refreshDurations()
@@ -603,7 +657,7 @@ bool FlightFeedPanel::compact() const
     return width() < S + 2.0 * kTabTitles.size() + 56;
 }
 
-void FlightFeedPanel::layoutPanel(bool rows)
+void FlightFeedPanel::layoutPanel(bool rows, bool shownNow)
 {
     const double W = width();
     const double H = height();
@@ -632,7 +686,10 @@ void FlightFeedPanel::layoutPanel(bool rows)
         }
     }
     const double t = connectionMessage ? 38 : nodeFilter ? 28 : 0;
-    notice->setHidden(t == 0);
+    if (notice->isHidden() != (t == 0)) {
+        notice->setHidden(t == 0);
+        shownNow = shownNow || t != 0;
+    }
     const double c = clearNode->isHidden() ? 0 : 70;
     place(notice, 14, h + 3, W - 28 - c, t - 4);
     place(clearNode, std::max(W - 80, 0.0), h + 2, 70, 23);
@@ -648,7 +705,13 @@ void FlightFeedPanel::layoutPanel(bool rows)
     const double listHeight = std::max(double(content.height()), kRowHeight * shown);
     const bool scrolls = listHeight > content.height();
     const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
-    list->resize(int(rowWidth), int(listHeight));
+    const QSize listSize{int(rowWidth), int(listHeight)};
+    if (list->size() != listSize) {
+        list->resize(listSize);
+        // The scroll area shows or hides its scroller on a queued call: made now, it is painted with the rest.
+        QCoreApplication::sendPostedEvents(scroll, QEvent::MetaCall);
+        shownNow = true;
+    }
     if (rows) {
         placeRows();
     } else if (!rowsPending) {
@@ -657,6 +720,10 @@ void FlightFeedPanel::layoutPanel(bool rows)
     }
     if (headerMoved)
         update();  // the line under the header moves with it
+    // Qt repaints a view it shows (and each view shown with it) on a posted event, which would paint the feed a
+    // second time after the frame that showed it: taken now, that repaint is part of this frame's pass.
+    if (shownNow)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void FlightFeedPanel::placeRows()
@@ -679,13 +746,20 @@ void FlightFeedPanel::placeRowsIfPending()
 
 bool FlightFeedPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest)
-        placeRowsIfPending();
+    // Come into sight meanwhile, the rows are placed with the rest on the next display frame.
+    if (event->type() == QEvent::LayoutRequest && rowsPending) {
+        if (link->viewCanBeSeen())
+            link->requestFrame();
+        else
+            placeRows();
+    }
     return QWidget::event(event);
 }
 
 void FlightFeedPanel::frame()
 {
+    applyChanges(true);
+    placeRowsIfPending();
     const double now = clock.monotonicNow();
     bool flashing = false;
     for (FeedRow* row : rowList)

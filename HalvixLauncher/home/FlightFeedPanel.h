@@ -2,6 +2,11 @@
 // The flight home's live call feed: newest call first, one row per call kept current through its phases,
 // three filter tabs, an optional node filter from the diagram, a placement menu and empty states that say
 // why nothing shows. Rows are 50 points high and laid out by hand.
+//
+// While the feed can be seen, what changes it (calls taken in, filters, the notice, the relay state) only
+// waits for its next display frame, which makes all of it at once: the feed paints once a frame at most, with
+// the diagram, and not at all in a frame where nothing of it changed. Out of sight changes are made at once
+// (nothing paints then) and the display clock is left asleep.
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +17,7 @@
 
 #include "home/core/FlightHomeViews.h"
 #include "kit/FlippedView.h"
+#include "kit/core/DynamicColor.h"
 
 class DisplayLink;
 class FlightClock;
@@ -80,6 +86,7 @@ private:
     FlightFeedItem current;
     FlightClock& clock;
     QWidget* dot;
+    std::optional<DynColor> dotColor;  // the phase colour the dot shows
 };
 
 // The route text of a row: who called, what, where ("—" when nothing is known).
@@ -109,6 +116,7 @@ public:
     void setRelay(FlightRelayState state) override;
     void setConnectionMessage(const std::optional<QString>& message) override;
     void clearNodeFilter() override { setNodeFilter(std::nullopt); }
+    // Re-applies filters, the notice and the empty state on the next display frame.
     void refreshList() override;
 
     void setNodeFilter(const std::optional<NodeFilter>& filter);
@@ -116,9 +124,6 @@ public:
     void selectPlacement(const QString& raw);
     // The 0.4 s duration pass over every row, hidden ones included.
     void refreshDurations();
-    // Places the rows now, when a change left that for later (it is otherwise done once the events of a burst
-    // are in, before the next paint).
-    void placeRowsIfPending();
     bool compact() const;
 
     Placement placement = Placement::automatic;
@@ -147,10 +152,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Something of the feed changed: in sight it is shown on the next display frame, out of sight made now.
+    void changed();
+    // Takes in the waiting calls and re-applies the list; rows are placed now, or (`placeNow` false) once the
+    // events of a burst are in.
+    void applyChanges(bool placeNow);
+    void takeIn(const FlightFeedItem& item, bool animated);
+    void applyList(bool placeNow);
     // Places the header, notice, list and empty state; the rows too unless `rows` is false (then later).
-    void layoutPanel(bool rows = true);
+    // `shownNow`: views were shown since the last placing.
+    void layoutPanel(bool rows = true, bool shownNow = false);
     void placeRows();
-    // One display frame: flashes move on and a due duration pass runs, so the feed repaints with the diagram.
+    void placeRowsIfPending();
+    // One display frame: waiting changes are made, flashes move on and a due duration pass runs.
     void frame();
     void showPlacementMenu();
     bool passes(const FeedRow* row) const;
@@ -166,6 +180,11 @@ private:
     QTimer* timer;
     DisplayLink* link;
     ViewSight* sight;
+    // Calls taken in since the feed last changed on screen, in order.
+    std::vector<std::pair<FlightFeedItem, bool>> intake;
+    bool listChanged = false;  // filters, notice or empty state wait to be re-applied
+    bool tabsChanged = false;  // the selected tab's look waits to be shown
+    std::optional<FlightRelayState> relayShown;  // the relay state the header dot shows
     bool rowsPending = false;  // rows wait to be placed
     bool durationsDue = false;  // the duration timer fired; the pass runs on the next frame
 };

@@ -5,6 +5,7 @@
 #include "home/FlightHeaderBar.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightStatusBar.h"
+#include "kit/DisplayLink.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
 
@@ -67,14 +68,18 @@ TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNum
   EXPECT_EQ(page->header->values[2]->text(), "1");  // one call in flight
   EXPECT_EQ(page->statusBar->relayLabel->text(), "relay 127.0.0.1 · 已连接");
 
-  // Selection titles come from the snapshot where it knows the node.
+  // Selection titles come from the snapshot where it knows the node (the feed shows them on its next frame).
   page->select("binding", "b1", "given");
+  DisplayLink::runFrame();
   EXPECT_EQ(page->feed->notice->text(), "筛选：proj @ Mac");
   page->select("binding", "b-missing", "given");
+  DisplayLink::runFrame();
   EXPECT_EQ(page->feed->notice->text(), "筛选：given");
   page->select("account", "c-missing", "given");
+  DisplayLink::runFrame();
   EXPECT_EQ(page->feed->notice->text(), "筛选：given");
   page->clearSelection();
+  DisplayLink::runFrame();
   EXPECT_TRUE(page->feed->notice->text().isEmpty());
 
   // Hidden: no relay step, while the numbers keep being worked out.

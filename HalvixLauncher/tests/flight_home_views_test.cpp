@@ -216,6 +216,7 @@ TEST(FlightFeedPanel, AFlashRepaintsItsRowOnlyWhenItsWashChanges) {
   FeedWorld world;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.panel));
   world.panel.upsert(call("k"), true);
+  DisplayLink::runFrame();  // in sight, the call shows on the next display frame
   FeedRow* row = world.panel.rows().front();
   EXPECT_GT(row->flashAlpha, 0);
   RowWatch watch;
@@ -239,6 +240,141 @@ TEST(FlightFeedPanel, AFlashRepaintsItsRowOnlyWhenItsWashChanges) {
   EXPECT_EQ(watch.paints, faded);
 }
 
+// Paint events reaching the feed panel or anything inside it.
+struct FeedPaints : QObject {
+  explicit FeedPaints(QWidget& feed) : feed(feed) { qApp->installEventFilter(this); }
+  ~FeedPaints() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      count += widget == &feed || feed.isAncestorOf(widget);
+    }
+    return false;
+  }
+  // The paint events the posted work brings (an update pass of the window among it); events posted while it is
+  // delivered wait for the next delivery, so a few rounds.
+  int afterPostedWork() {
+    count = 0;
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+    return count;
+  }
+  // The paint events of the update pass a display frame ends with (the diagram's repaint in it).
+  int framePass() {
+    count = 0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return count;
+  }
+  QWidget& feed;
+  int count = 0;
+};
+
+TEST(FlightFeedPanel, InSightItPaintsOnlyInDisplayFramesAndOnlyWhenSomethingChanged) {
+  ReduceMotionScope motion(false);
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(360, 300);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  FeedPaints paints(panel);
+  // One display frame: the feed's paints in the frame's pass, and none after it.
+  const auto frame = [&] {
+    world.clock.advance(1.0 / 60);
+    DisplayLink::runFrame();
+    const int painted = paints.framePass();
+    EXPECT_EQ(paints.afterPostedWork(), 0) << "a second pass after the frame";
+    return painted;
+  };
+  frame();
+  const auto done = [](const QString& id) {
+    FlightFeedItem item = call(id, QStringLiteral("delivered"));
+    item.durationMs = 120;
+    return item;
+  };
+
+  // Calls arriving between frames, new rows and the notice: nothing shows before the frame, all of it in it.
+  for (int i = 0; i < 8; ++i) panel.upsert(done(QStringLiteral("c%1").arg(i)), true);
+  panel.setConnectionMessage(QStringLiteral("中继暂时不可达"));
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_TRUE(panel.rows().empty()) << "taken in, waiting for the frame";
+  EXPECT_GT(frame(), 0);
+  ASSERT_EQ(panel.rows().size(), 8u);
+  EXPECT_EQ(panel.rows().front()->item().callId, "c7");
+  EXPECT_EQ(panel.rows()[1]->y(), 50) << "placed in the frame";
+  EXPECT_EQ(panel.notice->text(), "中继暂时不可达");
+  EXPECT_GT(panel.rows().front()->flashAlpha, 0);
+
+  // The flashes fade on frames; once they are over, frames with nothing new paint nothing.
+  for (int i = 0; i < 50; ++i) frame();
+  EXPECT_EQ(panel.rows().front()->flashAlpha, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(frame(), 0) << "frame " << i << " with nothing changed";
+
+  // The same call again, and the notice set to what it shows: nothing changed, nothing painted.
+  panel.upsert(done(QStringLiteral("c3")), false);
+  panel.setConnectionMessage(QStringLiteral("中继暂时不可达"));
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_EQ(frame(), 0);
+
+  // A visible row changing phase shows its new label whole, in the frame.
+  FeedRow* row = panel.rows()[2];
+  FlightFeedItem failed = call(row->item().callId, QStringLiteral("error"));
+  failed.failedAt = QStringLiteral("relay");
+  panel.upsert(failed, false);
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_NE(row->phase->text(), "下发失败");
+  EXPECT_GT(frame(), 0);
+  EXPECT_EQ(row->phase->text(), "下发失败");
+  EXPECT_TRUE(row->phase->fitsWithoutTruncation());
+
+  // A tab chosen between frames: the list, the tabs' look and the scroller change together in the next frame.
+  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
+  panel.selectFilter(2);
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_GT(frame(), 0);
+  EXPECT_EQ(ids(panel.visibleRows()), QStringList{row->item().callId});
+  EXPECT_FALSE(panel.scroll->verticalScrollBar()->isVisible()) << "one row needs no scroller";
+  panel.selectFilter(0);
+  EXPECT_GT(frame(), 0);
+  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
+
+  // A reader who scrolled keeps the row under their eyes when a burst lands in one frame.
+  for (int i = 8; i < 20; ++i) panel.upsert(done(QStringLiteral("c%1").arg(i)), false);
+  frame();
+  QScrollBar* bar = panel.scroll->verticalScrollBar();
+  bar->setValue(175);
+  paints.afterPostedWork();
+  FeedRow* read = panel.rows()[4];
+  const int before = read->y() - bar->value();
+  for (int i = 20; i < 23; ++i) panel.upsert(done(QStringLiteral("c%1").arg(i)), false);
+  EXPECT_EQ(paints.afterPostedWork(), 0);
+  EXPECT_GT(frame(), 0);
+  EXPECT_EQ(panel.rows()[7], read);
+  EXPECT_EQ(read->y() - bar->value(), before);
+}
+
+TEST(FlightFeedPanel, OutOfSightCallsAreTakenInAtOnceWithoutWakingTheDisplayClock) {
+  FeedWorld world;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.panel));
+  world.panel.upsert(call("seen"), false);
+  world.panel.hide();
+  EXPECT_EQ(world.panel.rows().size(), 1u) << "what waited for a frame is made when the panel goes";
+  // Display clock ticks while the hidden panel takes calls in.
+  struct Ticks : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      count += event->type() == QEvent::Timer && watched->objectName() == QLatin1String("displayClock");
+      return false;
+    }
+  } ticks;
+  qApp->installEventFilter(&ticks);
+  for (int i = 0; i < 5; ++i) {
+    world.panel.upsert(call(QStringLiteral("c%1").arg(i)), true);
+    QTest::qWait(20);
+  }
+  qApp->removeEventFilter(&ticks);
+  EXPECT_EQ(ticks.count, 0);
+  ASSERT_EQ(world.panel.rows().size(), 6u);
+  EXPECT_EQ(world.panel.rows().front()->item().callId, "c4");
+}
+
 TEST(FlightFeedPanel, RowsArePlacedOnceABurstOfEventsIsIn) {
   FeedWorld world;
   world.panel.upsert(call("first"), false);
@@ -259,6 +395,7 @@ TEST(FlightFeedPanel, TheDurationPassWaitsWhileThePanelIsOutOfSight) {
   FlightFeedItem item = call("k");
   item.startedAt = world.clock.wall;
   world.panel.upsert(item, false);
+  DisplayLink::runFrame();
   FeedRow* row = world.panel.rows().front();
   const QString shown = row->duration->text();
   world.panel.hide();

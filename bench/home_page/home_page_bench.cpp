@@ -4,15 +4,20 @@
 // After a settle, over a window of wall time, it reports:
 // - the diagram's frame: the main thread's processor time of each display frame of the diagram (frame step,
 //   measuring the picture, repainting what changed), mean and 95th percentile;
-// - the feed's repaints: paint passes that reached the feed panel, per display frame, and the frames that saw more
-//   than one;
-// - the whole page's share of a core: the process's processor time (all threads) per second of wall time.
+// - the feed's paint passes (updates of the window that painted the feed panel or anything in it) per display
+//   frame, the frames that saw more than one, and the passes that left the feed's pixels as they were; and the
+//   processor time of the feed's paint events per such pass (part of the diagram's frame when it falls in the
+//   diagram's repaint);
+// - the whole page's share of a core: the process's processor time (all threads) per second of wall time, less the
+//   time this program spends comparing the feed's pixels.
 // Baselines in the same run: the diagram drawn whole into an image of its size (what bench_topology_drawing
 // measures, here on this page's picture), and filling that image with one colour.
 // Scale 2 runs in a second process of this program with QT_SCALE_FACTOR=2.
 //
 // Run: build/bench/home_page/bench_home_page [--calls 20] [--cards 40] [--settle 10] [--window 20] [--scales 1,2]
 #include <QApplication>
+#include <QBackingStore>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,6 +30,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -81,35 +87,113 @@ class Owner : public FlightHomeOwner {
   void endPairingAuthRequired() override {}
 };
 
-// Counts the display frames and the paint passes that reach the feed panel between them, and reads the cost of
-// the diagram's frame before the next one.
-class FrameWatch : public QObject {
+// Counts the display frames and the feed's paint passes between them, and reads the cost of the diagram's frame
+// before the next one. A paint pass is one update of the window's backing store: a posted update request, or the
+// one a repaint sends at once (the diagram's in its frame), or an expose. A pass counts for the feed when a paint
+// event reaches the feed panel or any widget inside it (a row repaints without its panel when the panel paints
+// none of the row's area). For each such pass the feed's pixels in the backing store before and after tell
+// whether it changed anything; the processor time of that comparison is kept apart from the page's.
+class FrameWatch {
  public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Timer && watched->objectName() == QLatin1String("displayClock")) {
-      if (counting) {
-        ++frames;
-        if (feedPaintsThisFrame > 1) ++framesWithSeveralFeedPaints;
-        const double cost = diagram->displayLink().lastFrameCpuTime();
-        if (cost != lastCost) frameTimes.push_back(cost);
-        lastCost = cost;
-      }
-      feedPaintsThisFrame = 0;
-    } else if (event->type() == QEvent::Paint && watched == feed) {
-      ++feedPaintsThisFrame;
-      if (counting) ++feedPaints;
-    }
-    return false;
+  // Whether `receiver` is the feed panel or a widget inside it.
+  bool inFeed(QObject* receiver) const {
+    if (!feed || !receiver->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    return widget == feed || feed->isAncestorOf(widget);
   }
-  QObject* feed = nullptr;
+  // Before an event is delivered. Returns whether it opens a paint pass.
+  bool before(QObject* receiver, QEvent* event) {
+    switch (event->type()) {
+      case QEvent::Timer:
+        if (receiver->objectName() == QLatin1String("displayClock")) displayFrame();
+        return false;
+      case QEvent::UpdateRequest:
+      case QEvent::Expose:
+        if (!feed || (feed->window() != receiver && feed->window()->windowHandle() != receiver)) return false;
+        feedPainted = false;
+        if (counting) feedBefore = feedPixels();
+        return true;
+      case QEvent::Paint:
+        if (!feedPainted && inFeed(receiver)) {
+          feedPainted = true;
+          ++feedPassesThisFrame;
+          if (counting) ++feedPasses;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+  // After the event that opened a pass was delivered.
+  void passEnded() {
+    if (counting && feedPainted && feedPixels() == feedBefore) ++feedPassesWithoutChange;
+  }
+
+  QWidget* feed = nullptr;
   FlightTopology* diagram = nullptr;
   std::vector<double> frameTimes;
   double lastCost = -1;
   bool counting = false;
   int frames = 0;
-  int feedPaints = 0;
-  int feedPaintsThisFrame = 0;
-  int framesWithSeveralFeedPaints = 0;
+  int feedPasses = 0;
+  int feedPassesWithoutChange = 0;
+  int framesWithSeveralFeedPasses = 0;
+  double ownCpu = 0;  // seconds spent comparing the feed's pixels
+  double feedPaintCpu = 0;  // seconds the feed's widgets spent in their paint events
+
+ private:
+  void displayFrame() {
+    if (counting) {
+      ++frames;
+      if (feedPassesThisFrame > 1) ++framesWithSeveralFeedPasses;
+      const double cost = diagram->displayLink().lastFrameCpuTime();
+      if (cost != lastCost) frameTimes.push_back(cost);
+      lastCost = cost;
+    }
+    feedPassesThisFrame = 0;
+  }
+  // A digest of the feed's pixels in the window's backing store (an image on the offscreen platform).
+  std::size_t feedPixels() {
+    const double started = threadCpuSeconds();
+    std::size_t digest = 0;
+    QBackingStore* store = feed->window()->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+      const QImage& image = *static_cast<QImage*>(device);
+      const double ratio = image.devicePixelRatio();
+      const QRect area = QRect(QPoint(int(std::floor(feed->mapTo(feed->window(), QPoint()).x() * ratio)),
+                                      int(std::floor(feed->mapTo(feed->window(), QPoint()).y() * ratio))),
+                               QSize(int(std::ceil(feed->width() * ratio)), int(std::ceil(feed->height() * ratio))))
+                             .intersected(image.rect());
+      const int bytes = area.width() * image.depth() / 8;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        digest = qHashBits(image.constScanLine(y) + area.left() * image.depth() / 8, std::size_t(bytes), digest);
+    }
+    ownCpu += threadCpuSeconds() - started;
+    return digest;
+  }
+
+  bool feedPainted = false;
+  std::size_t feedBefore = 0;
+  int feedPassesThisFrame = 0;
+};
+
+// Sees every event delivered, also those sent directly (a repaint's update request), which an event filter
+// cannot bracket.
+class WatchedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!watch) return QApplication::notify(receiver, event);
+    const bool opensPass = watch->before(receiver, event);
+    const bool feedPaint = watch->counting && event->type() == QEvent::Paint && watch->inFeed(receiver);
+    const double started = feedPaint ? threadCpuSeconds() : 0;
+    const bool result = QApplication::notify(receiver, event);
+    if (feedPaint) watch->feedPaintCpu += threadCpuSeconds() - started;
+    if (opensPass) watch->passEnded();
+    return result;
+  }
+  FrameWatch* watch = nullptr;
 };
 
 void runEventsFor(double seconds) {
@@ -135,7 +219,8 @@ int measure(const Options& options) {
   setup.owner = &owner;
   setup.defaults = &settings;
   FrameWatch watch;
-  qApp->installEventFilter(&watch);
+  auto* application = static_cast<WatchedApplication*>(qApp);
+  application->watch = &watch;
   FlightHomePage page(std::move(setup));
   watch.feed = page.feed;
   watch.diagram = page.topology;
@@ -146,7 +231,7 @@ int measure(const Options& options) {
   watch.counting = true;
   const double cpu0 = processCpuSeconds(), wall0 = wallSeconds();
   runEventsFor(options.window);
-  const double cpu = processCpuSeconds() - cpu0, wall = wallSeconds() - wall0;
+  const double cpu = processCpuSeconds() - cpu0 - watch.ownCpu, wall = wallSeconds() - wall0;
   watch.counting = false;
   const std::vector<double>& frameTimes = watch.frameTimes;
   const int cards = int(page.topology->nodesDrawn().size());
@@ -170,7 +255,7 @@ int measure(const Options& options) {
     }
     fill.push_back(threadCpuSeconds() - t);
   }
-  qApp->removeEventFilter(&watch);
+  application->watch = nullptr;
 
   const auto mean = [](const std::vector<double>& v) {
     double sum = 0;
@@ -190,9 +275,12 @@ int measure(const Options& options) {
               1000 * percentile(whole, 0.95));
   std::printf("  baseline: one colour over the view   mean %.3f ms\n", 1000 * mean(fill));
   std::printf("  display frames                       %d (%.1f a second)\n", watch.frames, watch.frames / wall);
-  std::printf("  feed repaints                        %d (%.2f per display frame; %d frames saw more than one)\n",
-              watch.feedPaints, watch.frames ? double(watch.feedPaints) / watch.frames : 0.0,
-              watch.framesWithSeveralFeedPaints);
+  std::printf("  feed paint passes                    %d (%.2f per display frame; %d frames saw more than one; %d "
+              "changed none of the feed's pixels)\n",
+              watch.feedPasses, watch.frames ? double(watch.feedPasses) / watch.frames : 0.0,
+              watch.framesWithSeveralFeedPasses, watch.feedPassesWithoutChange);
+  std::printf("  the feed's painting (main thread CPU)  mean %.2f ms per feed paint pass, in whichever pass it falls\n",
+              watch.feedPasses ? 1000 * watch.feedPaintCpu / watch.feedPasses : 0.0);
   std::printf("  whole page, share of a core          %.1f %%\n", 100 * cpu / wall);
   std::fflush(stdout);
   return 0;
@@ -211,7 +299,7 @@ int main(int argc, char** argv) {
     else if (flag == "--scales") options.scales = value.split(',');
   }
   if (qEnvironmentVariableIsSet("HALVIX_BENCH_CHILD")) {
-    QApplication application(argc, argv);
+    WatchedApplication application(argc, argv);
     return measure(options);
   }
   // One process per scale: Qt reads its scale factor once, at start.
