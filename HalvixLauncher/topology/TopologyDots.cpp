@@ -52,8 +52,10 @@ void TopologyDots::draw(QPainter& p, QPointF centre, double radius, const QColor
   const long qx = std::lround(at.x() * 4), qy = std::lround(at.y() * 4);
   const long wholeX = qx >> 2, wholeY = qy >> 2;  // floor division for negative places too
   const Key key{colour.rgb(), radius * device.m11(), int(qx - wholeX * 4), int(qy - wholeY * 4)};
-  const QImage& image = stamp(key);
   const int m = margin(key.radius);
+  if (cull_ && &p == cullPainter_ && !cull_->intersects(QRect(int(wholeX) - m, int(wholeY) - m, 2 * m + 1, 2 * m + 1)))
+    return;
+  const QImage& image = stamp(key);
 
   // One untransformed blit in device pixels, at the colour's alpha times the painter's opacity.
   const QTransform world = p.worldTransform();

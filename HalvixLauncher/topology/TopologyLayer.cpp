@@ -19,20 +19,21 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   const QRectF mapped = device.mapRect(area);
   const QRect pixels(QPoint(int(std::floor(mapped.left())), int(std::floor(mapped.top()))),
                      QPoint(int(std::ceil(mapped.right())) - 1, int(std::ceil(mapped.bottom())) - 1));
-  // The key holds everything that moves the image's pixels: the caller's values, the device rectangle and the
-  // painter's sub-pixel offset.
-  QByteArray full = key;
-  TopologyLayerKey where;
-  where << pixels.x() << pixels.y() << pixels.width() << pixels.height() << scale << device.m22() << device.dx()
-        << device.dy();
-  full += where.bytes();
+  // The caller's key and the placement together hold everything that moves the image's pixels: the caller's
+  // values, the device rectangle and the painter's sub-pixel offset.
+  const Placement placement{pixels, scale, device.m22(), device.dx(), device.dy()};
   if (PaintProbe::isProbe(target)) {
     // Measured, not painted: the layer is one call, its key the fingerprint. Its own state stays as it was.
-    PaintProbe::addCall(target, (Fingerprint() << QByteArrayView(full)).result(), pixels);
+    Fingerprint print;
+    print << QByteArrayView(key) << pixels.x() << pixels.y() << pixels.width() << pixels.height() << scale
+          << device.m22() << device.dx() << device.dy();
+    PaintProbe::addCall(target, print.result(), pixels);
     return;
   }
-  const bool unsettled = settledOnly_ && full != key_ && full != lastKey_;
-  lastKey_ = full;
+  const bool kept = key == key_ && placement == placement_;
+  const bool unsettled = settledOnly_ && !kept && !(key == lastKey_ && placement == lastPlacement_);
+  lastKey_ = key;
+  lastPlacement_ = placement;
   if (unsettled) {
     target.save();
     paint(target);
@@ -48,7 +49,7 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
                                             QImage::Format_RGB32
                                     ? QImage::Format_RGB32
                                     : QImage::Format_ARGB32_Premultiplied;
-  if (full != key_ || image_.isNull() || image_.format() != format) {
+  if (!kept || image_.isNull() || image_.format() != format) {
     if (image_.size() != pixels.size() || image_.format() != format)
       image_ = QImage(pixels.size(), format);  // else reused: no new pages to touch
     if (!opaque_)
@@ -61,7 +62,8 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
     paint(painter);
     painter.end();
     image_.setDevicePixelRatio(1);  // replayed in device pixels
-    key_ = full;
+    key_ = key;
+    placement_ = placement;
   }
   // One untransformed blit in device pixels: the world matrix chosen so the device matrix is the identity.
   target.save();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 
 #include <functional>
@@ -30,16 +31,26 @@ class TopologyLayer {
   void setKeepsSettledKeysOnly(bool settledOnly) { settledOnly_ = settledOnly; }
 
  private:
+  // Where the image's pixels go: its device rectangle and the painter's device transform (scale and sub-pixel
+  // offset). Compared beside the caller's key, so a replay builds no joined key.
+  struct Placement {
+    QRect pixels;
+    double m11 = 0, m22 = 0, dx = 0, dy = 0;
+    bool operator==(const Placement&) const = default;
+  };
   bool opaque_ = false;
   bool settledOnly_ = false;
   QByteArray lastKey_;  // the key of the latest call, kept or not
+  Placement lastPlacement_;
   QByteArray key_;
+  Placement placement_;
   QImage image_;
 };
 
 // Builds a layer's key from the values its drawing depends on.
 class TopologyLayerKey {
  public:
+  TopologyLayerKey() { bytes_.reserve(128); }  // one allocation for a key of a dozen values
   TopologyLayerKey& operator<<(double v);
   TopologyLayerKey& operator<<(int v);
   TopologyLayerKey& operator<<(const QString& v);

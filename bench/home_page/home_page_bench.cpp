@@ -3,7 +3,9 @@
 // which streams --calls calls a second (six phases each over 0.6 s) over the links of a topology of --cards cards.
 // After a settle, over a window of wall time, it reports:
 // - the diagram's frame: the main thread's processor time of each display frame of the diagram (frame step,
-//   measuring the picture, repainting what changed), mean and 95th percentile;
+//   measuring the picture, repainting what changed), mean and 95th percentile; Qt paints every view of the
+//   window that waits for a paint in the diagram's repaint, and those views' paints are left out of this figure
+//   and reported beside it as the whole frame;
 // - the feed's repaints: paint passes that reached the feed panel, per display frame, and the frames that saw more
 //   than one;
 // - the whole page's share of a core: the process's processor time (all threads) per second of wall time.
@@ -91,7 +93,10 @@ class FrameWatch : public QObject {
         ++frames;
         if (feedPaintsThisFrame > 1) ++framesWithSeveralFeedPaints;
         const double cost = diagram->displayLink().lastFrameCpuTime();
-        if (cost != lastCost) frameTimes.push_back(cost);
+        if (cost != lastCost) {
+          frameTimes.push_back(diagram->lastOwnFrameCpuTime());
+          passTimes.push_back(cost);
+        }
         lastCost = cost;
       }
       feedPaintsThisFrame = 0;
@@ -103,7 +108,8 @@ class FrameWatch : public QObject {
   }
   QObject* feed = nullptr;
   FlightTopology* diagram = nullptr;
-  std::vector<double> frameTimes;
+  std::vector<double> frameTimes;  // the diagram's own share of each frame
+  std::vector<double> passTimes;  // the whole frame: the diagram's step and everything Qt painted with it
   double lastCost = -1;
   bool counting = false;
   int frames = 0;
@@ -119,6 +125,7 @@ void runEventsFor(double seconds) {
 }
 
 int measure(const Options& options) {
+  DisplayLink::setMeasuresFrameCost(true);
   const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
   QJsonArray routes;
   // Two conversations a client, two folders a machine.
@@ -186,6 +193,8 @@ int measure(const Options& options) {
               wall);
   std::printf("  diagram frame (main thread CPU)      mean %.2f ms, 95th percentile %.2f ms over %zu frames\n",
               1000 * mean(frameTimes), 1000 * percentile(frameTimes, 0.95), frameTimes.size());
+  std::printf("  the frame with every view Qt painted in its pass: mean %.2f ms, 95th percentile %.2f ms\n",
+              1000 * mean(watch.passTimes), 1000 * percentile(watch.passTimes, 0.95));
   std::printf("  baseline: the diagram drawn whole    mean %.2f ms, 95th percentile %.2f ms\n", 1000 * mean(whole),
               1000 * percentile(whole, 0.95));
   std::printf("  baseline: one colour over the view   mean %.3f ms\n", 1000 * mean(fill));
