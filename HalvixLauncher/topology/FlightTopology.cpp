@@ -581,9 +581,8 @@ void FlightTopology::paintRegion(const QRegion& region)
     const double ratio = devicePixelRatioF();
     for (const QRect& r : frameRects_) {
       painter.setClipRect(r);
-      const QRectF device(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
       if (!partBounds_.empty())
-        cullRect_ = device;
+        cullRect_ = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
       dots_.setCull(&painter, painter.deviceTransform().mapRect(QRectF(r)).toAlignedRect());
       paint(painter, *frameScene_);
       dots_.setCull(nullptr, std::nullopt);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 #include "kit/PaintProbe.h"
 
@@ -74,21 +75,49 @@ void TopologyLayer::draw(QPainter& target, const QRectF& area, const QByteArray&
   target.restore();
 }
 
+void TopologyLayerKey::add(std::uint64_t v)
+{
+  first_ = (first_ ^ v) * 0x100000001B3ull;
+  first_ ^= first_ >> 29;
+  second_ = (second_ + v) * 0xBF58476D1CE4E5B9ull;
+  second_ ^= second_ >> 31;
+}
+
 TopologyLayerKey& TopologyLayerKey::operator<<(double v)
 {
-  bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  add(bits);
   return *this;
 }
 
 TopologyLayerKey& TopologyLayerKey::operator<<(int v)
 {
-  bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  add(std::uint64_t(std::int64_t(v)));
   return *this;
 }
 
 TopologyLayerKey& TopologyLayerKey::operator<<(const QString& v)
 {
   *this << int(v.size());
-  bytes_.append(reinterpret_cast<const char*>(v.constData()), v.size() * qsizetype(sizeof(QChar)));
+  // Four characters at a time.
+  const QChar* text = v.constData();
+  qsizetype i = 0;
+  for (; i + 4 <= v.size(); i += 4) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text + i, sizeof chunk);
+    add(chunk);
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, text + i, std::size_t(v.size() - i) * sizeof(char16_t));
+  add(rest);
   return *this;
+}
+
+QByteArray TopologyLayerKey::bytes() const
+{
+  QByteArray key(2 * sizeof(std::uint64_t), Qt::Uninitialized);
+  std::memcpy(key.data(), &first_, sizeof first_);
+  std::memcpy(key.data() + sizeof first_, &second_, sizeof second_);
+  return key;
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <cstdint>
 #include <functional>
 
 class QPainter;
@@ -47,15 +48,20 @@ class TopologyLayer {
   QImage image_;
 };
 
-// Builds a layer's key from the values its drawing depends on.
+// Builds a layer's key from the values its drawing depends on: two running 64-bit hashes of the values in order,
+// which make a 16-byte key however many values went in (the still layer's holds every resting strand). The
+// diagram already trusts one 64-bit fingerprint to tell a changed picture from an unchanged one; two unrelated
+// ones make two different pictures with one key practically impossible.
 class TopologyLayerKey {
  public:
-  TopologyLayerKey() { bytes_.reserve(128); }  // one allocation for a key of a dozen values
   TopologyLayerKey& operator<<(double v);
   TopologyLayerKey& operator<<(int v);
   TopologyLayerKey& operator<<(const QString& v);
-  QByteArray bytes() const { return bytes_; }
+  QByteArray bytes() const;
 
  private:
-  QByteArray bytes_;
+  void add(std::uint64_t v);
+
+  std::uint64_t first_ = 0xCBF29CE484222325ull;
+  std::uint64_t second_ = 0x9E3779B97F4A7C15ull;
 };
