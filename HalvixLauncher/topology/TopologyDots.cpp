@@ -57,12 +57,19 @@ void TopologyDots::draw(QPainter& p, QPointF centre, double radius, const QColor
     return;
   const QImage& image = stamp(key);
 
-  // One untransformed blit in device pixels, at the colour's alpha times the painter's opacity.
-  const QTransform world = p.worldTransform();
+  // One untransformed blit in device pixels, at the colour's alpha times the painter's opacity. A painter that
+  // only moves by whole pixels (every one at scale 1) blits there as it stands; any other is given the identity
+  // in device pixels for the blit.
   const double opacity = p.opacity();
-  p.setWorldTransform(device.inverted() * world);
   p.setOpacity(opacity * colour.alphaF());
-  p.drawImage(QPoint(int(wholeX) - m, int(wholeY) - m), image);
+  if (device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+      device.dy() == std::floor(device.dy())) {
+    p.drawImage(QPoint(int(wholeX - long(device.dx())) - m, int(wholeY - long(device.dy())) - m), image);
+  } else {
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(device.inverted() * world);
+    p.drawImage(QPoint(int(wholeX) - m, int(wholeY) - m), image);
+    p.setWorldTransform(world);
+  }
   p.setOpacity(opacity);
-  p.setWorldTransform(world);
 }
