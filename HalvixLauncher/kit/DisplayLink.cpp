@@ -116,18 +116,34 @@ void DisplayLink::runFrame()
 
 namespace {
 
-double threadCpuSeconds()
+bool measuringFrameCost = false;
+
+} // namespace
+
+double DisplayLink::threadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-} // namespace
+void DisplayLink::setMeasuresFrameCost(bool measures)
+{
+    measuringFrameCost = measures;
+}
+
+bool DisplayLink::measuresFrameCost()
+{
+    return measuringFrameCost;
+}
 
 void DisplayLink::deliverFrame()
 {
     frameRequested = false;
+    if (!measuringFrameCost) {
+        frame();
+        return;
+    }
     const double started = threadCpuSeconds();
     frame();
     frameCpuTime = threadCpuSeconds() - started;

@@ -30,8 +30,13 @@ public:
 
     // Told when the view comes into sight (true) or goes out of it (false).
     std::function<void(bool)> onSightChanged;
-    // The processor time the latest frame took on this thread, in seconds (what a frame costs, for benchmarks).
+    // The processor time the latest frame took on this thread, in seconds (what a frame costs, for benchmarks);
+    // measured only once a benchmark asked for it, as reading the thread's clock is a system call per frame.
     double lastFrameCpuTime() const { return frameCpuTime; }
+    static void setMeasuresFrameCost(bool measures);
+    static bool measuresFrameCost();
+    // This thread's processor time so far, in seconds.
+    static double threadCpuSeconds();
 
     // Runs one display frame now, for every link that would get it (tests step frames with it).
     static void runFrame();

@@ -413,11 +413,16 @@ void FlightTopology::setRelayState(FlightRelayState state)
 void FlightTopology::frame()
 {
   // The model asks this view unless a tool rendering offscreen answers for it.
+  const bool measuring = DisplayLink::measuresFrameCost();
+  const double started = measuring ? DisplayLink::threadCpuSeconds() : 0;
+  othersPaintCpuTime_ = 0;
   steppingFrame_ = true;
   model_.tick(model_.animationVisible());
   steppingFrame_ = false;
   frameTime_ = model_.mediaNow();
   showFrame();
+  if (measuring)
+    ownFrameCpuTime_ = DisplayLink::threadCpuSeconds() - started - othersPaintCpuTime_;
   // While nothing moves the frames stop: a change of the model asks for the next one, and so does the moment the
   // still picture changes by itself.
   const bool moving = model_.animating() || !carried_.isEmpty();
@@ -439,7 +444,7 @@ void FlightTopology::showFrame()
     partBounds_.clear();
     carried_ = QRegion();
     frameRects_ = {rect()};
-    repaint(rect());
+    repaintFrame(rect());
     frameRects_.clear();
     frameScene_.reset();
     return;
@@ -464,20 +469,45 @@ void FlightTopology::showFrame()
     return;
   }
   // Painted at once, so nothing changes the model between the measured picture and the painted one.
-  frameRects_ = PaintProbe::coveringRects(changed, kMostFrameRects);
-  qint64 area = 0;
-  for (const QRect& r : frameRects_)
-    area += qint64(r.width()) * r.height();
-  if (compared && area >= qint64(kBusyShare * width() * height())) {
+  const qint64 busyArea = qint64(kBusyShare * width() * height());
+  const auto areaOf = [](const auto& rects) {
+    qint64 area = 0;
+    for (const QRect& r : rects)
+      area += qint64(r.width()) * r.height();
+    return area;
+  };
+  // The rectangles covering the pieces take in at least the pieces' union: a union that reaches the busy share
+  // settles it without covering a busy frame's many pieces.
+  QRegion pieces;
+  for (const QRect& r : changed)
+    pieces += r;
+  const bool busyPieces = compared && areaOf(pieces) >= busyArea;
+  if (!busyPieces)
+    frameRects_ = PaintProbe::coveringRects(changed, kMostFrameRects);
+  if (busyPieces || (compared && areaOf(frameRects_) >= busyArea)) {
     wholeFramesLeft_ = kWholeFramesWhenBusy;
     frameRects_ = {rect()};
   }
   QRegion region;
   for (const QRect& r : frameRects_)
     region += r;
-  repaint(region);
+  repaintFrame(region);
   frameRects_.clear();
   frameScene_.reset();
+}
+
+void FlightTopology::repaintFrame(const QRegion& region)
+{
+  // Qt paints every view of the window that waits for a paint in this pass; only this view's share counts as
+  // the diagram's frame.
+  if (!DisplayLink::measuresFrameCost()) {
+    repaint(region);
+    return;
+  }
+  ownPaintCpuTime_ = 0;
+  const double started = DisplayLink::threadCpuSeconds();
+  repaint(region);
+  othersPaintCpuTime_ += DisplayLink::threadCpuSeconds() - started - ownPaintCpuTime_;
 }
 
 void FlightTopology::pictureChanged()
@@ -536,16 +566,26 @@ double FlightTopology::packetTime(const StarPacket& packet) const
 
 void FlightTopology::paintEvent(QPaintEvent* event)
 {
+  const double started = DisplayLink::measuresFrameCost() ? DisplayLink::threadCpuSeconds() : 0;
+  paintRegion(event->region());
+  if (DisplayLink::measuresFrameCost())
+    ownPaintCpuTime_ += DisplayLink::threadCpuSeconds() - started;
+}
+
+void FlightTopology::paintRegion(const QRegion& region)
+{
   QPainter painter(this);
   // A frame's rectangles one by one, each under a clip of its own and with only the parts that reach into it.
-  QRegion rest = event->region();
+  QRegion rest = region;
   if (frameScene_) {
     const double ratio = devicePixelRatioF();
     for (const QRect& r : frameRects_) {
       painter.setClipRect(r);
       if (!partBounds_.empty())
         cullRect_ = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+      dots_.setCull(&painter, painter.deviceTransform().mapRect(QRectF(r)).toAlignedRect());
       paint(painter, *frameScene_);
+      dots_.setCull(nullptr, std::nullopt);
       cullRect_.reset();
       rest -= r;
     }

@@ -63,6 +63,10 @@ class FlightTopology : public QWidget {
   void draw(QPainter& painter);
   // The frame clock: frames come while the diagram can be seen.
   const DisplayLink& displayLink() const { return *link_; }
+  // What the latest frame cost this view, in seconds of this thread's processor time: the frame step, measuring
+  // the picture and painting this view, without the other views Qt paints in the same pass. Measured only while
+  // DisplayLink measures frame costs (benchmarks).
+  double lastOwnFrameCpuTime() const { return ownFrameCpuTime_; }
 
   // The menu last shown (for tests; the popup itself is not waited for).
   std::vector<StarMenuItem> lastMenu;
@@ -104,6 +108,8 @@ class FlightTopology : public QWidget {
   // One display frame: the model's frame step, then a repaint of what changed on screen.
   void frame();
   void showFrame();
+  // Repaints `region` at once (the frame's picture), keeping apart what painting other views costs.
+  void repaintFrame(const QRegion& region);
   void sightChanged(bool seen);
   // Something the drawing reads changed outside a frame step: the next frame finds what it changed.
   void pictureChanged();
@@ -118,6 +124,7 @@ class FlightTopology : public QWidget {
   };
   Scene scene(double time);
   void paint(QPainter& painter, const Scene& scene);
+  void paintRegion(const QRegion& region);
   // Paints the diagram as it is at media time `now`.
   void draw(QPainter& painter, double now);
   // Starts a part of the picture; false when the part lies outside the rectangle being repainted.
@@ -169,6 +176,9 @@ class FlightTopology : public QWidget {
   std::optional<Scene> frameScene_;  // the picture the frame under way measured and paints
   std::unordered_map<std::uint64_t, QRect> partBounds_;  // device rectangles of the parts of the picture on screen
   std::optional<QRectF> cullRect_;  // while a frame's rectangle is painted: it, in device pixels
+  double ownFrameCpuTime_ = 0;
+  double ownPaintCpuTime_ = 0;  // this view's paints within the repaint under way
+  double othersPaintCpuTime_ = 0;  // other views painted in this frame's repaints
   std::vector<StarNode> nodesDrawn_;
   std::optional<StarNode> dragNode_;
   QPointF dragStart_;

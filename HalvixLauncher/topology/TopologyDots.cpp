@@ -52,15 +52,24 @@ void TopologyDots::draw(QPainter& p, QPointF centre, double radius, const QColor
   const long qx = std::lround(at.x() * 4), qy = std::lround(at.y() * 4);
   const long wholeX = qx >> 2, wholeY = qy >> 2;  // floor division for negative places too
   const Key key{colour.rgb(), radius * device.m11(), int(qx - wholeX * 4), int(qy - wholeY * 4)};
-  const QImage& image = stamp(key);
   const int m = margin(key.radius);
+  if (cull_ && &p == cullPainter_ && !cull_->intersects(QRect(int(wholeX) - m, int(wholeY) - m, 2 * m + 1, 2 * m + 1)))
+    return;
+  const QImage& image = stamp(key);
 
-  // One untransformed blit in device pixels, at the colour's alpha times the painter's opacity.
-  const QTransform world = p.worldTransform();
+  // One untransformed blit in device pixels, at the colour's alpha times the painter's opacity. A painter that
+  // only moves by whole pixels (every one at scale 1) blits there as it stands; any other is given the identity
+  // in device pixels for the blit.
   const double opacity = p.opacity();
-  p.setWorldTransform(device.inverted() * world);
   p.setOpacity(opacity * colour.alphaF());
-  p.drawImage(QPoint(int(wholeX) - m, int(wholeY) - m), image);
+  if (device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+      device.dy() == std::floor(device.dy())) {
+    p.drawImage(QPoint(int(wholeX - long(device.dx())) - m, int(wholeY - long(device.dy())) - m), image);
+  } else {
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(device.inverted() * world);
+    p.drawImage(QPoint(int(wholeX) - m, int(wholeY) - m), image);
+    p.setWorldTransform(world);
+  }
   p.setOpacity(opacity);
-  p.setWorldTransform(world);
 }

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
+
+#include <optional>
 
 class QPainter;
 
@@ -14,6 +17,13 @@ class TopologyDots {
  public:
   // A disc of `radius` points at `centre` in `colour`, at the painter's opacity.
   void draw(QPainter& p, QPointF centre, double radius, const QColor& colour);
+  // While set, discs that `painter` would stamp wholly outside this device rectangle (the one it repaints) are
+  // left out; other painters (a layer's image being made) stamp every disc.
+  void setCull(const QPainter* painter, std::optional<QRect> deviceRect)
+  {
+    cullPainter_ = painter;
+    cull_ = deviceRect;
+  }
 
  private:
   struct Key {
@@ -26,4 +36,6 @@ class TopologyDots {
   const QImage& stamp(const Key& key);
 
   QHash<Key, QImage> stamps_;
+  const QPainter* cullPainter_ = nullptr;
+  std::optional<QRect> cull_;
 };

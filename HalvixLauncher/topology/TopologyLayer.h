@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 
+#include <cstdint>
 #include <functional>
 
 class QPainter;
@@ -30,21 +32,36 @@ class TopologyLayer {
   void setKeepsSettledKeysOnly(bool settledOnly) { settledOnly_ = settledOnly; }
 
  private:
+  // Where the image's pixels go: its device rectangle and the painter's device transform (scale and sub-pixel
+  // offset). Compared beside the caller's key, so a replay builds no joined key.
+  struct Placement {
+    QRect pixels;
+    double m11 = 0, m22 = 0, dx = 0, dy = 0;
+    bool operator==(const Placement&) const = default;
+  };
   bool opaque_ = false;
   bool settledOnly_ = false;
   QByteArray lastKey_;  // the key of the latest call, kept or not
+  Placement lastPlacement_;
   QByteArray key_;
+  Placement placement_;
   QImage image_;
 };
 
-// Builds a layer's key from the values its drawing depends on.
+// Builds a layer's key from the values its drawing depends on: two running 64-bit hashes of the values in order,
+// which make a 16-byte key however many values went in (the still layer's holds every resting strand). The
+// diagram already trusts one 64-bit fingerprint to tell a changed picture from an unchanged one; two unrelated
+// ones make two different pictures with one key practically impossible.
 class TopologyLayerKey {
  public:
   TopologyLayerKey& operator<<(double v);
   TopologyLayerKey& operator<<(int v);
   TopologyLayerKey& operator<<(const QString& v);
-  QByteArray bytes() const { return bytes_; }
+  QByteArray bytes() const;
 
  private:
-  QByteArray bytes_;
+  void add(std::uint64_t v);
+
+  std::uint64_t first_ = 0xCBF29CE484222325ull;
+  std::uint64_t second_ = 0x9E3779B97F4A7C15ull;
 };

@@ -3,7 +3,9 @@
 // which streams --calls calls a second (six phases each over 0.6 s) over the links of a topology of --cards cards.
 // After a settle, over a window of wall time, it reports:
 // - the diagram's frame: the main thread's processor time of each display frame of the diagram (frame step,
-//   measuring the picture, repainting what changed), mean and 95th percentile;
+//   measuring the picture, repainting what changed), mean and 95th percentile; Qt paints every view of the
+//   window that waits for a paint in the diagram's repaint (the feed's changes among them), and those views'
+//   paints are left out of this figure and reported beside it as the whole frame;
 // - the feed's paint passes (updates of the window that painted the feed panel or anything in it) per display
 //   frame, the frames that saw more than one, and the passes that left the feed's pixels as they were; and the
 //   processor time of the feed's paint events per such pass (part of the diagram's frame when it falls in the
@@ -131,7 +133,8 @@ class FrameWatch {
 
   QWidget* feed = nullptr;
   FlightTopology* diagram = nullptr;
-  std::vector<double> frameTimes;
+  std::vector<double> frameTimes;  // the diagram's own share of each frame
+  std::vector<double> passTimes;  // the whole frame: the diagram's step and everything Qt painted with it
   double lastCost = -1;
   bool counting = false;
   int frames = 0;
@@ -147,7 +150,10 @@ class FrameWatch {
       ++frames;
       if (feedPassesThisFrame > 1) ++framesWithSeveralFeedPasses;
       const double cost = diagram->displayLink().lastFrameCpuTime();
-      if (cost != lastCost) frameTimes.push_back(cost);
+      if (cost != lastCost) {
+        frameTimes.push_back(diagram->lastOwnFrameCpuTime());
+        passTimes.push_back(cost);
+      }
       lastCost = cost;
     }
     feedPassesThisFrame = 0;
@@ -203,6 +209,7 @@ void runEventsFor(double seconds) {
 }
 
 int measure(const Options& options) {
+  DisplayLink::setMeasuresFrameCost(true);
   const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
   QJsonArray routes;
   // Two conversations a client, two folders a machine.
@@ -271,6 +278,8 @@ int measure(const Options& options) {
               wall);
   std::printf("  diagram frame (main thread CPU)      mean %.2f ms, 95th percentile %.2f ms over %zu frames\n",
               1000 * mean(frameTimes), 1000 * percentile(frameTimes, 0.95), frameTimes.size());
+  std::printf("  the frame with every view Qt painted in its pass: mean %.2f ms, 95th percentile %.2f ms\n",
+              1000 * mean(watch.passTimes), 1000 * percentile(watch.passTimes, 0.95));
   std::printf("  baseline: the diagram drawn whole    mean %.2f ms, 95th percentile %.2f ms\n", 1000 * mean(whole),
               1000 * percentile(whole, 0.95));
   std::printf("  baseline: one colour over the view   mean %.3f ms\n", 1000 * mean(fill));

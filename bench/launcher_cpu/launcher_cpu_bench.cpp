@@ -7,6 +7,8 @@
 //   home-reduced   the same with reduced motion (HALVIX_TOPOLOGY_REDUCE_MOTION=1)
 //   home-calls     the flight home with a call every 2 s (six phases over 0.6 s each)
 //   home-hidden    the flight home with its window unmapped (as a window manager hides a window)
+//   bare-hub       not the launcher: a bare Qt window repainting a 300-point square 60 times a second (fill and
+//                  one ring), the floor under any 60 Hz animation of the hub's size on this X server
 // With --compare OTHER_LAUNCHER every case also runs that executable right after the built one.
 //
 // Run: build/bench/launcher_cpu/bench_launcher_cpu [--rounds 3] [--settle 10] [--window 20] [--cards 8]
@@ -52,7 +54,7 @@ struct Options {
   int window = 20;
   int cards = 8;
   double scale = 1;
-  QStringList cases{"settings", "home", "home-reduced", "home-calls", "home-hidden"};
+  QStringList cases{"settings", "home", "home-reduced", "home-calls", "home-hidden", "bare-hub"};
   std::optional<std::string> compare;
   std::optional<std::string> shots;  // a folder: the screen of each case after its settle, as PNG
   std::optional<std::string> profile;  // a folder: a perf record of each case's window
@@ -108,6 +110,7 @@ class Bench {
     for (int round = 0; round < options_.rounds; ++round) {
       for (const QString& name : options_.cases) {
         for (std::size_t l = 0; l < launchers.size(); ++l) {
+          if (name == "bare-hub" && l > 0) continue;  // the same program for either launcher
           const std::string label = name.toStdString() + (l == 0 ? "" : " (other)");
           const std::optional<Measurement> m = measure(name, launchers[l]);
           if (!m) {
@@ -136,7 +139,33 @@ class Bench {
  private:
   static std::string launcherPath() { return (fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/HalvixLauncher").string(); }
 
+  // CPU share of a process over the window after the settle.
+  std::optional<Measurement> sample(ChildProcess& process) {
+    process.stillRunningAfter(std::chrono::seconds(options_.settle));
+    const auto cpuBefore = cpuSeconds(process.pid());
+    const auto wallBefore = std::chrono::steady_clock::now();
+    process.stillRunningAfter(std::chrono::seconds(options_.window));
+    const auto cpuAfter = cpuSeconds(process.pid());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    if (!cpuBefore || !cpuAfter) return std::nullopt;
+    return Measurement{(*cpuAfter - *cpuBefore) / wall, loadAverage()};
+  }
+
+  std::optional<Measurement> measureBareAnimation() {
+    ChildProcess bare({HALVIX_BARE_ANIMATION}, {{"DISPLAY", display_},
+                                                {"QT_QPA_PLATFORM", "xcb"},
+                                                {"QT_SCALE_FACTOR", std::to_string(options_.scale)}});
+    const std::optional<XWindow> window = screen_->waitForWindow(
+        [&](const XWindow& candidate) { return candidate.mapped && candidate.pid == bare.pid(); },
+        std::chrono::seconds(30));
+    if (!window) return std::nullopt;
+    const std::optional<Measurement> m = sample(bare);
+    bare.finish(std::chrono::milliseconds(0));
+    return m;
+  }
+
   std::optional<Measurement> measure(const QString& name, const std::string& executable) {
+    if (name == "bare-hub") return measureBareAnimation();
     QJsonArray routes;
     // One conversation a client, one folder a machine.
     const QJsonObject document = relayTopology(options_.cards, 1, routes);
