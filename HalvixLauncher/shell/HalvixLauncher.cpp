@@ -284,13 +284,18 @@ void HalvixLauncher::buildWindow() {
     return !self || self->lifecycleArea->windowShouldClose();
   };
   SheetHost::of(window)->setSheetTop(int(ShellGeometry::kTitleStripHeight));
-  if (flavour.shellDiagnostics()) {
+  const bool diagnostics = flavour.shellDiagnostics();
+  window->canvas()->firstPainted = [this, diagnostics] {
     // Lets a caller time the start-up up to the first drawn window.
-    window->canvas()->firstPainted = [] {
+    if (diagnostics) {
       std::puts("SHELL_FIRST_PAINT");
       std::fflush(stdout);
-    };
-  }
+    }
+    // The pages made on first use are made once this frame is out, so that opening them later stays quick.
+    QTimer::singleShot(0, this, [this] {
+      if (history) history->ensureView();
+    });
+  };
 }
 
 void HalvixLauncher::installStatusItem() {
