@@ -57,7 +57,8 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
     ensureView();
     return *plans;
   }
-  void ensureView() override;
+  // Makes the page now if it was not yet.
+  void ensureView();
 
  private:
   void buildSidebarTree();

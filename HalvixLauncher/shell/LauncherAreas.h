@@ -207,8 +207,6 @@ class LocalHistoryArea {
  public:
   virtual ~LocalHistoryArea() = default;
   virtual QWidget* view() = 0;
-  // Makes the page's widgets now when they are made on first use (the shell asks once its window is up).
-  virtual void ensureView() {}
   // The sidebar's history tree.
   virtual QWidget* sidebarTree() = 0;
   virtual void loadSessions(bool reset) { (void)reset; }

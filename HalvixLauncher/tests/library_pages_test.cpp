@@ -255,7 +255,6 @@ TEST_F(LibraryPages, MakingThePagesShowsNoWindowButTheMainOne) {
   ShownWindows shown;
   qApp->installEventFilter(&shown);
   Launcher launcher({});
-  launcher.delegate->historyController()->ensureView();
   launcher.delegate->openPlans();
   launcher.delegate->openHistory();
   launcher.delegate->openSkills();
