@@ -15,7 +15,8 @@ QWidget* groupHeader(const QString& number, const QString& title)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* numberLabel = new KitLabel(number);
+    // Made inside the header: shown on its own, it would become a window of its own for a moment.
+    auto* numberLabel = new KitLabel(number, header);
     numberLabel->setObjectName(QStringLiteral("sectionNumber"));
     numberLabel->setFont(FlightTheme::mono(11, KitWeight::medium));
     numberLabel->setTextColor(FlightTheme::text3);

@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 QFont::Weight qtWeight(KitWeight weight)
 {
     switch (weight) {
@@ -61,20 +65,34 @@ QFont kitFont(double points, KitWeight weight)
 
 namespace FlightTheme {
 
-QFont mono(double points, KitWeight weight)
+namespace {
+
+// The face of one weight, resolved once: every family and style lookup goes through fontconfig's
+// substitution, and the feed and diagram ask for these fonts per row and per paint.
+QFont resolveMonoFace(KitWeight weight)
 {
     const auto face = chooseMonoFace(weight, [](const FontFace& candidate) {
         const QString family = QString::fromStdString(candidate.family);
         return QFontDatabase::hasFamily(family)
             && QFontDatabase::styles(family).contains(QString::fromStdString(candidate.style));
     });
-    QFont font;
-    if (face) {
-        font = QFontDatabase::font(QString::fromStdString(face->family), QString::fromStdString(face->style), 12);
-    } else {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setWeight(qtWeight(weight));
-    }
+    if (face)
+        return QFontDatabase::font(QString::fromStdString(face->family), QString::fromStdString(face->style), 12);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setWeight(qtWeight(weight));
+    return font;
+}
+
+} // namespace
+
+QFont mono(double points, KitWeight weight)
+{
+    // Fonts belong to the GUI thread, as every caller does.
+    static std::array<std::optional<QFont>, 4> faces;
+    std::optional<QFont>& face = faces[std::clamp(int(weight), 0, 3)];
+    if (!face)
+        face = resolveMonoFace(weight);
+    QFont font = *face;
     font.setPointSizeF(qtPointSize(points));
     font.setFixedPitch(true);
     return font;

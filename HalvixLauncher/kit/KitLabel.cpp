@@ -24,7 +24,14 @@ void KitLabel::setAlignment(Qt::Alignment newAlignment)
 
 bool KitLabel::fitsWithoutTruncation() const
 {
-    return QFontMetricsF(font()).horizontalAdvance(content) <= width() + 0.01;
+    return textWidth() <= width() + 0.01;
+}
+
+double KitLabel::textWidth() const
+{
+    if (!measuredWidth)
+        measuredWidth = QFontMetricsF(font()).horizontalAdvance(content);
+    return *measuredWidth;
 }
 
 QString KitLabel::displayedText() const
@@ -35,7 +42,7 @@ QString KitLabel::displayedText() const
 QSize KitLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(content))), int(std::ceil(metrics.height()))};
+    return {int(std::ceil(textWidth())), int(std::ceil(metrics.height()))};
 }
 
 QSize KitLabel::minimumSizeHint() const
@@ -55,7 +62,14 @@ void KitLabel::paintEvent(QPaintEvent*)
 
 void KitLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        measuredWidth.reset();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
+}
+
+void KitLabel::textReplaced()
+{
+    measuredWidth.reset();
 }

@@ -3,6 +3,8 @@
 // appearance. Children of rows pass clicks through to the row.
 #include <QFont>
 
+#include <optional>
+
 #include "kit/KitTextView.h"
 
 class KitLabel : public KitTextView {
@@ -14,6 +16,9 @@ public:
     // Whether the whole text fits; false while it is cut at the tail.
     bool fitsWithoutTruncation() const;
     QString displayedText() const;
+    // The whole text's advance in the label's font, measured once per text and font: layouts ask for the size
+    // hint many times, and each measurement shapes the text anew.
+    double textWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -21,7 +26,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
+    void textReplaced() override;
 
 private:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    mutable std::optional<double> measuredWidth;
 };

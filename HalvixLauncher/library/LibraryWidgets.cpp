@@ -139,12 +139,14 @@ QScrollArea* plainScroll(QWidget* content) {
 }
 
 QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin) {
-  auto* details = new QPlainTextEdit(text);
+  auto* details = new QPlainTextEdit;
   details->setReadOnly(true);
   details->setFrameShape(QFrame::NoFrame);
   details->setFont(font);
   details->setAccessibleName(accessibleName);
   details->document()->setDocumentMargin(margin);
+  // The text comes last, so it is laid out once, in its own font and margin.
+  details->setPlainText(text);
   details->setContentsMargins(2, 0, 2, 0);
   QPalette palette = details->palette();
   palette.setColor(QPalette::Base, Qt::transparent);

@@ -1,6 +1,7 @@
 #include "library/LocalHistoryController.h"
 
 #include "kit/ActionButton.h"
+#include "kit/DeferredPage.h"
 #include "kit/Dialog.h"
 #include "kit/KitFileChooser.h"
 #include "kit/FlippedView.h"
@@ -29,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 
 LocalHistoryController::LocalHistoryController(RunClosure run, std::function<void()> onTreeSelection,
                                                std::function<void()> onProjectSelection, HistoryClock clock) {
@@ -45,8 +48,25 @@ LocalHistoryController::LocalHistoryController(RunClosure run, std::function<voi
     return runFileChooser(window, options);
   };
   buildSidebarTree();
-  buildView(std::move(run));
+  // The page is made when it is first shown (or once the launcher's window is up); until then the rules keep
+  // its state, and the records and the plans' source wait here.
+  auto* deferred = new DeferredPage([this, run = std::move(run)](QWidget& container) { buildView(container, run); });
+  deferred->onBuilt = [this] { pageBuilt(); };
+  page = deferred;
   core->attach(this);
+}
+
+void LocalHistoryController::ensureView() {
+  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
+}
+
+void LocalHistoryController::pageBuilt() {
+  core->attach(this);
+  if (pendingRecords) recordsTable->setRows(*std::exchange(pendingRecords, std::nullopt));
+  if (pendingPlansSource) {
+    const auto [configPath, session] = *std::exchange(pendingPlansSource, std::nullopt);
+    plans->rules().switchSource(configPath, std::nullopt, session);
+  }
 }
 
 LocalHistoryController::~LocalHistoryController() {
@@ -95,8 +115,7 @@ void LocalHistoryController::buildSidebarTree() {
   layout->addWidget(narrower, 1);
 }
 
-void LocalHistoryController::buildView(RunClosure run) {
-  page = new QWidget;
+void LocalHistoryController::buildView(QWidget& container, const RunClosure& run) {
   QObject* context = this;
 
   auto* heading = new KitLabel(QStringLiteral("会话历史"));
@@ -180,7 +199,7 @@ void LocalHistoryController::buildView(RunClosure run) {
   }
   stack->addStretch(1);
   pageScroll = plainScroll(document);
-  auto* pageLayout = new QVBoxLayout(page);
+  auto* pageLayout = new QVBoxLayout(&container);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
   onViewportResize(pageScroll, this, [this] { fitScrollHeights(); });
@@ -205,6 +224,8 @@ void LocalHistoryController::fitScrollHeights() {
 void LocalHistoryController::pageChanged(const HistoryPageState& s) {
   treeMessage->setText(s.treeMessage);
   treeMessage->setVisible(s.treeMessageVisible);
+  // Not made yet: it takes the rules' state when it is.
+  if (!pageScroll) return;
   historySource->setText(s.historySource);
   currentHistoryButton->setVisible(s.currentHistoryShown);
   filterProject->setText(s.filterProject);
@@ -248,9 +269,19 @@ QSet<QString> LocalHistoryController::expandedGroupKeys() const { return outline
 
 void LocalHistoryController::selectTreeNode(const HistoryTreeNode* node) { outlineView->selectNode(node); }
 
-void LocalHistoryController::recordsReloaded(const std::vector<QJsonObject>& rows) { recordsTable->setRows(rows); }
+void LocalHistoryController::recordsReloaded(const std::vector<QJsonObject>& rows) {
+  if (!recordsTable) {
+    pendingRecords = rows;
+    return;
+  }
+  recordsTable->setRows(rows);
+}
 
 void LocalHistoryController::switchPlans(const std::optional<QString>& configPath, const QString& session) {
+  if (!plans) {
+    pendingPlansSource = {configPath, session};
+    return;
+  }
   plans->rules().switchSource(configPath, std::nullopt, session);
 }
 

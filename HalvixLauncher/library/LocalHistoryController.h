@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class ActionButton;
 class HistoryOutline;
@@ -44,13 +47,23 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
 
   LocalHistoryCore& rules() { return *core; }
   HistoryOutline* outline() const { return outlineView; }
-  HistoryRecordsTable* table() const { return recordsTable; }
+  // The page's parts, made first if they were not yet.
+  HistoryRecordsTable* table() {
+    ensureView();
+    return recordsTable;
+  }
   // The chosen session's plans, embedded in the page.
-  LocalPlansController& sessionPlans() { return *plans; }
+  LocalPlansController& sessionPlans() {
+    ensureView();
+    return *plans;
+  }
+  // Makes the page now if it was not yet.
+  void ensureView();
 
  private:
   void buildSidebarTree();
-  void buildView(RunClosure run);
+  void buildView(QWidget& container, const RunClosure& run);
+  void pageBuilt();
   void pageChanged(const HistoryPageState& state) override;
   void treeReplaced(const HistoryTreeNodes& roots, const QSet<QString>& expand) override;
   QSet<QString> expandedGroupKeys() const override;
@@ -87,4 +100,7 @@ class LocalHistoryController : public QObject, public LocalHistoryArea, private 
   QWidget* detailScroll = nullptr;
   QPlainTextEdit* details = nullptr;
   QScrollArea* pageScroll = nullptr;
+  // What reached the page before it was made.
+  std::optional<std::vector<QJsonObject>> pendingRecords;
+  std::optional<std::pair<std::optional<QString>, QString>> pendingPlansSource;
 };

@@ -108,8 +108,11 @@ void LocalPlansController::build() {
   auto* projectButton = pageButton(QStringLiteral("选择项目"), context, [this] { chooseProject(); });
   auto* backupButton = pageButton(QStringLiteral("选择备份"), context, [this] { chooseBackup(); });
   sourceRow = pageRow({sourceLabel, currentButton, projectButton, backupButton}, 8, 0);
-  heading->setVisible(!embedded);
-  sourceRow->setVisible(!embedded);
+  // Only ever hidden here: shown before they have a parent, they would become windows of their own for a moment.
+  if (embedded) {
+    heading->hide();
+    sourceRow->hide();
+  }
 
   listTitle = embedded ? QStringLiteral("当前会话的任务计划") : QStringLiteral("计划与项目记录");
   QWidget* listHeader = groupHeader(QString(), listTitle);

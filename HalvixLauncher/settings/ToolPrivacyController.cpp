@@ -1,5 +1,7 @@
 #include "settings/ToolPrivacyController.h"
 
+#include "kit/DeferredPage.h"
+
 #include "kit/CompactSwitch.h"
 #include "kit/FlippedView.h"
 #include "kit/Headings.h"
@@ -86,6 +88,11 @@ void ToolPrivacyController::showToolPrivacy() {
 }
 
 void ToolPrivacyController::showToolPrivacyFeedback(const std::optional<QString>& text, bool warning) {
+  if (text) {
+    feedback = Feedback{*text, warning};
+  } else {
+    feedback.reset();
+  }
   const SettingsPageControls* controls = host.settingsPage();
   for (WrappingLabel* label : {controls ? controls->toolPrivacyFeedback.data() : nullptr, privacyDetailFeedback.data()}) {
     if (!label) continue;
@@ -114,8 +121,26 @@ void ToolPrivacyController::openToolPrivacyDetails() {
 }
 
 QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
-  auto* root = new QWidget(parent);
-  auto* rootLayout = new QVBoxLayout(root);
+  // Made when it is first shown (or once the launcher's window is up), then brought up to date.
+  auto* root = new DeferredPage([this](QWidget& container) { buildToolPrivacyPage(container); }, parent);
+  root->onBuilt = [this] {
+    showToolPrivacy();
+    if (privacyDetailFeedback && feedback) {
+      privacyDetailFeedback->setText(feedback->text);
+      privacyDetailFeedback->setTextColor(feedback->warning ? Palette::amber : SystemColors::secondaryLabel);
+      privacyDetailFeedback->show();
+    }
+  };
+  page = root;
+  return root;
+}
+
+void ToolPrivacyController::ensurePage() const {
+  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
+}
+
+void ToolPrivacyController::buildToolPrivacyPage(QWidget& root) {
+  auto* rootLayout = new QVBoxLayout(&root);
   rootLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -186,6 +211,4 @@ QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
   scroll->setWidget(document);
   // setWidget turns the fill on; the page sits on the window's own background.
   document->setAutoFillBackground(false);
-  page = root;
-  return root;
 }

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 
 class ToolPrivacyController : public QObject {
   Q_OBJECT
@@ -33,16 +35,35 @@ class ToolPrivacyController : public QObject {
   ToolPrivacyFlow& state() { return flow; }
   const ToolPrivacyFlow& state() const { return flow; }
   QWidget* privacyPage() const { return page; }
-  WrappingLabel* detailStatus() const { return privacyDetailStatus; }
-  WrappingLabel* detailFeedback() const { return privacyDetailFeedback; }
-  CompactSwitch* categorySwitch(const QString& key) const { return privacyCategorySwitches.value(key); }
+  // The detail page's parts, made first if they were not yet.
+  WrappingLabel* detailStatus() const {
+    ensurePage();
+    return privacyDetailStatus;
+  }
+  WrappingLabel* detailFeedback() const {
+    ensurePage();
+    return privacyDetailFeedback;
+  }
+  CompactSwitch* categorySwitch(const QString& key) const {
+    ensurePage();
+    return privacyCategorySwitches.value(key);
+  }
 
  private:
   ToolPrivacyInputs inputs() const;
+  void buildToolPrivacyPage(QWidget& root);
+  void ensurePage() const;
+
+  struct Feedback {
+    QString text;
+    bool warning = false;
+  };
 
   LauncherHost& host;
   ToolPrivacyFlow flow;
   QPointer<QWidget> page;
   QPointer<WrappingLabel> privacyDetailStatus, privacyDetailFeedback;
   QMap<QString, QPointer<CompactSwitch>> privacyCategorySwitches;
+  // The last feedback line, for a detail page made after it was shown.
+  std::optional<Feedback> feedback;
 };

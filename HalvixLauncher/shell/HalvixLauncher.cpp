@@ -1,6 +1,7 @@
 #include "shell/HalvixLauncher.h"
 
 #include "kit/Badge.h"
+#include "kit/DeferredPage.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -284,12 +285,26 @@ void HalvixLauncher::buildWindow() {
     return !self || self->lifecycleArea->windowShouldClose();
   };
   SheetHost::of(window)->setSheetTop(int(ShellGeometry::kTitleStripHeight));
-  if (flavour.shellDiagnostics()) {
+  const bool diagnostics = flavour.shellDiagnostics();
+  window->canvas()->firstPainted = [this, diagnostics] {
     // Lets a caller time the start-up up to the first drawn window.
-    window->canvas()->firstPainted = [] {
+    if (diagnostics) {
       std::puts("SHELL_FIRST_PAINT");
       std::fflush(stdout);
-    };
+    }
+    // The pages made on first use are made once this frame is out, so that opening them later stays quick.
+    QTimer::singleShot(0, this, &HalvixLauncher::makeDeferredPages);
+  };
+}
+
+void HalvixLauncher::makeDeferredPages() {
+  if (!pageHostView) return;
+  // One page a turn of the event loop, so input between them is not held up.
+  for (DeferredPage* page : pageHostView->findChildren<DeferredPage*>()) {
+    if (page->built()) continue;
+    page->ensureBuilt();
+    QTimer::singleShot(0, this, &HalvixLauncher::makeDeferredPages);
+    return;
   }
 }
 

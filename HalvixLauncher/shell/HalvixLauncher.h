@@ -153,6 +153,8 @@ class HalvixLauncher : public QObject, public LauncherHost {
   void refreshAccountAndMachineStates();
   void buildStatusViews();
   void buildWindow();
+  // Makes the pages that wait for their first use (kit/DeferredPage), once the window is up.
+  void makeDeferredPages();
   void noteShellStatusViews();
   void installStatusItem();
   // Shows one page, hides the others and marks one sidebar item current.

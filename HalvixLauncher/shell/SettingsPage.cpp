@@ -161,7 +161,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
                    [&settings] { settings.recheckPermissions(); });
   c.consoleLink = new FlightTextButton(QStringLiteral("打开控制台 ↗"));
   QObject::connect(c.consoleLink, &QAbstractButton::clicked, context, [&host] { host.openConsole(); });
-  c.consoleLink->setVisible(!sandbox);
+  // Only ever hidden here: shown before it has a parent, it would become a window of its own for a moment.
+  if (sandbox) c.consoleLink->hide();
 
   auto* header = new QWidget;
   auto* headerRow = new QHBoxLayout(header);

@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include "KitTestSupport.h"
+#include "kit/KitLabel.h"
 #include "kit/SelectableLabel.h"
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
@@ -129,6 +131,49 @@ TEST_F(HistoryPage, SessionsEnrichmentStatisticsRecordsAndDetailThroughTheBacken
       QStringList{"app-history", "--action", "detail", "--record", "r1", "--after", "30"},
   };
   EXPECT_EQ(calls, expected);
+}
+
+// The page is made when it is first shown (the shell otherwise makes it once its window is up). What reached it
+// before, a chosen session's records and the session its plans read, is on it when it shows.
+TEST_F(HistoryPage, APageMadeOnFirstShowTakesTheRecordsAndPlansThatCameBefore) {
+  const QHash<QString, QString> replies{
+      {kSessionPage, R"({"available":true,"sessions":[{"scope":"s1","sessionId":"sess-7f3a","latestAt":1773126000000,"title":"修复登录"}]})"},
+      {"app-history --action list --scope s1 --limit 50 --after 0", R"({"available":true,"records":[]})"},
+      {"app-history --action list --limit 50 --after 0 --scope s1", R"({"available":true,"records":[
+        {"record":"r1","tool":"observe","folderName":"web","folderPath":"/Users/lin/code/web","sessionId":"sess-7f3a"},
+        {"record":"r2","tool":"act","folderName":"api","folderPath":"/Users/lin/code/api","sessionId":"sess-7f3a"}]})"},
+  };
+  QStringList calls;
+  // The backend answers on a later turn of the event loop, as the real one does.
+  const RunClosure run = [&](const QStringList& arguments, CliCompletion completion) {
+    calls << arguments.join(u' ');
+    const QString answer = replies.value(arguments.join(u' '), QStringLiteral(R"({"available":true})"));
+    QTimer::singleShot(0, [answer, completion = std::move(completion)] {
+      completion(0, QJsonDocument::fromJson(answer.toUtf8()).object(), QString());
+    });
+  };
+  LocalHistoryController history(run, [] {}, [] {});
+  history.loadSessions(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000));
+  history.outline()->click(history.rules().treeByScope().value("s1"));
+  history.rules().toggleRecords();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().rows().size() == 2; }, 30000));
+  EXPECT_TRUE(history.view()->findChildren<QWidget*>().isEmpty()) << "made before it was shown";
+  EXPECT_FALSE(calls.join(u'\n').contains(QStringLiteral("--action plans"))) << "the plans read before the page was made";
+
+  history.view()->resize(700, 900);
+  history.view()->show();
+  HistoryRecordsTable* table = history.table();
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_EQ(table->sizeHint().height(), 2 * HistoryRecordsTable::rowHeight);
+  EXPECT_EQ(history.sessionPlans().rules().sessionScope(), std::optional<QString>(QStringLiteral("s1")));
+  EXPECT_TRUE(history.sessionPlans().view()->isVisibleTo(history.view()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return calls.contains(QStringLiteral("app-history --action plans --limit 50 --after 0 --scope s1")); }, 30000));
+  // The page's texts are the rules' state from before it was made.
+  const QString project = history.rules().page().filterProject;
+  const QList<KitLabel*> labels = history.view()->findChildren<KitLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](KitLabel* label) { return label->isVisible() && label->text() == project; }))
+      << project.toStdString();
 }
 
 // The first position of a label's first line at or after `index`: where a pointer lands on that character.

@@ -1,7 +1,11 @@
 // Containers and decorations: groups and their hairlines, headings, badges, tiles, bars, symbols.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
 #include <QVBoxLayout>
 
 #include "KitTestSupport.h"
@@ -258,6 +262,43 @@ TEST_F(KitDecorations, OutsideTextIsDrawnAsPlainTextAndTruncatedAtTheTail)
     narrow.resize(60, 20);
     EXPECT_TRUE(narrow.displayedText().endsWith(QChar(0x2026)));
     EXPECT_FALSE(narrow.fitsWithoutTruncation());
+}
+
+// The label measures its text once and keeps the width; every way its text or font changes measures anew.
+TEST_F(KitDecorations, ALabelsWidthFollowsItsTextAndFont)
+{
+    QWidget parent;
+    auto* label = new KitLabel(QStringLiteral("设备"), &parent);
+    const auto widthFor = [](const QString& text, const QFont& font) {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    };
+    EXPECT_EQ(label->sizeHint().width(), widthFor(QStringLiteral("设备"), label->font()));
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"new text", [&] { label->setText(QStringLiteral("后台服务没有运行")); }},
+        {"own font", [&] { label->setFont(kitFont(20, KitWeight::bold)); }},
+        {"letter spacing", [&] {
+             QFont spaced = label->font();
+             spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+             label->setFont(spaced);
+         }},
+    };
+    for (const auto& change : changes) {
+        const int before = label->sizeHint().width();
+        change.apply();
+        EXPECT_NE(label->sizeHint().width(), before) << change.change;
+        EXPECT_EQ(label->sizeHint().width(), widthFor(label->text(), label->font())) << change.change;
+        EXPECT_EQ(label->fitsWithoutTruncation(), label->textWidth() <= label->width() + 0.01) << change.change;
+    }
+    // A font the label takes over from its parent.
+    auto* inherits = new KitLabel(QStringLiteral("设备"), &parent);
+    inherits->setFont(QFont());
+    const int before = inherits->sizeHint().width();
+    parent.setFont(kitFont(24, KitWeight::regular));
+    EXPECT_NE(inherits->sizeHint().width(), before);
+    EXPECT_EQ(inherits->sizeHint().width(), widthFor(QStringLiteral("设备"), inherits->font()));
 }
 
 TEST_F(KitDecorations, ColoursFollowTheAppearanceOfTheViewOrItsAncestors)

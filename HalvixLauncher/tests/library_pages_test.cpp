@@ -234,3 +234,31 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// Counts the windows that are shown, whichever widget becomes one.
+struct ShownWindows : QObject {
+  QStringList names;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && event->type() == QEvent::Show) names << QString::fromLatin1(widget->metaObject()->className());
+    return false;
+  }
+};
+
+}  // namespace
+
+// Building the pages puts nothing on the screen but the main window: no part of a page is shown before it sits
+// in its page, where it would be a window of its own for a moment (and take the activation from the main one).
+TEST_F(LibraryPages, MakingThePagesShowsNoWindowButTheMainOne) {
+  ShownWindows shown;
+  qApp->installEventFilter(&shown);
+  Launcher launcher({});
+  launcher.delegate->openPlans();
+  launcher.delegate->openHistory();
+  launcher.delegate->openSkills();
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&shown);
+  EXPECT_EQ(shown.names, QStringList{QStringLiteral("ShellWindow")});
+}

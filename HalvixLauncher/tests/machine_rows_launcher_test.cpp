@@ -184,6 +184,9 @@ TEST_F(MachineRows, RedactionMasterSwitchSavesAgainstAFreshReadAndShowsTheActiva
   launcher.settings().openToolPrivacyDetails();
   ToolPrivacyController& page = launcher.settings().toolPrivacy();
   EXPECT_FALSE(page.privacyPage()->isHidden());
+  // The page (made when first shown, or once the window was up) carries the feedback given before.
+  EXPECT_EQ(page.detailFeedback()->text(), "设置已保存；当前后台需重启后加载。");
+  EXPECT_TRUE(page.detailFeedback()->isVisibleTo(page.privacyPage()));
   ASSERT_TRUE(launcher.waitPrivacySettled());
   CompactSwitch* tokens = page.categorySwitch("tokens");
   ASSERT_NE(tokens, nullptr);
