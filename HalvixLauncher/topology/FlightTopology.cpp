@@ -1043,7 +1043,10 @@ void FlightTopology::drawHub(QPainter& p, const FlightLayout& layout)
   for (const auto& ripple : anim.ripples) {
     const double e = std::clamp((now - ripple.start) / ripple.lifetime, 0.0, 1.0);
     const double radius = r * (ripple.fromFactor + (ripple.toFactor - ripple.fromFactor) * (1 - std::pow(1 - e, 3)));
-    p.setPen(pen(colour(ripple.color, (1 - e) * (1 - e) * 0.15 * std::min(6 * e, 1.0)), 0.8));
+    const QColor ring = colour(ripple.color, (1 - e) * (1 - e) * 0.15 * std::min(6 * e, 1.0));
+    if (qAlpha(ring.rgba()) == 0)
+      continue;  // faded below the least step of the screen's alpha: it would not change a pixel
+    p.setPen(pen(ring, 0.8));
     strokeCircle(p, O, radius);
   }
 
