@@ -1,8 +1,10 @@
 # Every file named *_test.cpp in a tests/ folder becomes one GoogleTest executable, so that adding a test
 # never touches a CMakeLists. tests/support/*.cpp is built once into a library every test of the folder links.
 # Each test sees where the bundle and the test data are, and how much slower a sanitizer build runs it.
+# DEPENDS names programs a test executable needs already when the build lists its cases: a test that reruns itself
+# inside a copy of the bundle does so for the listing too.
 function(halvix_add_tests dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT;DEPENDS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   file(GLOB support_sources CONFIGURE_DEPENDS "${dir}/support/*.cpp")
   set(definitions
@@ -27,6 +29,9 @@ function(halvix_add_tests dir)
     target_link_libraries(${name} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                           Threads::Threads)
     target_compile_definitions(${name} PRIVATE ${definitions})
+    if(ARG_DEPENDS)
+      add_dependencies(${name} ${ARG_DEPENDS})
+    endif()
     # The executable's name is each case's label, so that a run can pick whole test files (ctest -L).
     math(EXPR timeout "300 * ${HALVIX_TEST_SLOWDOWN}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS ${name}
