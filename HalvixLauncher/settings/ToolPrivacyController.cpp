@@ -125,10 +125,9 @@ QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
   auto* root = new DeferredPage([this](QWidget& container) { buildToolPrivacyPage(container); }, parent);
   root->onBuilt = [this] {
     showToolPrivacy();
-    if (privacyDetailFeedback && feedback) {
-      privacyDetailFeedback->setText(feedback->text);
-      privacyDetailFeedback->setTextColor(feedback->warning ? Palette::amber : SystemColors::secondaryLabel);
-      privacyDetailFeedback->show();
+    if (feedback) {
+      const Feedback shown = *feedback;
+      showToolPrivacyFeedback(shown.text, shown.warning);
     }
   };
   page = root;

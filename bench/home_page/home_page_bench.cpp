@@ -54,12 +54,6 @@ double processCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double wallSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -160,7 +154,7 @@ class FrameWatch {
   }
   // A digest of the feed's pixels in the window's backing store (an image on the offscreen platform).
   std::size_t feedPixels() {
-    const double started = threadCpuSeconds();
+    const double started = DisplayLink::threadCpuSeconds();
     std::size_t digest = 0;
     QBackingStore* store = feed->window()->backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -175,7 +169,7 @@ class FrameWatch {
       for (int y = area.top(); y <= area.bottom(); ++y)
         digest = qHashBits(image.constScanLine(y) + area.left() * image.depth() / 8, std::size_t(bytes), digest);
     }
-    ownCpu += threadCpuSeconds() - started;
+    ownCpu += DisplayLink::threadCpuSeconds() - started;
     return digest;
   }
 
@@ -193,9 +187,9 @@ class WatchedApplication : public QApplication {
     if (!watch) return QApplication::notify(receiver, event);
     const bool opensPass = watch->before(receiver, event);
     const bool feedPaint = watch->counting && event->type() == QEvent::Paint && watch->inFeed(receiver);
-    const double started = feedPaint ? threadCpuSeconds() : 0;
+    const double started = feedPaint ? DisplayLink::threadCpuSeconds() : 0;
     const bool result = QApplication::notify(receiver, event);
-    if (feedPaint) watch->feedPaintCpu += threadCpuSeconds() - started;
+    if (feedPaint) watch->feedPaintCpu += DisplayLink::threadCpuSeconds() - started;
     if (opensPass) watch->passEnded();
     return result;
   }
@@ -249,18 +243,18 @@ int measure(const Options& options) {
   image.setDevicePixelRatio(scale);
   std::vector<double> whole, fill;
   for (int i = 0; i < 60; ++i) {
-    double t = threadCpuSeconds();
+    double t = DisplayLink::threadCpuSeconds();
     {
       QPainter painter(&image);
       page.topology->draw(painter);
     }
-    whole.push_back(threadCpuSeconds() - t);
-    t = threadCpuSeconds();
+    whole.push_back(DisplayLink::threadCpuSeconds() - t);
+    t = DisplayLink::threadCpuSeconds();
     {
       QPainter painter(&image);
       painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page.topology->size())), QColor(11, 15, 20));
     }
-    fill.push_back(threadCpuSeconds() - t);
+    fill.push_back(DisplayLink::threadCpuSeconds() - t);
   }
   application->watch = nullptr;
 
