@@ -30,23 +30,39 @@ public:
         update();
     }
 
-    // Starts the clock when a frame is due somewhere, stops it when none is.
+    // Starts the clock when a frame is due somewhere, stops it when none is, and ticks every other display frame
+    // while every link in sight rests.
     void update()
     {
-        const bool due = std::any_of(links.begin(), links.end(), [](const DisplayLink* link) { return link->isTicking(); });
-        if (due && !timer.isActive())
-            timer.start();
-        else if (!due && timer.isActive())
+        bool due = false, everyFrame = false;
+        for (const DisplayLink* link : links) {
+            if (!link->isTicking())
+                continue;
+            due = true;
+            everyFrame = everyFrame || link->wantsEveryFrame();
+        }
+        if (!due) {
             timer.stop();
+            return;
+        }
+        stride = everyFrame ? 1 : 2;
+        if (timer.interval() != stride * DisplayLink::kFrameInterval)
+            timer.setInterval(stride * DisplayLink::kFrameInterval);  // restarts it: a request waits one frame at most
+        if (!timer.isActive())
+            timer.start();
     }
 
-    void tick()
+    int interval() const { return timer.isActive() ? timer.interval() : 0; }
+
+    void tick(int frames)
     {
+        frameNumber += quint64(frames);
         // A frame may add or remove links (a view made or deleted): work on the ones there were, still alive.
         const std::vector<DisplayLink*> due = links;
         for (DisplayLink* link : due) {
-            if (std::find(links.begin(), links.end(), link) != links.end() && link->isTicking())
-                link->deliverFrame();
+            if (std::find(links.begin(), links.end(), link) != links.end() && link->isTicking() &&
+                link->wantsFrameNumber(frameNumber))
+                link->deliverFrame(frameNumber);
         }
         update();
     }
@@ -58,11 +74,13 @@ private:
         timer.setObjectName(QStringLiteral("displayClock"));
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(DisplayLink::kFrameInterval);
-        connect(&timer, &QTimer::timeout, this, [this] { tick(); });
+        connect(&timer, &QTimer::timeout, this, [this] { tick(stride); });
     }
 
     std::vector<DisplayLink*> links;
     QTimer timer;
+    int stride = 1;  // display frames per tick
+    quint64 frameNumber = 0;
 };
 
 DisplayLink::DisplayLink(QWidget* view, std::function<void()> onFrame)
@@ -91,6 +109,19 @@ void DisplayLink::setRunning(bool value)
     DisplayClock::shared().update();
 }
 
+void DisplayLink::setPace(Pace value)
+{
+    if (pace_ == value)
+        return;
+    pace_ = value;
+    DisplayClock::shared().update();
+}
+
+bool DisplayLink::wantsFrameNumber(quint64 number) const
+{
+    return wantsEveryFrame() || number >= lastFrame + 2;
+}
+
 void DisplayLink::requestFrame()
 {
     if (frameRequested)
@@ -111,7 +142,12 @@ bool DisplayLink::viewCanBeSeen() const
 
 void DisplayLink::runFrame()
 {
-    DisplayClock::shared().tick();
+    DisplayClock::shared().tick(1);
+}
+
+int DisplayLink::clockInterval()
+{
+    return DisplayClock::shared().interval();
 }
 
 namespace {
@@ -137,9 +173,10 @@ bool DisplayLink::measuresFrameCost()
     return measuringFrameCost;
 }
 
-void DisplayLink::deliverFrame()
+void DisplayLink::deliverFrame(quint64 number)
 {
     frameRequested = false;
+    lastFrame = number;
     if (!measuringFrameCost) {
         frame();
         return;

@@ -21,6 +21,12 @@ public:
     // Frames on every display frame (true), or only when asked for one (false).
     void setRunning(bool running);
     bool isRunning() const { return running; }
+    // How often a running link gets frames. `resting`: only slow ambient motion is running, a fraction of a pixel
+    // a display frame, which looks the same drawn on every other one; a frame asked for still comes on the next.
+    // While every view in sight rests, the clock itself ticks at half the rate.
+    enum class Pace { everyFrame, resting };
+    void setPace(Pace pace);
+    Pace pace() const { return pace_; }
     // One frame on the next display frame; kept until the view can be seen.
     void requestFrame();
     // Frames are coming: wanted, and the view can be seen.
@@ -40,15 +46,22 @@ public:
 
     // Runs one display frame now, for every link that would get it (tests step frames with it).
     static void runFrame();
+    // Milliseconds between the clock's ticks, 0 while it stands still.
+    static int clockInterval();
 
 private:
     friend class DisplayClock;
     bool wantsFrame() const { return running || frameRequested; }
-    void deliverFrame();
+    // Whether the link wants the display frame numbered `frame` (display frames count on at 60 a second).
+    bool wantsFrameNumber(quint64 frame) const;
+    bool wantsEveryFrame() const { return frameRequested || (running && pace_ == Pace::everyFrame); }
+    void deliverFrame(quint64 frame);
 
     std::function<void()> frame;
     ViewSight* sight;
     bool running = false;
     bool frameRequested = false;
+    Pace pace_ = Pace::everyFrame;
+    quint64 lastFrame = 0;  // the display frame number of the latest frame given
     double frameCpuTime = 0;
 };

@@ -82,6 +82,49 @@ TEST_F(DisplayLinkTest, OneClockServesEveryViewInTheOrderTheirLinksWereMade)
   EXPECT_EQ(order.size(), 2u);
 }
 
+// A resting view gets every other display frame, and the clock ticks at half the rate while every view in sight
+// rests; a frame asked for comes on the next display frame all the same.
+TEST_F(DisplayLinkTest, ARestingViewGetsEveryOtherFrameUnlessItAsksForOne)
+{
+  QWidget window;
+  int resting = 0, busy = 0;
+  auto* calm = new DisplayLink(new QWidget(&window), [&] { ++resting; });
+  auto* moving = new DisplayLink(new QWidget(&window), [&] { ++busy; });
+  show(window);
+  calm->setRunning(true);
+  calm->setPace(DisplayLink::Pace::resting);
+  EXPECT_EQ(DisplayLink::clockInterval(), 2 * DisplayLink::kFrameInterval) << "only a resting view wants frames";
+
+  moving->setRunning(true);
+  EXPECT_EQ(DisplayLink::clockInterval(), DisplayLink::kFrameInterval);
+  for (int i = 0; i < 10; ++i)
+    DisplayLink::runFrame();
+  EXPECT_EQ(busy, 10);
+  EXPECT_EQ(resting, 5);
+
+  const int before = resting;
+  DisplayLink::runFrame();
+  const bool tookThatFrame = resting > before;
+  calm->requestFrame();
+  DisplayLink::runFrame();
+  EXPECT_EQ(resting, before + (tookThatFrame ? 2 : 1)) << "a request is served on the next frame";
+
+  calm->setPace(DisplayLink::Pace::everyFrame);
+  const int full = resting;
+  for (int i = 0; i < 4; ++i)
+    DisplayLink::runFrame();
+  EXPECT_EQ(resting, full + 4);
+
+  moving->setRunning(false);
+  calm->setPace(DisplayLink::Pace::resting);
+  calm->requestFrame();
+  EXPECT_EQ(DisplayLink::clockInterval(), DisplayLink::kFrameInterval) << "the request's frame comes at the full rate";
+  DisplayLink::runFrame();
+  EXPECT_EQ(DisplayLink::clockInterval(), 2 * DisplayLink::kFrameInterval);
+  calm->setRunning(false);
+  EXPECT_EQ(DisplayLink::clockInterval(), 0);
+}
+
 TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)
 {
   QWidget window;

@@ -335,21 +335,31 @@ TEST_F(TopologyView, AFrameWithNothingChangedPaintsNothingAndStillFramesStop)
   EXPECT_FALSE(view->displayLink().isRunning());
 }
 
-TEST_F(TopologyView, AtRestOnlyWhatMovesIsRepainted)
+// At rest the hub turns a fraction of a pixel a display frame: it is drawn on every other one, and only where it
+// moves. A call brings every frame back at once, and the clock ticks at full rate again.
+TEST_F(TopologyView, AtRestOnlyWhatMovesIsRepaintedOnEveryOtherFrame)
 {
   show();
   load(fixtureSnapshot("diagram"));
+  world.run(*model, 6);  // past the load's own effects
   frames(3);
   PaintRegions painted;
   view->installEventFilter(&painted);
   frames(20);
-  ASSERT_GE(painted.regions.size(), 15u) << "the hub turns on every frame";
+  EXPECT_EQ(painted.regions.size(), 10u) << "the hub turns, drawn on every other frame";
   for (const QRegion& region : painted.regions) {
     qint64 area = 0;
     for (const QRect& r : region)
       area += qint64(r.width()) * r.height();
     EXPECT_LT(area, qint64(view->width()) * view->height() / 2);
   }
+  EXPECT_EQ(DisplayLink::clockInterval(), 2 * DisplayLink::kFrameInterval);
+
+  startCall("k-1");
+  painted.regions.clear();
+  frames(10);
+  EXPECT_EQ(painted.regions.size(), 10u) << "a call's packet moves on every frame";
+  EXPECT_EQ(DisplayLink::clockInterval(), DisplayLink::kFrameInterval);
 }
 
 // The largest difference of one colour channel between two pictures of the same size.

@@ -426,6 +426,7 @@ void FlightTopology::frame()
   // While nothing moves the frames stop: a change of the model asks for the next one, and so does the moment the
   // still picture changes by itself.
   const bool moving = model_.animating() || !carried_.isEmpty();
+  link_->setPace(model_.onlyAmbientMotion() ? DisplayLink::Pace::resting : DisplayLink::Pace::everyFrame);
   link_->setRunning(moving);
   const std::optional<double> next = moving ? std::nullopt : model_.nextStillChange();
   if (next)

@@ -201,7 +201,7 @@ double focusAlpha(const QString& id, const std::optional<QString>& hovered, cons
   const auto dim = [&](const std::optional<QString>& hover) { return !hover || *hover == id ? 1.0 : 0.3; };
   if (!motionAllowed)
     return dim(hovered);
-  const double p = std::clamp((now - hoverChangedAt) / 0.12, 0.0, 1.0);
+  const double p = std::clamp((now - hoverChangedAt) / kFocusFade, 0.0, 1.0);
   return (1 - p) * dim(previousHover) + p * dim(hovered);
 }
 

@@ -109,6 +109,8 @@ const StarNode* visibleNode(const QString& id, bool left, const std::vector<Star
 
 // Hover dimming of a card (0.3 ... 1): cards other than the hovered one fade to 0.3 over 0.12 s, at once
 // without motion.
+// Seconds the cards take to dim or light up when the pointer moves between them.
+constexpr double kFocusFade = 0.12;
 double focusAlpha(const QString& id, const std::optional<QString>& hovered, const std::optional<QString>& previousHover,
                   double hoverChangedAt, double now, bool motionAllowed);
 

@@ -302,7 +302,7 @@ void FlightPacketEngine::advance(double dt, const Context& c, const FlightLayout
     const double interval = searching ? 1.5 : 2.6;
     if (now - lastIdleRipple >= interval) {
       lastIdleRipple = now;
-      ripples.push_back({now, FlightTheme::accent, 0.12, 1.8, searching ? 4.0 : 7.0});
+      ripples.push_back({now, FlightTheme::accent, 0.12, 1.8, searching ? 4.0 : 7.0, true});
     }
   }
 

@@ -30,6 +30,7 @@ class FlightPacketEngine {
     double fromFactor = 0;  // of the hub radius
     double toFactor = 0;
     double lifetime = 0;
+    bool idle = false;  // the hub's own slow beat, not a call's
   };
   struct Note {
     QString label;

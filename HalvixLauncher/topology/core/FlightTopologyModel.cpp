@@ -443,6 +443,23 @@ bool FlightTopologyModel::animating() const
          !e.shards.empty() || !e.packets.empty() || queued || !e.merged.isEmpty();
 }
 
+bool FlightTopologyModel::onlyAmbientMotion() const
+{
+  if (!env_.motionAllowed() || selected)
+    return false;
+  // The search sweeps fast; a relay away pulses instead of turning.
+  if (relayState_ != FlightRelayState::idle && relayState_ != FlightRelayState::connected)
+    return false;
+  if (env_.mediaTime() - hoverChangedAt_ < kFocusFade)
+    return false;
+  const FlightPacketEngine& e = engine_;
+  const bool queued = std::any_of(e.queue.cbegin(), e.queue.cend(), [](const auto& list) { return !list.empty(); });
+  const bool callRipples = std::any_of(e.ripples.cbegin(), e.ripples.cend(), [](const auto& r) { return !r.idle; });
+  // Calls in the last seconds also turn the hub faster.
+  return e.eventTimes.empty() && e.flashes.isEmpty() && !callRipples && e.notes.empty() && e.afterglows.empty() &&
+         e.shards.empty() && e.packets.empty() && !queued && e.merged.isEmpty();
+}
+
 std::optional<double> FlightTopologyModel::nextStillChange() const
 {
   const double now = env_.mediaTime();

@@ -120,6 +120,9 @@ class FlightTopologyModel {
   // that fades or travels. When they do not, the picture stands still until the model changes (which requests
   // display) or until nextStillChange.
   bool animating() const;
+  // Whether the only motion is the hub's slow turn, its idle ripples and the cards' breathing status dots: a
+  // fraction of a pixel a display frame, which looks the same drawn at half the display rate.
+  bool onlyAmbientMotion() const;
   // While the picture stands still: the media time at which it next changes without being told (an event leaves
   // the rate's five seconds, a folder write stops being recent, a new local day starts), or none.
   std::optional<double> nextStillChange() const;
