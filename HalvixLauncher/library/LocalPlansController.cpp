@@ -1,5 +1,7 @@
 #include "library/LocalPlansController.h"
 
+#include "kit/DeferredPage.h"
+
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
 #include "kit/KitFileChooser.h"
@@ -64,8 +66,22 @@ LocalPlansController::LocalPlansController(RunClosure run, bool embedded, QTimeZ
   chooseProjectFolder = [](QWidget* window) {
     return pickPath(window, QStringLiteral("选择项目文件夹"), QStringLiteral("只读查看该项目 .halvix 文件夹中的记录。"), true);
   };
-  build();
-  core->attach(this);
+  if (embedded) {
+    // Inside the history page, which is itself made late.
+    page = new QWidget;
+    build(*page);
+    core->attach(this);
+    return;
+  }
+  // The standalone page is made when it is first shown (or once the launcher's window is up); until then the
+  // rules keep its state.
+  auto* deferred = new DeferredPage([this](QWidget& container) { build(container); });
+  deferred->onBuilt = [this] { core->attach(this); };
+  page = deferred;
+}
+
+void LocalPlansController::ensureView() {
+  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
 }
 
 LocalPlansController::~LocalPlansController() {
@@ -92,8 +108,7 @@ void LocalPlansController::chooseProject() {
   if (self && path) core->chooseProjectFolder(*path);
 }
 
-void LocalPlansController::build() {
-  page = new QWidget;
+void LocalPlansController::build(QWidget& container) {
   QObject* context = this;
   const bool embedded = core->embedded();
 
@@ -155,7 +170,7 @@ void LocalPlansController::build() {
   }
   column->addStretch(1);
   pageScroll = plainScroll(document);
-  auto* pageLayout = new QVBoxLayout(page);
+  auto* pageLayout = new QVBoxLayout(&container);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(pageScroll);
   onViewportResize(pageScroll, this, [this] { fitScrollHeights(); });

@@ -36,18 +36,20 @@ class LocalPlansController : public QObject, public LocalPlansArea, private Plan
   std::function<std::optional<QString>(QWidget* window)> chooseProjectFolder;
 
   LocalPlansCore& rules() { return *core; }
-  PlansTable* table() const { return plansTable; }
-  QPlainTextEdit* detailsView() const { return details; }
-  ActionButton* copyResumeButton() const { return copyResume; }
-  ActionButton* openTaskButton() const { return openTask; }
-  ActionButton* openOutputButton() const { return openOutput; }
+  // The page's parts, made first if the page was not yet.
+  PlansTable* table() { ensureView(); return plansTable; }
+  QPlainTextEdit* detailsView() { ensureView(); return details; }
+  ActionButton* copyResumeButton() { ensureView(); return copyResume; }
+  ActionButton* openTaskButton() { ensureView(); return openTask; }
+  ActionButton* openOutputButton() { ensureView(); return openOutput; }
   // The heading and the source bar (hidden when embedded).
-  QWidget* headingView() const { return heading; }
-  QWidget* sourceBar() const { return sourceRow; }
+  QWidget* headingView() { ensureView(); return heading; }
+  QWidget* sourceBar() { ensureView(); return sourceRow; }
   QString listHeaderTitle() const { return listTitle; }
 
  private:
-  void build();
+  void build(QWidget& container);
+  void ensureView();
   void pageChanged(const PlansPageState& state) override;
   void listReloaded(const std::vector<QJsonObject>& plans, std::optional<int> selected, bool projectSource) override;
   void fitScrollHeights();

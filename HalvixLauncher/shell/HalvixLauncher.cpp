@@ -197,8 +197,15 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   if (!flavour.sandboxClient) installStatusItem();
   mainShellWindow->activateWindow();
 
+  // The checks and the history's first page start backend processes, each holding this thread until its program
+  // runs: they follow the window's first frame, or a moment later at most when no frame comes.
+  QTimer::singleShot(kFirstFrameWaitMs, this, &HalvixLauncher::finishLaunching);
+}
+
+void HalvixLauncher::finishLaunching() {
+  if (std::exchange(lateLaunchStepsRun, true)) return;
   runLaunchChecks();
-  if (flavour.chromeExtensionReconnect()) machineSettingsArea->waitForChromeExtensionConnection();
+  if (environment.flavour.chromeExtensionReconnect()) machineSettingsArea->waitForChromeExtensionConnection();
   if (history && !history->sessionLoading() && !history->sessionsLoaded()) history->loadSessions(true);
 }
 
@@ -292,7 +299,9 @@ void HalvixLauncher::buildWindow() {
       std::puts("SHELL_FIRST_PAINT");
       std::fflush(stdout);
     }
-    // The pages made on first use are made once this frame is out, so that opening them later stays quick.
+    // What the launch left for later runs once this frame is out; then the pages made on first use are made,
+    // so that opening them later stays quick.
+    QTimer::singleShot(0, this, &HalvixLauncher::finishLaunching);
     QTimer::singleShot(0, this, &HalvixLauncher::makeDeferredPages);
   };
 }

@@ -67,8 +67,11 @@ class HalvixLauncher : public QObject, public LauncherHost {
   // The bundle's short version string, or an em dash.
   static QString installedVersion();
 
-  // Builds the user interface and starts the checks.
+  // Builds the user interface and shows the main window; the checks and the history's first page follow its first
+  // frame.
   void applicationDidFinishLaunching();
+  // Whether those last steps of the launch have run.
+  bool launchFinished() const { return lateLaunchStepsRun; }
   // Runs the checks again whenever the application becomes active.
   void applicationDidBecomeActive();
   // A second start of the launcher (the platform's reopen): shows the main window.
@@ -150,6 +153,11 @@ class HalvixLauncher : public QObject, public LauncherHost {
   enum class ShownPage { device, settings, privacy, library, plans, history };
   void launchTopologyPreview();
   void runLaunchChecks();
+  // The launch's last steps, once the main window's first frame is out: the checks, the wait for the browser
+  // extension, the history's first page.
+  void finishLaunching();
+  static constexpr int kFirstFrameWaitMs = 1000;
+  bool lateLaunchStepsRun = false;
   void refreshAccountAndMachineStates();
   void buildStatusViews();
   void buildWindow();

@@ -23,6 +23,7 @@
 #include "support/FakeCheckScheduler.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
+#include "support/LaunchSteps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,7 @@ struct Launcher {
     environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
                                                        QSettings::IniFormat);
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*delegate);
   }
 
   MachineSettingsController& settings() { return static_cast<MachineSettingsController&>(delegate->machineSettings()); }

@@ -89,6 +89,10 @@ TEST_F(LauncherShell, LaunchBuildsTheAreasThenRunsTheChecksInOrder) {
     rig.launcher->applicationDidFinishLaunching();
     std::vector<std::string> expected = {"makeHistoryController", "makePlansController", "makeMachineLibraryController",
                                          "makeFlightHome",        "adoptCoordinator",   "showPermissions:pending"};
+    EXPECT_EQ(withoutTreeSelection(rig.record->calls), expected) << c.what << ": the checks wait for the first frame";
+    EXPECT_FALSE(rig.launcher->launchFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.launcher->launchFinished(); })) << c.what;
+    EXPECT_TRUE(rig.launcher->window()->isVisible()) << c.what << ": they came after the window was drawn";
     expected.insert(expected.end(), kLaunchChecks.begin(), kLaunchChecks.end());
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(withoutTreeSelection(rig.record->calls), expected) << c.what;
@@ -241,7 +245,7 @@ TEST_F(LauncherShell, AfterAnotherApplicationCameToTheFrontAClickOrKeyInTheWindo
   const auto desktop = plat::sim::Desktop::from_json("{}");
   plat::install(desktop);
   LauncherRig rig;
-  rig.launcher->applicationDidFinishLaunching();
+  testing_support::launchAndWaitForFirstFrame(*rig.launcher);
   QWidget* window = rig.launcher->window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   const auto returns = [&] { return rig.record->only({"stopPermissionMonitor"}).size(); };
@@ -457,7 +461,7 @@ TEST_F(LauncherShell, StatusLineShowsTheMessagesAndHandsTheChecksToTheFlightHome
 
 TEST_F(LauncherShell, EachNavigationShowsOnePageAndMarksOneItem) {
   LauncherRig rig;
-  rig.launcher->applicationDidFinishLaunching();
+  testing_support::launchAndWaitForFirstFrame(*rig.launcher);
   HalvixLauncher& launcher = *rig.launcher;
   ShellSidebar* sidebar = launcher.sidebar();
   const struct {

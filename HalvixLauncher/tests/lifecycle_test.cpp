@@ -33,6 +33,7 @@
 #include "shell/core/QuitHelper.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
+#include "support/LaunchSteps.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -118,7 +119,7 @@ struct Launcher {
                                                        QSettings::IniFormat);
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
     controller().watchdogMilliseconds = watchdogMs;
-    delegate->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*delegate);
   }
 
   LifecycleController& controller() { return static_cast<LifecycleController&>(delegate->lifecycle()); }

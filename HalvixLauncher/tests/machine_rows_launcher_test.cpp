@@ -26,6 +26,7 @@
 #include "support/FakeCheckScheduler.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
+#include "support/LaunchSteps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -105,7 +106,7 @@ struct Launcher {
                                                        QSettings::IniFormat);
     defaults = environment.defaults;
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*delegate);
   }
 
   MachineSettingsController& settings() { return static_cast<MachineSettingsController&>(delegate->machineSettings()); }

@@ -34,6 +34,7 @@
 #include "support/InsideBundle.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
+#include "support/LaunchSteps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -128,7 +129,7 @@ struct Launcher {
       return true;
     };
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*delegate);
   }
 
   PairingController& pairing() { return static_cast<PairingController&>(delegate->pairing()); }

@@ -27,6 +27,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/sim/desktop.hpp"
+#include "support/LaunchSteps.h"
 
 #include <signal.h>
 
@@ -78,7 +79,7 @@ struct Launcher {
     environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
                                                        QSettings::IniFormat);
     delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*delegate);
   }
 
   LifecycleController& lifecycle() { return static_cast<LifecycleController&>(delegate->lifecycle()); }

@@ -4,6 +4,7 @@
 
 namespace testing_support {
 
+
 std::vector<std::string> AreaRecord::only(const std::vector<std::string>& names) const {
   std::vector<std::string> kept;
   for (const std::string& call : calls) {

@@ -4,6 +4,7 @@
 #include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
+#include "support/LaunchSteps.h"
 
 #include <QTemporaryDir>
 
