@@ -4,7 +4,6 @@
 
 namespace testing_support {
 
-
 std::vector<std::string> AreaRecord::only(const std::vector<std::string>& names) const {
   std::vector<std::string> kept;
   for (const std::string& call : calls) {
