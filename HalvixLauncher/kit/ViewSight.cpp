@@ -1,8 +1,63 @@
 #include "kit/ViewSight.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// The covers of the application, and every sight to tell when one is shown or hidden.
+class SightCovers : public QObject {
+public:
+    static SightCovers& shared()
+    {
+        static SightCovers covers;
+        return covers;
+    }
+
+    void add(QWidget* cover, QWidget* covered)
+    {
+        covers.emplace_back(cover, covered);
+        cover->installEventFilter(this);
+        updateAll();
+    }
+    void watch(ViewSight* sight) { sights.push_back(sight); }
+    void forget(ViewSight* sight) { sights.erase(std::remove(sights.begin(), sights.end(), sight), sights.end()); }
+
+    bool hides(const QWidget& view) const
+    {
+        return std::any_of(covers.begin(), covers.end(), [&](const auto& pair) {
+            const auto& [cover, covered] = pair;
+            return cover && covered && cover->isVisible() && covered->isAncestorOf(&view) && cover != &view &&
+                   !cover->isAncestorOf(&view);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            updateAll();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void updateAll()
+    {
+        // A sight's word may make or delete views, and so sights: work on the ones there were, still here.
+        const std::vector<ViewSight*> now = sights;
+        for (ViewSight* sight : now) {
+            if (std::find(sights.begin(), sights.end(), sight) != sights.end())
+                sight->update();
+        }
+    }
+
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> covers;
+    std::vector<ViewSight*> sights;
+};
 
 ViewSight::ViewSight(QWidget* sightView, QObject* owner)
     : QObject(owner ? owner : sightView)
@@ -10,7 +65,18 @@ ViewSight::ViewSight(QWidget* sightView, QObject* owner)
 {
     view->installEventFilter(this);
     watchWindow();
+    SightCovers::shared().watch(this);
     seen = lookNow();
+}
+
+ViewSight::~ViewSight()
+{
+    SightCovers::shared().forget(this);
+}
+
+void ViewSight::addCover(QWidget* cover, QWidget* covered)
+{
+    SightCovers::shared().add(cover, covered);
 }
 
 bool ViewSight::someOfItShows(const QWidget& view)
@@ -31,7 +97,7 @@ bool ViewSight::lookNow() const
     if (!top->isVisible() || top->isMinimized())
         return false;
     const QWindow* handle = top->windowHandle();
-    return handle && handle->isExposed();
+    return handle && handle->isExposed() && !SightCovers::shared().hides(*view);
 }
 
 void ViewSight::watchWindow()

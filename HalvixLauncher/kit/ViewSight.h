@@ -1,7 +1,8 @@
 #pragma once
 // Whether a view can be seen on the screen, with word when that changes: shown with all its ancestors, in a
-// window that is shown, not minimised and exposed (an unmapped window is not). Leaving a scroll area's viewport
-// sends the view no event; someOfItShows answers that on demand.
+// window that is shown, not minimised and exposed (an unmapped window is not), and not under a cover that is
+// shown (a card laid over the pages). Leaving a scroll area's viewport sends the view no event; someOfItShows
+// answers that on demand.
 #include <QObject>
 #include <QPointer>
 
@@ -15,6 +16,7 @@ class ViewSight : public QObject {
 public:
     // Watches `view` until `owner` (by default the view) goes.
     explicit ViewSight(QWidget* view, QObject* owner = nullptr);
+    ~ViewSight() override;
 
     bool canBeSeen() const { return seen; }
     // Told when the view comes into sight (true) or goes out of it (false).
@@ -22,12 +24,16 @@ public:
 
     // Some of `view` lies within the bounds of each of its ancestors up to its window.
     static bool someOfItShows(const QWidget& view);
+    // While `cover` is shown, the views inside `covered` (other than the cover's own) cannot be seen: it hides
+    // them wholly. Kept until either goes.
+    static void addCover(QWidget* cover, QWidget* covered);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool lookNow() const;
+    friend class SightCovers;
     // Follows the view's window and its native window, whose state changes tell when the view leaves sight.
     void watchWindow();
     void update();

@@ -8,6 +8,7 @@
 #include "kit/SegmentBars.h"
 #include "kit/SheetHost.h"
 #include "kit/SidebarNavigationButton.h"
+#include "kit/ViewSight.h"
 #include "kit/StatusItem.h"
 #include "kit/WarningBanner.h"
 #include "kit/WrappingLabel.h"
@@ -156,6 +157,8 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   if (!flavour.sandboxClient || pairingPreview) {
     pairingCard = pairingArea->makePairingView(pageHostView);
     pageHostView->addPage(pairingCard);
+    // The card hides the pages wholly: what moves there (the flight home's diagram, spinners) rests under it.
+    ViewSight::addCover(pairingCard, pageHostView);
     if (pairingPreview) {
       pairingArea->showPairingPreview(QString::fromUtf8(ShellText::previewCode), QString::fromUtf8(ShellText::previewCountdown),
                                       QString::fromUtf8(ShellText::previewStatus));

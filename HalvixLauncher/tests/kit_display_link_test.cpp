@@ -12,6 +12,7 @@
 #include "KitTestSupport.h"
 #include "kit/DisplayLink.h"
 #include "kit/SmallSpinner.h"
+#include "kit/ViewSight.h"
 
 namespace {
 
@@ -123,6 +124,41 @@ TEST_F(DisplayLinkTest, ARestingViewGetsEveryOtherFrameUnlessItAsksForOne)
   EXPECT_EQ(DisplayLink::clockInterval(), 2 * DisplayLink::kFrameInterval);
   calm->setRunning(false);
   EXPECT_EQ(DisplayLink::clockInterval(), 0);
+}
+
+// A card laid over the pages hides what moves beneath it: their frames stop while it shows and come back when it
+// goes; what moves on the card itself goes on.
+TEST_F(DisplayLinkTest, ACoverShownOverThePagesStopsTheirFrames)
+{
+  QWidget window;
+  auto* pages = new QWidget(&window);
+  auto* page = new QWidget(pages);
+  auto* cover = new QWidget(pages);
+  cover->hide();
+  ViewSight::addCover(cover, pages);
+  int beneath = 0, onCover = 0;
+  std::vector<bool> told;
+  auto* under = new DisplayLink(new QWidget(page), [&] { ++beneath; });
+  under->onSightChanged = [&](bool seen) { told.push_back(seen); };
+  auto* above = new DisplayLink(new QWidget(cover), [&] { ++onCover; });
+  under->setRunning(true);
+  above->setRunning(true);
+  show(window);
+  DisplayLink::runFrame();
+  EXPECT_EQ(beneath, 1);
+
+  cover->show();
+  EXPECT_FALSE(under->isTicking());
+  EXPECT_TRUE(above->isTicking());
+  DisplayLink::runFrame();
+  EXPECT_EQ(beneath, 1) << "nothing beneath the card can be seen";
+  EXPECT_EQ(onCover, 1);
+
+  cover->hide();
+  EXPECT_TRUE(under->isTicking());
+  DisplayLink::runFrame();
+  EXPECT_EQ(beneath, 2);
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)
