@@ -1,8 +1,7 @@
 #include "library/LocalPlansController.h"
 
-#include "kit/DeferredPage.h"
-
 #include "kit/ActionButton.h"
+#include "kit/DeferredPage.h"
 #include "kit/Dialog.h"
 #include "kit/KitFileChooser.h"
 #include "kit/FlippedView.h"
