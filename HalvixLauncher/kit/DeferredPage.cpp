@@ -31,6 +31,12 @@ void DeferredPage::ensureBuilt()
         onBuilt();
 }
 
+void DeferredPage::ensureBuilt(QWidget* page)
+{
+    if (auto* deferred = qobject_cast<DeferredPage*>(page))
+        deferred->ensureBuilt();
+}
+
 void DeferredPage::setVisible(bool visible)
 {
     // Built before it becomes visible, so its first frame is complete.

@@ -14,6 +14,8 @@ public:
     explicit DeferredPage(std::function<void(QWidget& page)> build, QWidget* parent = nullptr);
 
     void ensureBuilt();
+    // Builds `page` if it is a deferred page not built yet (an owner's page may be either).
+    static void ensureBuilt(QWidget* page);
     bool built() const { return !build; }
     // Runs after the page was built (the owner brings the new widgets up to date).
     std::function<void()> onBuilt;

@@ -57,7 +57,7 @@ LocalHistoryController::LocalHistoryController(RunClosure run, std::function<voi
 }
 
 void LocalHistoryController::ensureView() {
-  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
+  DeferredPage::ensureBuilt(page);
 }
 
 void LocalHistoryController::pageBuilt() {

@@ -80,7 +80,7 @@ LocalPlansController::LocalPlansController(RunClosure run, bool embedded, QTimeZ
 }
 
 void LocalPlansController::ensureView() {
-  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
+  DeferredPage::ensureBuilt(page);
 }
 
 LocalPlansController::~LocalPlansController() {

@@ -135,7 +135,7 @@ QWidget* ToolPrivacyController::makeToolPrivacyPage(QWidget* parent) {
 }
 
 void ToolPrivacyController::ensurePage() const {
-  if (auto* deferred = qobject_cast<DeferredPage*>(page.data())) deferred->ensureBuilt();
+  DeferredPage::ensureBuilt(page);
 }
 
 void ToolPrivacyController::buildToolPrivacyPage(QWidget& root) {
