@@ -140,9 +140,6 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   // controllers' views, each filling the page host.
   pageHostView = new PageHost;
   devicePageView = new PageHost;
-  devicePageView->addPage(makeSettingsPage(*this, controls, detachedStatus.status));
-  flightHomePage = flightHome->makeFlightHome(devicePageView);
-  devicePageView->addPage(flightHomePage);
   privacyPageView = machineSettingsArea->makeToolPrivacyPage(pageHostView);
   privacyPageView->hide();
   pageHostView->addPage(devicePageView);
@@ -167,6 +164,10 @@ void HalvixLauncher::applicationDidFinishLaunching() {
     }
   }
 
+  // Covered by the card until the first pairing answer, the device page's views are made once the window's first
+  // frame is out; with no card over them they are seen at once.
+  if (!pairingCard || pairingCard->isHidden()) buildDevicePage();
+
   // Title strip and window.
   buildWindow();
   noteShellStatusViews();
@@ -181,8 +182,6 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   const QSizeF contentSize = ShellGeometry::initialContentSize(environment.visibleScreenFrame());
   mainShellWindow->resize(contentSize.toSize());
   if (const auto width = flavour.shellWidth()) mainShellWindow->resize(int(*width), int(contentSize.height()));
-
-  machineSettingsArea->showPermissions(std::nullopt, true);
 
   // Centre, show and lay out at once.
   if (const auto frame = environment.visibleScreenFrame()) {
@@ -207,9 +206,18 @@ void HalvixLauncher::applicationDidFinishLaunching() {
 
 void HalvixLauncher::finishLaunching() {
   if (std::exchange(lateLaunchStepsRun, true)) return;
+  buildDevicePage();
   runLaunchChecks();
   if (environment.flavour.chromeExtensionReconnect()) machineSettingsArea->waitForChromeExtensionConnection();
   if (history && !history->sessionLoading() && !history->sessionsLoaded()) history->loadSessions(true);
+}
+
+void HalvixLauncher::buildDevicePage() {
+  if (!devicePageView || flightHomePage) return;
+  devicePageView->addPage(makeSettingsPage(*this, controls, detachedStatus.status));
+  flightHomePage = flightHome->makeFlightHome(devicePageView);
+  devicePageView->addPage(flightHomePage);
+  machineSettingsArea->showPermissions(std::nullopt, true);
 }
 
 void HalvixLauncher::runLaunchChecks() {

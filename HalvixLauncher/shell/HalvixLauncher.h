@@ -153,11 +153,14 @@ class HalvixLauncher : public QObject, public LauncherHost {
   enum class ShownPage { device, settings, privacy, library, plans, history };
   void launchTopologyPreview();
   void runLaunchChecks();
-  // The launch's last steps, once the main window's first frame is out: the checks, the wait for the browser
-  // extension, the history's first page.
+  // The launch's last steps, once the main window's first frame is out: the device page (when the pairing card
+  // covered it), the checks, the wait for the browser extension, the history's first page.
   void finishLaunching();
   static constexpr int kFirstFrameWaitMs = 1000;
   bool lateLaunchStepsRun = false;
+  // The device page's settings and flight home, made once (at once when nothing covers them, else after the
+  // first frame or when the page is opened).
+  void buildDevicePage();
   void refreshAccountAndMachineStates();
   void buildStatusViews();
   void buildWindow();

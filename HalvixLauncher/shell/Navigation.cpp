@@ -10,6 +10,7 @@
 void HalvixLauncher::showPage(ShownPage page, SidebarNavigationButton* current) {
   if (!pageHostView || !shellSidebar) return;
   const bool onDevicePage = page == ShownPage::device || page == ShownPage::settings;
+  if (onDevicePage) buildDevicePage();
   if (devicePageView) devicePageView->setVisible(onDevicePage);
   if (privacyPageView) privacyPageView->setVisible(page == ShownPage::privacy);
   if (machineLibrary) machineLibrary->view()->setVisible(page == ShownPage::library);

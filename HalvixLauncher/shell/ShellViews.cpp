@@ -225,6 +225,8 @@ void PageHost::addPage(QWidget* page) {
   page->setParent(this);
   page->setGeometry(rect());
   page->raise();
+  // Added to a host already on screen, a page not hidden on purpose shows with it.
+  if (isVisible() && !page->testAttribute(Qt::WA_WState_ExplicitShowHide)) page->show();
 }
 
 void PageHost::resizeEvent(QResizeEvent*) {

@@ -74,30 +74,41 @@ TEST_F(LauncherShell, LaunchBuildsTheAreasThenRunsTheChecksInOrder) {
     const char* what;
     QStringList arguments;
     bool sessionsLoaded;
+    bool pairingCardShown;
     std::vector<std::string> tail;
   } cases[] = {
-      {"plain start", {}, false, {"loadSessions:reset"}},
-      {"after an update", {"HalvixLauncher", "--chrome-extension-reconnect"}, false,
+      {"plain start", {}, false, true, {"loadSessions:reset"}},
+      {"after an update", {"HalvixLauncher", "--chrome-extension-reconnect"}, false, true,
        {"waitForChromeExtensionConnection", "loadSessions:reset"}},
-      {"history already loaded", {}, true, {}},
+      {"history already loaded", {}, true, true, {}},
+      {"no pairing card over the pages", {}, false, false, {"loadSessions:reset"}},
   };
+  const std::vector<std::string> devicePage = {"makeFlightHome", "showPermissions:pending"};
   for (const auto& c : cases) {
     LaunchFlavour flavour;
     flavour.arguments = c.arguments;
     LauncherRig rig(flavour);
     rig.record->sessionsLoaded = c.sessionsLoaded;
+    rig.record->pairingCardShown = c.pairingCardShown;
     rig.launcher->applicationDidFinishLaunching();
     std::vector<std::string> expected = {"makeHistoryController", "makePlansController", "makeMachineLibraryController",
-                                         "makeFlightHome",        "adoptCoordinator",   "showPermissions:pending"};
+                                         "adoptCoordinator"};
+    // The device page is seen in the first frame only when no card covers it; else it waits with the checks.
+    if (!c.pairingCardShown) expected.insert(expected.end(), devicePage.begin(), devicePage.end());
     EXPECT_EQ(withoutTreeSelection(rig.record->calls), expected) << c.what << ": the checks wait for the first frame";
+    EXPECT_EQ(rig.launcher->flightHomeView() != nullptr, !c.pairingCardShown) << c.what;
+    EXPECT_EQ(rig.launcher->settingsPage() != nullptr, !c.pairingCardShown) << c.what;
     EXPECT_FALSE(rig.launcher->launchFinished());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.launcher->launchFinished(); })) << c.what;
     EXPECT_TRUE(rig.launcher->window()->isVisible()) << c.what << ": they came after the window was drawn";
+    // Made before any check can answer into it.
+    if (c.pairingCardShown) expected.insert(expected.end(), devicePage.begin(), devicePage.end());
     expected.insert(expected.end(), kLaunchChecks.begin(), kLaunchChecks.end());
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(withoutTreeSelection(rig.record->calls), expected) << c.what;
-    // The device page is shown with its item current.
+    // The device page is shown, whole, with its item current.
     EXPECT_EQ(visiblePage(*rig.launcher), QStringLiteral("device")) << c.what;
+    EXPECT_TRUE(rig.launcher->flightHomeView()->isVisible()) << c.what;
     EXPECT_EQ(currentItems(*rig.launcher), QStringList{QStringLiteral("这台 Mac")}) << c.what;
   }
 }
@@ -123,7 +134,7 @@ TEST_F(LauncherShell, FlavourDecidesStatusItemPairingCardTitleAndConsoleLink) {
   };
   for (const auto& c : cases) {
     LauncherRig rig(c.flavour);
-    rig.launcher->applicationDidFinishLaunching();
+    testing_support::launchAndWaitForFirstFrame(*rig.launcher);
     HalvixLauncher& launcher = *rig.launcher;
     EXPECT_EQ(launcher.statusItem() != nullptr, c.statusItem) << c.what;
     EXPECT_EQ(launcher.pairingView() != nullptr, c.pairingCard) << c.what;
@@ -512,7 +523,7 @@ TEST_F(LauncherShell, LoadsAlreadyRunningAreNotStartedAgain) {
 
 TEST_F(LauncherShell, LibraryItemsDoNothingWhileASheetIsAttached) {
   LauncherRig rig;
-  rig.launcher->applicationDidFinishLaunching();
+  testing_support::launchAndWaitForFirstFrame(*rig.launcher);
   HalvixLauncher& launcher = *rig.launcher;
   auto* sheet = new QWidget;
   sheet->resize(300, 120);
@@ -598,7 +609,7 @@ TEST_F(LauncherShell, ClosingHidesTheWindowAndReopenBringsItBack) {
 TEST_F(LauncherShell, SettingsPageRowsTooltipsDefaultsAndActions) {
   LauncherRig rig;
   rig.defaults->setValue("mobileViewer.ios", false);
-  rig.launcher->applicationDidFinishLaunching();
+  testing_support::launchAndWaitForFirstFrame(*rig.launcher);
   const SettingsPageControls& page = rig.launcher->settingsControls();
   const QString systemSettings = QStringLiteral("前往 macOS 系统设置更改权限");
   const QStringList tooltips = {systemSettings, systemSettings, systemSettings, QStringLiteral("切换桌面控制能力"),

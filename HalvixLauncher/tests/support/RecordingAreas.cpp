@@ -19,6 +19,11 @@ using Record = std::shared_ptr<AreaRecord>;
 class RecordingPairing : public PlaceholderPairing {
  public:
   explicit RecordingPairing(Record record) : record(std::move(record)) {}
+  QWidget* makePairingView(QWidget* parent) override {
+    QWidget* card = PlaceholderPairing::makePairingView(parent);
+    card->setVisible(record->pairingCardShown);
+    return card;
+  }
   void showPairingPreview(const QString& code, const QString& countdown, const QString& status) override {
     record->calls.push_back("showPairingPreview");
     PlaceholderPairing::showPairingPreview(code, countdown, status);

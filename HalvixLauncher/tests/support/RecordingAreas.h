@@ -19,6 +19,8 @@ struct AreaRecord {
   // Read by the shell.
   std::optional<bool> chromeExtensionPrepared;
   QString pairingAccountState = QStringLiteral("checking");
+  // Whether the pairing card is shown over the pages from the start (the placeholder's is hidden).
+  bool pairingCardShown = false;
   bool sessionLoading = false, sessionsLoaded = false, plansLoaded = false, plansLoading = false;
   StatusLineInputs statusInputs;
   std::vector<ReadinessChecks> readinessUpdates;
