@@ -107,10 +107,10 @@ FlightLayout positionedLayout(const std::vector<StarNode>& all, const FlightLayo
 // The card of one column standing for an id: the card itself or the group card holding it.
 const StarNode* visibleNode(const QString& id, bool left, const std::vector<StarNode>& cards);
 
-// Hover dimming of a card (0.3 ... 1): cards other than the hovered one fade to 0.3 over 0.12 s, at once
-// without motion.
 // Seconds the cards take to dim or light up when the pointer moves between them.
 constexpr double kFocusFade = 0.12;
+// Hover dimming of a card (0.3 ... 1): cards other than the hovered one fade to 0.3 over kFocusFade, at once
+// without motion.
 double focusAlpha(const QString& id, const std::optional<QString>& hovered, const std::optional<QString>& previousHover,
                   double hoverChangedAt, double now, bool motionAllowed);
 

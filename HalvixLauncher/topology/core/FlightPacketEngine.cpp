@@ -410,3 +410,11 @@ void FlightPacketEngine::advance(double dt, const Context& c, const FlightLayout
   for (const QString& originId : lanesFreed)
     startNext(originId);
 }
+
+bool FlightPacketEngine::callEffectsShowing() const
+{
+  const bool queued = std::any_of(queue.cbegin(), queue.cend(), [](const auto& list) { return !list.empty(); });
+  const bool callRipples = std::any_of(ripples.cbegin(), ripples.cend(), [](const Ripple& r) { return !r.idle; });
+  return !flashes.isEmpty() || callRipples || !notes.empty() || !afterglows.empty() || !shards.empty() ||
+         !packets.empty() || queued || !merged.isEmpty();
+}

@@ -118,6 +118,9 @@ class FlightPacketEngine {
   void endTrafficInFlashes(double now);
   // Age out every effect list (done by each frame, and by each event so nothing piles up out of sight).
   void ageOut(double now);
+  // Whether anything a call brought is still on show or waiting: packets, queues, merges, flashes, ripples other
+  // than the hub's idle ones, notes, afterglows and shards.
+  bool callEffectsShowing() const;
 
   // The animation clock and the previous frame's media time.
   double time = 0;

@@ -437,10 +437,7 @@ bool FlightTopologyModel::animating() const
 {
   if (env_.motionAllowed() || selected)
     return true;
-  const FlightPacketEngine& e = engine_;
-  const bool queued = std::any_of(e.queue.cbegin(), e.queue.cend(), [](const auto& list) { return !list.empty(); });
-  return !e.flashes.isEmpty() || !e.ripples.empty() || !e.notes.empty() || !e.afterglows.empty() ||
-         !e.shards.empty() || !e.packets.empty() || queued || !e.merged.isEmpty();
+  return !engine_.ripples.empty() || engine_.callEffectsShowing();
 }
 
 bool FlightTopologyModel::onlyAmbientMotion() const
@@ -452,12 +449,8 @@ bool FlightTopologyModel::onlyAmbientMotion() const
     return false;
   if (env_.mediaTime() - hoverChangedAt_ < kFocusFade)
     return false;
-  const FlightPacketEngine& e = engine_;
-  const bool queued = std::any_of(e.queue.cbegin(), e.queue.cend(), [](const auto& list) { return !list.empty(); });
-  const bool callRipples = std::any_of(e.ripples.cbegin(), e.ripples.cend(), [](const auto& r) { return !r.idle; });
   // Calls in the last seconds also turn the hub faster.
-  return e.eventTimes.empty() && e.flashes.isEmpty() && !callRipples && e.notes.empty() && e.afterglows.empty() &&
-         e.shards.empty() && e.packets.empty() && !queued && e.merged.isEmpty();
+  return engine_.eventTimes.empty() && !engine_.callEffectsShowing();
 }
 
 std::optional<double> FlightTopologyModel::nextStillChange() const
