@@ -173,3 +173,12 @@ void XScreen::unmap(std::uint32_t window) {
   xcb_unmap_window(connection, window);
   sync();
 }
+
+void XScreen::claimSupported(const std::vector<const char*>& names) {
+  if (!connection) return;
+  std::vector<std::uint32_t> supported;
+  for (const char* name : names) supported.push_back(atom(name));
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(supported.size()), supported.data());
+  sync();
+}

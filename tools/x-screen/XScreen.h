@@ -60,6 +60,9 @@ class XScreen {
   // A window manager's part: ask the window's client to close it; take a window off the screen.
   void requestClose(std::uint32_t window);
   void unmap(std::uint32_t window);
+  // Names on the root window, as a window manager names what it does (_NET_SUPPORTED), the requests `names`,
+  // without doing any of them: a client started afterwards takes them as handled.
+  void claimSupported(const std::vector<const char*>& names);
 
   // Hands (XTEST; keys go to the window with the keyboard focus, without a window manager the one under the
   // pointer). Presses the keys of a chord such as "ctrl+q", "ctrl+bracketleft" or "Return" in order and
