@@ -9,35 +9,60 @@
 
 #include <utility>
 
+namespace {
+
+bool beyondDragDistance(QPoint from, QPoint to) {
+  return (to - from).manhattanLength() >= QApplication::startDragDistance();
+}
+
+}  // namespace
+
 void WindowFrameDrag::press(QWidget* part, const QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   QWidget* window = part->window();
   pressedAt = event->globalPosition().toPoint();
   startFrame = window->geometry();
-  QWindow* handle = window->windowHandle();
-  const bool taken = handle && (edges ? handle->startSystemResize(edges) : handle->startSystemMove());
-  mode = taken ? Mode::system : Mode::own;
+  mode = Mode::pressed;
+  if (edges) request(window, pressedAt);
 }
 
 void WindowFrameDrag::move(QWidget* part, const QMouseEvent* event) {
   if (mode == Mode::idle || !(event->buttons() & Qt::LeftButton)) return;
   QWidget* window = part->window();
   const QPoint global = event->globalPosition().toPoint();
-  if (mode == Mode::system) {
-    // The system took the request; once the pointer has gone a drag's distance and still comes here with the
-    // window where it was, nothing acts on it. The pointer is ours again: the system request let go of it.
-    if (window->geometry() != startFrame || (global - pressedAt).manhattanLength() < QApplication::startDragDistance())
+  switch (mode) {
+    case Mode::pressed:
+      if (!beyondDragDistance(pressedAt, global)) return;
+      request(window, global);
+      if (mode == Mode::own) follow(window, global);
       return;
-    mode = Mode::own;
-    part->grabMouse();
-    grabbing = true;
+    case Mode::system:
+      // Taken, yet the pointer goes on a drag's distance and still comes here with the window where it was:
+      // nothing acts on the request. The pointer is the window's again (the request let go of it).
+      if (window->geometry() != startFrame || !beyondDragDistance(requestedAt, global)) return;
+      mode = Mode::own;
+      part->grabMouse();
+      grabbing = true;
+      follow(window, global);
+      return;
+    case Mode::own:
+      follow(window, global);
+      return;
+    case Mode::idle:
+      return;
   }
-  follow(window, global);
 }
 
 void WindowFrameDrag::release(QWidget* part) {
   if (std::exchange(grabbing, false)) part->releaseMouse();
   mode = Mode::idle;
+}
+
+void WindowFrameDrag::request(QWidget* window, QPoint global) {
+  QWindow* handle = window->windowHandle();
+  const bool taken = handle && (edges ? handle->startSystemResize(edges) : handle->startSystemMove());
+  mode = taken ? Mode::system : Mode::own;
+  requestedAt = global;
 }
 
 void WindowFrameDrag::follow(QWidget* window, QPoint global) const {

@@ -96,10 +96,9 @@ class BareDesktop : public ::testing::Test {
                                          << wanted.width() << "x" << wanted.height();
   }
 
-  // A drag with the left button from `from` by `by`, in two moves (the first a short one back, as a hand starts).
-  void drag(QPoint from, QPoint by, QPoint first = QPoint(0, 0)) {
+  // A drag with the left button from `from` by `by`.
+  void drag(QPoint from, QPoint by) {
     x.pressButton(from);
-    if (!first.isNull()) x.movePointer(from + first);
     x.movePointer(from + by);
     x.releaseButton(from + by);
   }
@@ -236,16 +235,27 @@ TEST_F(BareDesktop, ZoomFillsTheScreenAndGivesTheFrameBackAndMinimiseLeavesTheWi
 }
 
 // A system that says it moves and resizes windows (_NET_SUPPORTED names _NET_WM_MOVERESIZE) but has nobody doing
-// it: the request is taken and nothing moves, so the window follows the pointer itself once it is clear that
-// nothing will. The first move stays inside the window, where the pointer still reaches it after the request.
+// it: the request goes to the root window and nothing moves, so the window follows the pointer itself once it is
+// clear that nothing will. The pointer stays inside the window, where it still reaches the window after the
+// request. A resize is asked for at the press, a move once the pointer has gone a drag's distance.
 TEST_F(BareDesktop, WhereTheSystemTakesTheRequestAndNothingMovesTheWindowFollowsThePointerItself) {
   x.claimSupported({"_NET_SUPPORTED", "_NET_WM_MOVERESIZE"});
   start();
   QRect expected = *frame();
-  drag(QPoint(expected.right() - 1, expected.center().y()), QPoint(70, 0), QPoint(-30, 0));
-  expected.setWidth(expected.width() + 70);
+  const QPoint edge(expected.right() - 1, expected.center().y());
+  x.pressButton(edge);
+  ASSERT_TRUE(x.waitForMoveResizeRequest(3)) << "no resize of the right edge asked of the system";
+  x.movePointer(edge - QPoint(70, 0));
+  x.releaseButton(edge - QPoint(70, 0));
+  expected.setWidth(expected.width() - 70);
   ASSERT_TRUE(frameBecomes(expected)) << "the right edge";
-  drag(expected.topLeft() + QPoint(300, 10), QPoint(50, 40), QPoint(-20, 0));
+
+  const QPoint strip = expected.topLeft() + QPoint(300, 10);
+  x.pressButton(strip);
+  x.movePointer(strip - QPoint(20, 0));
+  ASSERT_TRUE(x.waitForMoveResizeRequest(8)) << "no move asked of the system";
+  x.movePointer(strip + QPoint(50, 40));
+  x.releaseButton(strip + QPoint(50, 40));
   ASSERT_TRUE(frameBecomes(expected.translated(50, 40))) << "the title strip";
   expectCleanQuit();
 }
