@@ -211,8 +211,9 @@ TEST_F(Permissions, AlreadyOnDialogRechecksWithoutACommandAndFlipsDuringACheckAr
   // Only status checks of the background ran (the launch's other checks aside): the already-on answer sends no
   // command.
   for (const QStringList& call : loggedArguments()) {
-    if (call.value(0) == QLatin1String("app-control") && call.value(2) != QLatin1String("privacy-status"))
+    if (call.value(0) == QLatin1String("app-control") && call.value(2) != QLatin1String("privacy-status")) {
       EXPECT_EQ(call, kStatus);
+    }
   }
 
   // The user flips the desktop switch off while the background is being checked: it reads on again and nothing runs.
@@ -272,16 +273,20 @@ std::string launchSettings() {
 }
 
 // The launcher's in-process desktop. A change returns once the launcher has been told of it: the test's own
-// observer, registered after the launcher's, has seen it, and what the launcher queued on the main queue has run.
+// observer has seen it, and what the launcher queued on the main queue has run. The workspace hands each notice
+// to its observers in the order they registered, so the test's observer registers at the first change, when the
+// launcher (which registers at its launch) exists: once the test's has the notice, the launcher's has had it too.
 class DesktopDriver {
  public:
   explicit DesktopDriver(const std::string& description) : desktop(plat::sim::Desktop::from_json(description)) {
     plat::install(desktop);
-    token = desktop->workspace_notices().add_observer([this](const plat::WorkspaceNotice&) { ++notices; });
   }
-  ~DesktopDriver() { desktop->workspace_notices().remove_observer(token); }
+  ~DesktopDriver() {
+    if (token) desktop->workspace_notices().remove_observer(token);
+  }
 
   void apply(const std::string& change) {
+    if (!token) token = desktop->workspace_notices().add_observer([this](const plat::WorkspaceNotice&) { ++notices; });
     const int before = notices;
     desktop->apply(change);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices > before; }, 30000)) << change;
