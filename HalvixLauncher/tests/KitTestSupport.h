@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
@@ -23,6 +25,12 @@ inline void ensureApplication()
 {
     if (QApplication::instance())
         return;
+    // Without XDG_RUNTIME_DIR Qt makes $TMPDIR/runtime-<user> and leaves it there: a private one goes with the
+    // test program instead.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
     static int argc = 1;
     static char name[] = "kit-test";
     static char* argv[] = {name, nullptr};

@@ -7,6 +7,7 @@
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
 #include "support/manual_desktop.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST(Workspace, RulesFireOnAcceptedActivationAndTerminationRequests) {
 }
 
 TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
-  std::string path = testing::TempDir() + "desktop-changes-log.jsonl";
-  std::remove(path.c_str());
+  const ScratchDirectory scratch;
+  const std::string path = scratch.path("desktop-changes-log.jsonl");
   ManualDesktop sim(R"({"permissions": {"accessibility": false}})", path);
   sim.clock->advance(1500ms);
   sim.desktop->permissions().accessibility_trusted_with_prompt();
