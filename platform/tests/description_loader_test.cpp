@@ -29,6 +29,7 @@ TEST(DescriptionLoader, RejectsBadDescriptionsNamingTheMember) {
     const char* error;
   } cases[] = {
       {R"({"displays": [)", "not valid JSON"},
+      {R"({"rules": [{"on": {"file": ""}, "do": []}]})", "rules[0].on.file: expected a non-empty string"},
       {R"([])", "(top level): expected an object"},
       {R"({"windoes": []})", "windoes: unknown member"},
       {R"({"permissions": {"accessibility": "yes"}})", "permissions.accessibility: expected an object"},

@@ -242,4 +242,20 @@ TEST(Rules, FireOnTheirTriggers) {
   EXPECT_FALSE(sim.desktop->permissions().screen_capture_preflight());
 }
 
+// Another process (a test driving a launcher) changes this desktop by making a file: the first call after it
+// appeared runs the rule, and only once.
+TEST(Rules, ARuleOnAFileFiresOnceAtTheFirstCallAfterItAppeared) {
+  const ScratchDirectory scratch;
+  const std::string go = scratch.path("go");
+  ManualDesktop sim(R"({"permissions": {"accessibility": false},
+                        "rules": [{"on": {"file": ")" + go + R"("}, "do": [{"grant": "accessibility"}]}]})");
+  auto& permissions = sim.desktop->permissions();
+  EXPECT_FALSE(permissions.accessibility_trusted());
+  std::ofstream(go) << "";
+  EXPECT_TRUE(permissions.accessibility_trusted());
+  sim.desktop->apply(R"({"revoke": "accessibility"})");
+  EXPECT_FALSE(permissions.accessibility_trusted()) << "the file is still there, but the rule has fired";
+  EXPECT_EQ(sim.log("permission").size(), 2u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace {
 
@@ -117,6 +119,18 @@ TEST(WorkspaceNotices, OpeningADeepLinkBringsItsApplicationToTheFront) {
 }
 
 }  // namespace
+
+// A rule on a file runs once the file appears, also while nobody calls the desktop.
+TEST(WorkspaceNotices, AQuitOnAFileIsAnnouncedWithoutAnyCall) {
+  const ScratchDirectory scratch;
+  const std::string quit = scratch.path("quit");
+  const auto desktop = Desktop::from_json(R"({"processes": [)" + std::string(kSettingsProcess) +
+                                          R"(], "rules": [{"on": {"file": ")" + quit + R"("}, "do": [{"quit": 4194700}]}]})");
+  Recorder recorder;
+  desktop->workspace_notices().add_observer(recorder.observer());
+  std::ofstream(quit) << "";
+  EXPECT_EQ(recorder.wait_for(1), (std::vector<std::string>{"terminated 4194700 com.apple.systempreferences System Settings"}));
+}
 
 // Observers that hand work on (the launcher posts to its main queue) rely on who hears a notice first.
 TEST(WorkspaceNotices, EachNoticeReachesTheObserversInTheOrderTheyRegistered) {
