@@ -124,15 +124,21 @@ class SettingsOnXvfb : public ::testing::Test {
 
   // Clicks the settings row with this name, scrolling the page down until it shows.
   void clickRow(const QString& name) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto rowIn = [&](const QImage& screen) {
+      return findText(screen, name, kitFont(13, KitWeight::medium), page(), toQColor(SystemColors::label.resolve(Appearance::aqua)));
+    };
+    for (int attempt = 0; attempt < 30; ++attempt) {
       const QImage screen = grabScreen();
-      if (const auto found = findText(screen, name, kitFont(13, KitWeight::medium), page(),
-                                      toQColor(SystemColors::label.resolve(Appearance::aqua)))) {
+      const std::optional<QPoint> found = rowIn(screen);
+      // Found at the same place in the next look too: the page holds still there.
+      if (found && rowIn(server.grab()) == found) {
         server.click(*found);
         return;
       }
-      server.scrollDown(page().center(), 3);
-      // The page scrolled once it shows something else (a plain scroll area moves at once).
+      if (found) continue;
+      // One notch at a time, so that once the page shows something else no scroll is still to come; the pointer in
+      // the margin left of the rows, where hovering changes nothing.
+      server.scrollDown(QPoint(page().left() + 8, page().center().y()), 1);
       QTest::qWaitFor([&] { return server.grab().copy(page()) != screen.copy(page()); }, 5000);
     }
     ADD_FAILURE() << "no row " << name.toStdString() << " on the screen; see " << (bundle.made.scratch() / "screen.png");
