@@ -7,7 +7,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/sim/desktop.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST(DescriptionLoaderDeathTest, InvalidEnvironmentDescriptionStopsTheProgram) {
   // Each death test's child runs this body again from its start and ends without cleaning up: only this process
   // makes the file, and a child takes it from the environment it inherits.
   constexpr char kInherited[] = "HALVIX_TEST_BAD_DESKTOP";
-  std::optional<ScratchDirectory> scratch;
+  std::optional<halvix::test::TempDir> scratch;
   std::string path = std::getenv(kInherited) ? std::getenv(kInherited) : "";
   if (path.empty()) {
     scratch.emplace();

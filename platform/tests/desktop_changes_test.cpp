@@ -7,7 +7,7 @@
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
 #include "support/manual_desktop.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST(Workspace, RulesFireOnAcceptedActivationAndTerminationRequests) {
 }
 
 TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
-  const ScratchDirectory scratch;
+  const halvix::test::TempDir scratch;
   const std::string path = scratch.path("desktop-changes-log.jsonl");
   ManualDesktop sim(R"({"permissions": {"accessibility": false}})", path);
   sim.clock->advance(1500ms);
@@ -245,7 +245,7 @@ TEST(Rules, FireOnTheirTriggers) {
 // Another process (a test driving a launcher) changes this desktop by making a file: the first call after it
 // appeared runs the rule, and only once.
 TEST(Rules, ARuleOnAFileFiresOnceAtTheFirstCallAfterItAppeared) {
-  const ScratchDirectory scratch;
+  const halvix::test::TempDir scratch;
   const std::string go = scratch.path("go");
   ManualDesktop sim(R"({"permissions": {"accessibility": false},
                         "rules": [{"on": {"file": ")" + go + R"("}, "do": [{"grant": "accessibility"}]}]})");

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/scratch_directory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -23,7 +23,7 @@ class PrivateFilesTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return scratch_.path(name); }
 
-  ScratchDirectory scratch_;
+  halvix::test::TempDir scratch_;
 };
 
 TEST_F(PrivateFilesTest, DirectoryChecks) {

@@ -10,7 +10,7 @@
 
 #include "platform/sim/clocks.hpp"
 #include "support/manual_desktop.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -199,8 +199,8 @@ std::string read_text(const std::filesystem::path& path) {
 
 // Another process started on a written screen captures what this desktop showed then, overlay images included.
 TEST(ScreenCapture, WrittenScreensCaptureAsTheDesktopDidAtThatEntry) {
-  const ScratchDirectory scratch;
-  const std::filesystem::path& dir = scratch.root();
+  const halvix::test::TempDir scratch;
+  const std::filesystem::path dir = scratch.dir();
   std::string description = kDesktop;
   description.erase(description.find(R"(,
   "capture")"), std::string::npos);

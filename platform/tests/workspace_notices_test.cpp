@@ -13,7 +13,7 @@
 
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST(WorkspaceNotices, OpeningADeepLinkBringsItsApplicationToTheFront) {
 
 // A rule on a file runs once the file appears, also while nobody calls the desktop.
 TEST(WorkspaceNotices, AQuitOnAFileIsAnnouncedWithoutAnyCall) {
-  const ScratchDirectory scratch;
+  const halvix::test::TempDir scratch;
   const std::string quit = scratch.path("quit");
   const auto desktop = Desktop::from_json(R"({"processes": [)" + std::string(kSettingsProcess) +
                                           R"(], "rules": [{"on": {"file": ")" + quit + R"("}, "do": [{"quit": 4194700}]}]})");
