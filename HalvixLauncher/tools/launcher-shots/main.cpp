@@ -3,6 +3,7 @@
 // Without views it renders all of them. Files are named VIEW-dark.png and VIEW-light.png. --window-size renders
 // the views of the main window at that size (at least the window's minimum) instead of their own.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPixmap>
 #include <QTextStream>
@@ -22,8 +23,12 @@ double frozenTime = 1000;
 
 QPixmap render(const ShotView& view, double scale, const std::optional<QSize>& windowSize)
 {
+    // Every view starts with the pointer off its windows; a view that needs it puts it somewhere.
+    QCursor::setPos(QPoint(-10000, -10000));
+    QApplication::processEvents();
     Shot shot = view.build();
-    shot.root->setAttribute(Qt::WA_DontShowOnScreen);
+    if (!shot.onScreen)
+        shot.root->setAttribute(Qt::WA_DontShowOnScreen);
     if (!shot.keepSize)
         shot.root->adjustSize();
     if (windowSize && shot.root->inherits("ShellWindow"))
