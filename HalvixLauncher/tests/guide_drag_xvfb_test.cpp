@@ -66,6 +66,16 @@ class GuideDrags : public ::testing::Test {
   static XScreen* screen;
 };
 
+// An install guide's desktop without Chrome: a drop reports nothing, revealing the folder works.
+InstallGuideSeams noChrome() {
+  InstallGuideSeams seams;
+  seams.chromePid = [] { return std::optional<int>(); };
+  seams.windows = [] { return std::optional<std::vector<ListedWindow>>(); };
+  seams.screens = [] { return std::vector<GuideScreen>(); };
+  seams.reveal = [](const QString&) { return true; };
+  return seams;
+}
+
 VirtualDisplay* GuideDrags::server = nullptr;
 XScreen* GuideDrags::screen = nullptr;
 
@@ -100,11 +110,7 @@ TEST_F(GuideDrags, APermissionGuideClosedDuringItsDragGoesOnceTheDragEnded) {
 }
 
 TEST_F(GuideDrags, AnInstallGuideReplacedDuringItsDragGoesOnceTheDragEnded) {
-  InstallGuideSeams seams;
-  seams.chromePid = [] { return std::optional<int>(); };
-  seams.windows = [] { return std::optional<std::vector<ListedWindow>>(); };
-  seams.screens = [] { return std::vector<GuideScreen>(); };
-  seams.reveal = [](const QString&) { return true; };
+  const InstallGuideSeams seams = noChrome();
   QPointer<ChromeExtensionInstallGuide> first = new ChromeExtensionInstallGuide(QStringLiteral("/tmp"), seams);
   first->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
@@ -128,11 +134,7 @@ TEST_F(GuideDrags, AnInstallGuideReplacedDuringItsDragGoesOnceTheDragEnded) {
 
 TEST_F(GuideDrags, TheInstallTileDragsTheFolderIconAloneWithNothingAroundIt) {
   // The folder has no icon of its own: the drag shows the folder's icon, whose corners are transparent.
-  InstallGuideSeams seams;
-  seams.chromePid = [] { return std::optional<int>(); };
-  seams.windows = [] { return std::optional<std::vector<ListedWindow>>(); };
-  seams.screens = [] { return std::vector<GuideScreen>(); };
-  seams.reveal = [](const QString&) { return true; };
+  const InstallGuideSeams seams = noChrome();
   auto guide = std::make_unique<ChromeExtensionInstallGuide>(QStringLiteral("/tmp"), seams);
   guide->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(guide.get()));
