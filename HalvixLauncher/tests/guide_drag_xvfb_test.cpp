@@ -148,13 +148,16 @@ TEST_F(GuideDrags, TheInstallTileDragsTheFolderIconAloneWithNothingAroundIt) {
   const QPoint over = guide->dragView()->mapToGlobal(guide->dragView()->rect().center()) + QPoint(0, -300);
   ASSERT_TRUE(dragFrom(guide->dragView(), [&] {
     screen->movePointer(over);
-    QTest::qWaitFor([&] {
+    // Found and painted: its middle is the icon.
+    const bool painted = QTest::qWaitFor([&] {
       for (const XWindow& window : screen->windows()) {
         if (window.mapped && window.popup && window.frame.contains(over) && window.frame.width() <= 64) frame = window.frame;
       }
-      return frame.isValid();
+      if (!frame.isValid()) return false;
+      shown = screen->grab(frame);
+      return !shown.isNull() && shown.pixelColor(shown.rect().center()) != QColor(Qt::black);
     }, 5000);
-    shown = screen->grab(frame);
+    if (!painted) shown = QImage();
   }));
   ASSERT_TRUE(frame.isValid()) << "no drag image window under the pointer";
   ASSERT_FALSE(shown.isNull());
