@@ -146,6 +146,21 @@ class SettingsOnXvfb : public ::testing::Test {
                     toQColor(SystemColors::label.resolve(Appearance::aqua)));
   }
 
+  // Turns the wheel one notch down over the page and waits until the page has moved: a row name it showed stands
+  // higher or has gone. False when no row name shows or the page did not move (its end).
+  bool scrollOneNotch() {
+    for (const char* name : {"Android 模拟器", "iOS 模拟器", "Xcode", "Google Chrome", "工具结果脱敏", "命令执行", "桌面控制"}) {
+      const std::optional<QPoint> before = rowName(QString::fromUtf8(name));
+      if (!before) continue;
+      server.scrollDown(pageArea().center(), 1);
+      return QTest::qWaitFor([&] {
+        const std::optional<QPoint> now = rowName(QString::fromUtf8(name));
+        return !now || now->y() < before->y();
+      }, 10000);
+    }
+    return false;
+  }
+
   QColor pixelAt(QPoint at) const { return server.grab(QRect(at, QSize(1, 1))).pixelColor(0, 0); }
 
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
@@ -328,9 +343,7 @@ TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
   const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
   std::optional<QPoint> button;
   while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, pageArea(), buttonInk))) {
-    const QImage shown = server.grab(pageArea());
-    server.scrollDown(pageArea().center(), 1);
-    if (!QTest::qWaitFor([&] { return server.grab(pageArea()) != shown; }, 10000)) break;  // the page's end
+    if (!scrollOneNotch()) break;  // the page's end
   }
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
   const bool lineShownBefore = secondaryLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。")).has_value();
