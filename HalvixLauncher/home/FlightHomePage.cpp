@@ -20,12 +20,13 @@
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightNodeNames.h"
 #include "topology/FlightTopology.h"
+#include "topology/core/FlightHubLayout.h"
 
 namespace {
 
-void place(QWidget* view, double x, double y, double w, double h)
+void place(QWidget* view, const KitRect& frame)
 {
-    view->setGeometry(QRectF(x, y, std::max(w, 0.0), std::max(h, 0.0)).toRect());
+    view->setGeometry(QRectF(frame.x, frame.y, std::max(frame.width, 0.0), std::max(frame.height, 0.0)).toRect());
 }
 
 } // namespace
@@ -177,22 +178,17 @@ void FlightHomePage::select(const QString& kind, const QString& id, const QStrin
 
 void FlightHomePage::layoutPage()
 {
-    const double w = width();
-    const double h = height();
-    place(header, 0, 0, w, kHeaderHeight);
-    place(statusBar, 0, std::max(h - kStatusHeight, kHeaderHeight), w, kStatusHeight);
-    const double a = std::max(h - kHeaderHeight - kStatusHeight, 0.0);
-    const bool right = feed->placement == FlightFeedPanel::Placement::right
-        || (feed->placement == FlightFeedPanel::Placement::automatic && w > 1040);
-    if (right) {
-        const double f = std::min(std::max(0.42 * w, 190.0), 296.0);
-        place(stage, 0, kHeaderHeight, w - f, a);
-        place(feed, std::max(w - f, 0.0), kHeaderHeight, std::min(w, f), a);
-    } else {
-        const double b = std::min(a, 230.0);
-        place(stage, 0, kHeaderHeight, w, a - b);
-        place(feed, 0, stage->height() + kHeaderHeight, w, b);
-    }
+    using Placement = FlightFeedPanel::Placement;
+    const std::optional<bool> feedOnRight = feed->placement == Placement::automatic
+        ? std::nullopt
+        : std::optional<bool>(feed->placement == Placement::right);
+    const double diagramMinimum = flightDiagramMinimumHeight(
+        flightLayoutBottomReserve(setup.sandboxPreview, devPanel ? std::optional<bool>(devPanel->expanded()) : std::nullopt));
+    const FlightPageFrames frames = flightPageFrames(width(), height(), feedOnRight, diagramMinimum);
+    place(header, frames.header);
+    place(statusBar, frames.statusBar);
+    place(stage, frames.stage);
+    place(feed, frames.feed);
     topology->setGeometry(stage->rect());
     if (devPanel) {
         const QSize size = devPanel->expanded() ? FlightDevPanel::kExpanded : FlightDevPanel::kCollapsed;

@@ -12,6 +12,7 @@
 
 #include "home/FlightFeedPanel.h"
 #include "home/core/FlightHome.h"
+#include "home/core/FlightPageGeometry.h"
 #include "home/core/FlightReadiness.h"
 
 class FlightBanner;
@@ -47,8 +48,8 @@ public:
     };
 
     static inline const QString kPlacementKey = QStringLiteral("home.feedPlacement");
-    static constexpr double kHeaderHeight = 64;
-    static constexpr double kStatusHeight = 28;
+    static constexpr double kHeaderHeight = kFlightHeaderHeight;
+    static constexpr double kStatusHeight = kFlightStatusHeight;
 
     explicit FlightHomePage(Setup setup, QWidget* parent = nullptr);
     ~FlightHomePage() override;

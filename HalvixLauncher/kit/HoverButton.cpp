@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "kit/HoverFollowsContent.h"
 #include "kit/KitColor.h"
 #include "kit/ViewAlpha.h"
 #include "kit/core/FlightTheme.h"
@@ -16,6 +17,8 @@ HoverButton::HoverButton(QWidget* parent)
 {
     kitViewCreated();
     setAttribute(Qt::WA_Hover);
+    // The hover follows the pointer also when the content moves under it.
+    hoverFollowsMovingContent();
     setFocusPolicy(Qt::TabFocus);
 }
 

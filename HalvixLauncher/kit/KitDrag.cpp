@@ -1,9 +1,13 @@
 #include "kit/KitDrag.h"
 
+#include <QApplication>
+#include <QBitmap>
 #include <QDrag>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -12,6 +16,30 @@ constexpr const char* runningDrags = "kitRunningDrags";
 constexpr const char* deleteWhenDragsEnd = "kitDeleteWhenDragsEnd";
 
 int dragsOf(const QWidget* window) { return window->property(runningDrags).toInt(); }
+
+// Without a compositing manager the X server cannot blend the window that carries the drag image: Qt paints the
+// image over its palette's base colour and only some Qt versions cut the window to the image's shape, so the
+// image showed on a white square. While a drag runs, the window that shows it is cut to the image's visible
+// pixels (at least half opaque) as it appears; with a compositor the cut changes nothing.
+class DragImageShape : public QObject {
+public:
+    explicit DragImageShape(const QPixmap& pixmap)
+        : shape(QBitmap::fromImage(pixmap.toImage().createAlphaMask()))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("QShapedPixmapWindow"))
+            static_cast<QWindow*>(watched)->setMask(shape);
+        return false;
+    }
+
+private:
+    QRegion shape;
+};
 
 } // namespace
 
@@ -25,7 +53,11 @@ void runKitDrag(QWidget* source, QMimeData* data, const QPixmap& pixmap, QPoint 
     drag->setMimeData(data);
     drag->setPixmap(pixmap);
     drag->setHotSpot(hotSpot);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    Qt::DropAction action = Qt::IgnoreAction;
+    {
+        const DragImageShape shaped(pixmap);
+        action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
     if (alive && ended)
         ended(action != Qt::IgnoreAction);
     if (!window)

@@ -228,9 +228,7 @@ void PairingController::setAccountLinkEnabled(bool enabled) {
     page->pairingAccountLink->setEnabled(enabled);
 }
 
-void PairingController::setStatusLine(const QString& text) {
-  if (const SettingsPageControls* page = host.settingsPage(); page && page->updateStatus) page->updateStatus->setText(text);
-}
+void PairingController::setStatusLine(const QString& text) { setSettingsStatusLine(host.settingsPage(), text, false); }
 
 void PairingController::showCard() {
   if (!card) return;

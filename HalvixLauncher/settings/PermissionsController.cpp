@@ -231,9 +231,7 @@ void PermissionsController::setActionStatus(const QString& text) {
   host.renderStatusMessage();
 }
 
-void PermissionsController::setUpdateStatus(const QString& text) {
-  if (const SettingsPageControls* page = host.settingsPage(); page && page->updateStatus) page->updateStatus->setText(text);
-}
+void PermissionsController::setUpdateStatus(const QString& text) { setSettingsStatusLine(host.settingsPage(), text, true); }
 
 // ---- Dialogs ------------------------------------------------------------------------------------------------
 

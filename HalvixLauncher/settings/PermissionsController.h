@@ -89,6 +89,7 @@ class PermissionsController : public QObject {
   void enableCapability(Capability capability);
   void runCapabilitySwitch(Capability capability, bool enable);
   void setActionStatus(const QString& text);
+  // The settings page's status line, brought into sight: what is written there answers the user's action.
   void setUpdateStatus(const QString& text);
   void presentTextDialog(const CapabilityDialogText& text, std::function<void()> onPrimary);
 

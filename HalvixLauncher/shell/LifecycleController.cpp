@@ -104,7 +104,8 @@ void LifecycleController::takeBackgroundAnswer(int epoch, int privacyEpoch, std:
   const BackgroundReading reading = readBackground(failed, read);
   backgroundOperationPending = reading.operationPending;
   backgroundState = reading.state;
-  if (reading.statusLine) setUpdateStatus(*reading.statusLine);
+  // Read in the background, not the answer to anything the user did just now: the page stays where it is.
+  if (reading.statusLine) setSettingsStatusLine(host.settingsPage(), *reading.statusLine, false);
   if (const SettingsPageControls* page = host.settingsPage(); page && page->restartButton) {
     page->restartButton->setLabel(restartLabel(backgroundState));
   }
@@ -184,9 +185,7 @@ void LifecycleController::operatingChanged(bool busy) {
 
 // ---- Status line and button ------------------------------------------------------------------------------
 
-void LifecycleController::setUpdateStatus(const QString& text) {
-  if (const SettingsPageControls* page = host.settingsPage(); page && page->updateStatus) page->updateStatus->setText(text);
-}
+void LifecycleController::setUpdateStatus(const QString& text) { setSettingsStatusLine(host.settingsPage(), text, true); }
 
 void LifecycleController::setUpdateLabel(const QString& label) {
   if (const SettingsPageControls* page = host.settingsPage(); page && page->updateButton) page->updateButton->setLabel(label);

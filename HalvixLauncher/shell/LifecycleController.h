@@ -84,6 +84,7 @@ class LifecycleController : public QObject, public LifecycleArea {
   void takeBackgroundAnswer(int epoch, int privacyEpoch, std::int32_t status, const std::optional<CliReply>& reply);
   void backgroundCheckTimedOutNow(int epoch);
   void updatePermissionHint();
+  // The settings page's status line, brought into sight: what is written there answers the user's action.
   void setUpdateStatus(const QString& text);
   void setUpdateLabel(const QString& label);
   // Ends the update flow without a new instance: flag cleared, button back to "检查更新".

@@ -23,6 +23,7 @@
 #include "shell/LauncherHost.h"
 #include "shell/core/LaunchFlavour.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -133,7 +134,24 @@ class DetailStack : public QWidget {
   QList<Entry> entries;
 };
 
+// Room kept below the status line when the page scrolls to show it: the page's own bottom margin.
+constexpr int kStatusLineMargin = 24;
+
 }  // namespace
+
+void setSettingsStatusLine(const SettingsPageControls* page, const QString& text, bool reveal) {
+  if (!page || !page->updateStatus) return;
+  page->updateStatus->setText(text);
+  if (!reveal || !page->shellSettingsScroll || !page->detailStack) return;
+  // Laid out now for the new text, as the queued layout requests would do later: the stack places the line at
+  // its new height and the scroll view sizes the document to the stack's.
+  auto* stack = static_cast<DetailStack*>(page->detailStack.data());
+  stack->updateGeometry();
+  stack->finish();
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(page->shellSettingsScroll, &relayout);
+  page->shellSettingsScroll->ensureWidgetVisible(page->updateStatus, 0, kStatusLineMargin);
+}
 
 QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, WrappingLabel* status) {
   MachineSettingsArea& settings = host.machineSettings();

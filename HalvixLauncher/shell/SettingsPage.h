@@ -55,3 +55,8 @@ struct SettingsPageControls {
 // Builds the settings page into `controls` and returns its scroll view (hidden). `status` is the status label
 // the banner holds. Row actions go to the host's areas.
 QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& controls, WrappingLabel* status);
+
+// Writes the status line under the footer (nothing while the page is not built). `reveal` when the text tells
+// how something the user just did goes: the page then scrolls just enough for the whole line to show, wherever
+// the user acted on it.
+void setSettingsStatusLine(const SettingsPageControls* page, const QString& text, bool reveal);

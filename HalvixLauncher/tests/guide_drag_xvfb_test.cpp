@@ -1,6 +1,7 @@
 // Real drags from the two floating guides on an X server (Xvfb, pointer moved through XTEST): QDrag::exec runs its
 // own event loop, and what that loop runs may close or replace the guide the drag started in. The guide is hidden
-// at once, outlives the drag and its end handling, and goes afterwards.
+// at once, outlives the drag and its end handling, and goes afterwards. The image a drag shows is the icon alone,
+// even where no compositing manager runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,6 +68,16 @@ class GuideDrags : public ::testing::Test {
   static XScreen* screen;
 };
 
+// An install guide's desktop without Chrome: a drop reports nothing, revealing the folder works.
+InstallGuideSeams noChrome() {
+  InstallGuideSeams seams;
+  seams.chromePid = [] { return std::optional<int>(); };
+  seams.windows = [] { return std::optional<std::vector<ListedWindow>>(); };
+  seams.screens = [] { return std::vector<GuideScreen>(); };
+  seams.reveal = [](const QString&) { return true; };
+  return seams;
+}
+
 VirtualDisplay* GuideDrags::server = nullptr;
 XScreen* GuideDrags::screen = nullptr;
 
@@ -101,11 +112,7 @@ TEST_F(GuideDrags, APermissionGuideClosedDuringItsDragGoesOnceTheDragEnded) {
 }
 
 TEST_F(GuideDrags, AnInstallGuideReplacedDuringItsDragGoesOnceTheDragEnded) {
-  InstallGuideSeams seams;
-  seams.chromePid = [] { return std::optional<int>(); };
-  seams.windows = [] { return std::optional<std::vector<ListedWindow>>(); };
-  seams.screens = [] { return std::vector<GuideScreen>(); };
-  seams.reveal = [](const QString&) { return true; };
+  const InstallGuideSeams seams = noChrome();
   QPointer<ChromeExtensionInstallGuide> first = new ChromeExtensionInstallGuide(QStringLiteral("/tmp"), seams);
   first->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
@@ -125,6 +132,49 @@ TEST_F(GuideDrags, AnInstallGuideReplacedDuringItsDragGoesOnceTheDragEnded) {
   EXPECT_TRUE(second->isVisible());
   EXPECT_FALSE(second->dragView()->dragging());
   delete second;
+}
+
+TEST_F(GuideDrags, TheInstallTileDragsTheFolderIconAloneWithNothingAroundIt) {
+  // The folder has no icon of its own: the drag shows the folder's icon, whose corners are transparent.
+  const InstallGuideSeams seams = noChrome();
+  auto guide = std::make_unique<ChromeExtensionInstallGuide>(QStringLiteral("/tmp"), seams);
+  guide->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(guide.get()));
+  const QImage icon = guide->dragView()->icon().toImage();
+  ASSERT_EQ(icon.pixelColor(0, 0).alpha(), 0) << "an icon without transparent corners proves nothing here";
+
+  // During the drag: the window that shows the image under the pointer, and what the screen shows there.
+  QImage shown;
+  QRect frame;
+  // Well above the guide, over the bare root window.
+  const QPoint over = guide->dragView()->mapToGlobal(guide->dragView()->rect().center()) + QPoint(0, -300);
+  ASSERT_TRUE(dragFrom(guide->dragView(), [&] {
+    screen->movePointer(over);
+    // Found and painted: its middle is the icon.
+    const bool painted = QTest::qWaitFor([&] {
+      for (const XWindow& window : screen->windows()) {
+        if (window.mapped && window.popup && window.frame.contains(over) && window.frame.width() <= 64) frame = window.frame;
+      }
+      if (!frame.isValid()) return false;
+      shown = screen->grab(frame);
+      return !shown.isNull() && shown.pixelColor(shown.rect().center()) != QColor(Qt::black);
+    }, 5000);
+    if (!painted) shown = QImage();
+  }));
+  ASSERT_TRUE(frame.isValid()) << "no drag image window under the pointer";
+  ASSERT_FALSE(shown.isNull());
+  // The root window is black and nothing else lies there: where the icon is transparent the screen stays black,
+  // so a square of any colour around the icon shows in the corners.
+  for (const QPoint corner : {QPoint(0, 0), QPoint(shown.width() - 1, 0), QPoint(0, shown.height() - 1),
+                              QPoint(shown.width() - 1, shown.height() - 1)}) {
+    EXPECT_EQ(shown.pixelColor(corner), QColor(Qt::black)) << "corner " << corner.x() << "," << corner.y();
+  }
+  // And the icon itself shows.
+  int lit = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      lit += shown.pixelColor(x, y) != QColor(Qt::black);
+  EXPECT_GT(lit, shown.width() * shown.height() / 4);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -110,6 +114,57 @@ TEST_F(KitRows, DisablingAHoveredRowFadesItsWashOutAndHalvesItsAlpha)
     };
     for (const auto& c : cases)
         EXPECT_EQ(permissionRowSurface(c.enabled, c.hover, c.pressed), c.wash);
+}
+
+TEST_F(KitRows, TheHoverFollowsThePointerWhenTheRowsMoveUnderIt)
+{
+    // Ten rows in a scroll view; the pointer rests on the first one.
+    QScrollArea scroll(&window);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    std::vector<PermissionRow*> rows;
+    for (int i = 0; i < 10; ++i) {
+        rows.push_back(details(QStringLiteral("行 %1").arg(i)));
+        rows.back()->setFixedHeight(50);
+        layout->addWidget(rows.back());
+    }
+    scroll.setWidget(column);
+    scroll.setWidgetResizable(true);
+    scroll.verticalScrollBar()->setSingleStep(50);
+    scroll.setGeometry(0, 0, 400, 200);
+    window.resize(400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint rest = rows[0]->mapTo(&window, rows[0]->rect().center());
+    QCursor::setPos(window.mapToGlobal(rest));
+    QTest::mouseMove(window.windowHandle(), rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows[0]->hovering(); }, 5000));
+
+    const auto hovered = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 10; ++i)
+            if (rows[size_t(i)]->hovering())
+                on.push_back(i);
+        return on;
+    };
+    // A wheel turn of one notch moves the rows up by three steps of 50 points: the fourth row comes under the
+    // pointer. Then the program scrolls back by one row.
+    QWheelEvent wheel(QPointF(rest), QPointF(window.mapToGlobal(rest)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll.viewport(), &wheel);
+    ASSERT_EQ(scroll.verticalScrollBar()->value(), 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == std::vector<int>{3}; }, 5000)) << hovered().size();
+    scroll.verticalScrollBar()->setValue(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == std::vector<int>{2}; }, 5000)) << hovered().size();
+    // A pressed button owns the pointer: a scroll then leaves the hover to the release.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, rest);
+    scroll.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();  // the follower's turn comes with the next pass of the loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hovered(), std::vector<int>{2});
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, rest);
 }
 
 TEST_F(KitRows, AToggleRowKeepsItsSwitchInTheLast116Points)

@@ -4,7 +4,10 @@
 //   in the window ends it, and no check starts after the return's own;
 // - a grant that arrives while the permission guide's tile is being dragged, and a second install folder that
 //   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
-// - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it.
+// - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it;
+// - the outcome of the 桌面控制 switch and of 检查更新 shows on the screen without a turn of the wheel;
+// - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
+// - the install tile's drag image is the folder icon alone: around it the screen shows what lay there.
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
@@ -168,6 +171,35 @@ class SettingsOnXvfb : public ::testing::Test {
     EXPECT_EQ(result.status, 0) << result.err;
   }
 
+  // Where `text` shows on the page in the font and colour of a line of secondary text; none while it does not.
+  std::optional<QPoint> secondaryLine(const QString& text) const {
+    return findText(grabScreen(), text, kitFont(12, KitWeight::regular), page(),
+                    toQColor(SystemColors::secondaryLabel.resolve(Appearance::aqua)));
+  }
+
+  // Where a row's name shows on the page; none while it does not.
+  std::optional<QPoint> rowName(const QString& name) const {
+    return findText(grabScreen(), name, kitFont(13, KitWeight::medium), page(),
+                    toQColor(SystemColors::label.resolve(Appearance::aqua)));
+  }
+
+  // Turns the wheel one notch down over the page and waits until the page has moved: a row name it showed stands
+  // higher or has gone. False when no row name shows or the page did not move (its end).
+  bool scrollOneNotch() {
+    for (const char* name : {"Android 模拟器", "iOS 模拟器", "Xcode", "Google Chrome", "工具结果脱敏", "命令执行", "桌面控制"}) {
+      const std::optional<QPoint> before = rowName(QString::fromUtf8(name));
+      if (!before) continue;
+      server.scrollDown(page().center(), 1);
+      return QTest::qWaitFor([&] {
+        const std::optional<QPoint> now = rowName(QString::fromUtf8(name));
+        return !now || now->y() < before->y();
+      }, 10000);
+    }
+    return false;
+  }
+
+  QColor pixelAt(QPoint at) const { return server.grab(QRect(at, QSize(1, 1))).pixelColor(0, 0); }
+
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
 
   // The frame of the shown window with exactly this title.
@@ -321,6 +353,107 @@ TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
   EXPECT_EQ(argv[5], "--folder");
   std::printf("backend call: halvix-cli %s\n", qPrintable(argv.join(QLatin1Char(' '))));
   EXPECT_TRUE(QFileInfo(argv[6]).fileName().startsWith("halvix-xcode-permission-")) << argv[6].toStdString();
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheDesktopSwitchsOutcomeShowsWithoutScrolling) {
+  start(std::nullopt, {scripted({"app-control", "--action", "disable-desktop"}, replyOnly(R"({"desktopEnabled":false})"))});
+  // The page at its top: the switch at the trailing end of the 桌面控制 row, the status line far below.
+  std::optional<QPoint> name;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (name = rowName(QStringLiteral("桌面控制"))).has_value(); }, 30000))
+      << "no 桌面控制 row; see " << (bundle.made.scratch() / "screen.png");
+  ASSERT_FALSE(secondaryLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。")).has_value())
+      << "the status line shows before the switch is used: nothing to prove";
+  server.click(QPoint(window->right() - 91, name->y() + 9));
+  // The question "关闭桌面控制？", a dark sheet at the top of the window: Return chooses 检查并关闭.
+  const QRect sheet(window->center().x() - 200, window->y() + 40, 400, 140);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return findText(grabScreen(), QStringLiteral("关闭桌面控制？"), kitFont(14, KitWeight::semibold), sheet,
+                    toQColor(SystemColors::label.resolve(Appearance::darkAqua)))
+        .has_value();
+  }, 30000)) << "no question; see " << (bundle.made.scratch() / "screen.png");
+  server.pressKeys("Return");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"app-control", "--action", "disable-desktop"}) == 1; }, 30000));
+  // The answer shows where the user is, without a turn of the wheel.
+  const auto outcome = [&] { return secondaryLine(QStringLiteral("桌面控制已关闭；正在复查后台状态。")); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return outcome().has_value(); }, 30000))
+      << "the outcome is out of sight; see " << (bundle.made.scratch() / "screen.png");
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
+  start(std::nullopt, {scripted({"update", "check"},
+                                replyOnly(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})"))});
+  // Down a notch at a time until the button shows: at the page's lower edge, its status line still below it.
+  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
+  std::optional<QPoint> button;
+  while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, page(), buttonInk))) {
+    if (!scrollOneNotch()) break;  // the page's end
+  }
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  const bool lineShownBefore = secondaryLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。")).has_value();
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"update", "check"}) == 1; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
+      << "the outcome is out of sight; see " << (bundle.made.scratch() / "screen.png");
+  std::printf("the status line %s before the click\n", lineShownBefore ? "showed" : "was out of sight");
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
+  start(std::nullopt);
+  std::optional<QPoint> name;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (name = rowName(QStringLiteral("辅助功能"))).has_value(); }, 30000))
+      << "no 辅助功能 row; see " << (bundle.made.scratch() / "screen.png");
+  // The pointer rests on the row's empty middle; the row's wash is looked at a little to its right.
+  const QPoint pointer(window->x() + 600, name->y() + 4);
+  const QPoint probe = pointer + QPoint(40, 0);
+  const QColor plain = pixelAt(probe);
+  server.movePointer(pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pixelAt(probe) != plain; }, 30000)) << "the row took no hover tint";
+  const QColor tinted = pixelAt(probe);
+
+  // One notch down: the rows move up under the still pointer.
+  server.scrollDown(pointer, 1);
+  std::optional<QPoint> moved;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    moved = rowName(QStringLiteral("辅助功能"));
+    return moved && moved->y() < name->y() - 24;
+  }, 30000)) << "the page did not scroll; see " << (bundle.made.scratch() / "screen.png");
+  // The row that moved away is plain again; the one now under the pointer has the tint.
+  const QPoint movedProbe(probe.x(), moved->y() + 4);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAt(movedProbe) == plain && pixelAt(probe) != plain; }, 30000))
+      << "moved row " << qPrintable(pixelAt(movedProbe).name()) << " (plain " << qPrintable(plain.name()) << ", tinted "
+      << qPrintable(tinted.name()) << "), under the pointer " << qPrintable(pixelAt(probe).name());
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheInstallTileDragsTheFolderIconAlone) {
+  const fs::path folder = bundle.made.scratch() / "extension";
+  fs::create_directories(folder);
+  start(std::nullopt, {scripted(kPrepareInstall, replyOnly(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(folder.string()))))});
+  clickRow(QStringLiteral("Google Chrome"));
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = shownFrame(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
+      << "no install guide";
+  const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
+  // Where the drag image will be, as the screen shows it before.
+  const QPoint target = tile + QPoint(0, -300);
+  const QRect area(target - QPoint(21, 21), QSize(42, 42));
+  const QImage before = server.grab(area);
+  startDrag(tile, target - tile);
+  // The image arrives: its middle changes...
+  QImage during;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    during = server.grab(area);
+    return during.pixelColor(21, 21) != before.pixelColor(21, 21);
+  }, 30000)) << "no drag image at the pointer";
+  // ...and its corners, where the icon is transparent, still show what lay there.
+  for (const QPoint corner : {QPoint(0, 0), QPoint(41, 0), QPoint(0, 41), QPoint(41, 41)}) {
+    EXPECT_EQ(during.pixelColor(corner), before.pixelColor(corner)) << "corner " << corner.x() << "," << corner.y();
+  }
+  server.releaseButton(target);
   expectCleanQuit();
 }
 

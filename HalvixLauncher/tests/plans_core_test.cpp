@@ -229,6 +229,34 @@ TEST_F(Plans, TaskActionsNeedBothFoldersAndTheCopyAlsoATaskInProgress) {
   EXPECT_FALSE(view.page.openTaskShown);
 }
 
+TEST_F(Plans, TheCopyButtonShowsOnlyWhereTheCopyCanHappen) {
+  // A task in progress with its session, read from each source: only a chosen project gives the prompt its
+  // "projectPath", so only there does the button show, and there it copies.
+  const char* inProgress =
+      R"({"text":"x","taskDirectory":"/p/.halvix/tasks/t1","outputPath":"/p/o","taskStatus":"进行中","taskSessionId":"run-7"})";
+  const struct {
+    const char* source;
+    std::optional<QString> config, project, session;
+  } cases[] = {
+      {"this Mac", std::nullopt, std::nullopt, std::nullopt},
+      {"a backup", QStringLiteral("/backups/b1/config.json"), std::nullopt, std::nullopt},
+      {"a session", std::nullopt, std::nullopt, QStringLiteral("c2NvcGU")},
+      {"a project", std::nullopt, QStringLiteral("/p"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    copied.clear();
+    core->switchSource(c.config, c.project, c.session);
+    answer(json(R"({"available":true,"plans":[{"record":"t1"}]})"));
+    answer(json(inProgress));
+    const bool project = c.project.has_value();
+    EXPECT_TRUE(view.page.openTaskShown) << c.source;
+    EXPECT_EQ(view.page.copyResumeShown, project) << c.source;
+    core->copyResume();
+    EXPECT_EQ(copied.size(), project ? 1u : 0u) << c.source;
+    EXPECT_EQ(view.page.status == QStringLiteral("已复制继续信息，可粘贴到宿主对话中。"), project) << c.source;
+  }
+}
+
 TEST_F(Plans, TheContinuationPromptIsTheFixedTextAndSortedPrettyJsonWithEscapedSlashes) {
   core->switchSource(std::nullopt, QStringLiteral("/Users/lin/site"), std::nullopt);
   answer(json(R"({"available":true,"plans":[{"record":"t1"}]})"));

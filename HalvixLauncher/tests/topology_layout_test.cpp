@@ -84,6 +84,30 @@ TEST(TopologyLayout, SingleCardsMeetTheHubStraightAcross)
   EXPECT_EQ(empty.left.maximumScroll, 0);
 }
 
+TEST(TopologyLayout, OnAShortDiagramTheHubRisesThenShrinksSoItsCaptionsStayInTheBand)
+{
+  const struct {
+    double height;
+    bool cards;
+    double centerY, radius;
+  } rows[] = {
+      {600, true, (46 + 582) / 2.0 + 4, 90.4},  // room enough: as always
+      {311, true, (46 + 293) / 2.0 + 4, 0.24 * (293 - 46)},
+      {230, true, 212 - 59 - 44, 44},           // risen: the detail line ends on the band's lower edge
+      {200, true, 46 + 38.5, 38.5},             // risen to the band's top, then smaller
+      {600, false, (46 + 582) / 2.0 + 4, 90.4 * 1.45},
+      {300, false, 46 + 75, 75},  // the empty state's three lines: risen to the top, and 82 became 75
+  };
+  for (const auto& row : rows) {
+    const FlightLayout layout = positionedLayout(row.cards ? cards(1, 1) : std::vector<StarNode>{}, view(800, row.height));
+    const FlightHub::Geometry& g = layout.geometry;
+    EXPECT_NEAR(g.centerY, row.centerY, 1e-9) << row.height << " " << row.cards;
+    EXPECT_NEAR(g.radius, row.radius, 1e-9) << row.height << " " << row.cards;
+    const double depth = row.cards ? FlightHub::captionDepth : FlightHub::emptyCaptionDepth;
+    EXPECT_LE(g.centerY + g.radius + depth, g.bottom + 1e-9) << row.height << " " << row.cards;
+  }
+}
+
 TEST(TopologyLayout, FocusFoldsNeighboursIntoGroupCards)
 {
   FlightLayoutInputs in = view(1100, 700);

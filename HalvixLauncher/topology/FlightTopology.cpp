@@ -1308,14 +1308,14 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
                 systemFont(15, KitWeight::medium), colour(text1), centred);
     drawCaption(p, QStringLiteral("status"), QRectF(cx - 180, cy + r + 48, 360, 16), texts.status, statusFont,
                 colour(searching ? accent : text2), centred);
-    drawCaption(p, QStringLiteral("hint"), QRectF(cx - 220, cy + r + 68, 440, 18), texts.hint,
+    drawCaption(p, QStringLiteral("hint"), QRectF(cx - 220, cy + r + FlightHub::emptyCaptionDepth - 18, 440, 18), texts.hint,
                 systemFont(12, KitWeight::regular), colour(text3), centred);
   } else {
     const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
                                                 model_.activeCallCount());
     drawCaption(p, QStringLiteral("status"), QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
                 colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
-    drawCaption(p, QStringLiteral("detail"), QRectF(cx - 140, cy + r + 42, 280, 17), lines.detail,
+    drawCaption(p, QStringLiteral("detail"), QRectF(cx - 140, cy + r + FlightHub::captionDepth - 17, 280, 17), lines.detail,
                 systemFont(11.5, KitWeight::regular), colour(text3), centred);
   }
 

@@ -286,7 +286,9 @@ void LocalPlansCore::readDetail(const QString& record, std::int64_t generation) 
            const auto session = reply::text(*reply, QStringLiteral("taskSessionId"));
            if (reply::textOr(*reply, QStringLiteral("taskStatus")) == QStringLiteral("进行中") && session) {
              core.taskSessionId_ = session;
-             core.page_.copyResumeShown = true;
+             // The prompt names the chosen project: without one (this Mac's snapshots, a backup, a session's
+             // plans) there is nothing to copy, so the button stays away.
+             core.page_.copyResumeShown = core.projectPath_.has_value();
            } else {
              core.taskSessionId_.reset();
              core.page_.copyResumeShown = false;

@@ -1,5 +1,7 @@
 // The flight home's views as a user sees them: the live feed in each phase, with a filter notice and its empty
-// states; the header and status bars at three widths; the banner and the toast over a page.
+// states; the header and status bars at three widths; the banner and the toast over a page; the page filled
+// from the fake relay's diagram, alone and in the main window.
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "home/FlightHomePage.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
+#include "shell/HalvixLauncher.h"
 #include "kit/FlightToast.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightClock.h"
@@ -36,11 +39,11 @@ ShotClock& shotClock()
 }
 
 FlightFeedItem feedCall(int index, const QString& phase, double ago, std::optional<double> durationMs = {},
-                        std::optional<QString> failedAt = {})
+                        std::optional<QString> failedAt = {}, double now = shotClock().wallNow())
 {
     FlightFeedItem item;
     item.callId = QStringLiteral("call-%1").arg(index);
-    item.ts = shotClock().wallNow() - ago;
+    item.ts = now - ago;
     item.startedAt = item.ts;
     item.tool = QStringList{"read_file", "run_command", "observe", "act", "screenshot", "search_code", "write_file",
                             "list_windows", "click"}[index % 9];
@@ -55,7 +58,8 @@ FlightFeedItem feedCall(int index, const QString& phase, double ago, std::option
     return item;
 }
 
-void fillPhases(FlightFeedPanel* panel)
+// `now`: the wall time of the feed's clock, which times the calls still running.
+void fillPhases(FlightFeedPanel* panel, double now = shotClock().wallNow())
 {
     const struct {
         const char* phase;
@@ -70,11 +74,11 @@ void fillPhases(FlightFeedPanel* panel)
     };
     int index = 0;
     for (const auto& call : calls) {
-        FlightFeedItem item = feedCall(index++, QString::fromLatin1(call.phase), call.ago, call.duration, call.failedAt);
+        FlightFeedItem item = feedCall(index++, QString::fromLatin1(call.phase), call.ago, call.duration, call.failedAt, now);
         panel->upsert(item, false);
     }
     // An event with markup in its relay texts shows them literally.
-    FlightFeedItem markup = feedCall(index, QStringLiteral("started"), 0.2);
+    FlightFeedItem markup = feedCall(index, QStringLiteral("started"), 0.2, {}, {}, now);
     markup.clientName = QStringLiteral("<b>client</b> & co");
     markup.tool = QStringLiteral("a_really_long_tool_name_that_the_relay_sent_without_any_limit_at_all");
     panel->upsert(markup, false);
@@ -216,6 +220,21 @@ Shot bannerToastShot()
     return {canvas};
 }
 
+// The page as the demo shows it: the fake relay's diagram, with calls in the feed.
+void fillPage(FlightHomePage* page, double now = shotClock().wallNow())
+{
+    page->header->setMachineName(QStringLiteral("林伟的 MacBook Pro"), QStringLiteral("relay.halvix.example"));
+    page->header->update({3, 2, 4, 57, 1540});
+    page->statusBar->update({FlightRelayState::connected, 38.2, false, QStringLiteral("1.4.2 (812)"),
+                             QStringLiteral("relay.halvix.example"), {}});
+    page->feed->setRelay(FlightRelayState::connected);
+    fillPhases(page->feed, now);
+    // The diagram with the fake relay's cards, so the stage shows it filled.
+    const QJsonObject document = scenarioTopology(QStringLiteral("diagram"));
+    if (auto snapshot = parseTopologyDocument(document, document["selfMachineId"].toString(), 0))
+        page->topology->model().setSnapshot(*snapshot);
+}
+
 Shot pageShot(int width, bool withDrawer = false, int height = 720)
 {
     static QTemporaryDir defaultsDir;
@@ -225,16 +244,7 @@ Shot pageShot(int width, bool withDrawer = false, int height = 720)
     setup.environment.clock = &shotClock();
     auto* page = new FlightHomePage(std::move(setup));
     page->resize(width, height);
-    page->header->setMachineName(QStringLiteral("林伟的 MacBook Pro"), QStringLiteral("relay.halvix.example"));
-    page->header->update({3, 2, 4, 57, 1540});
-    page->statusBar->update({FlightRelayState::connected, 38.2, false, QStringLiteral("1.4.2 (812)"),
-                             QStringLiteral("relay.halvix.example"), {}});
-    page->feed->setRelay(FlightRelayState::connected);
-    fillPhases(page->feed);
-    // The diagram with the fake relay's cards, so the stage shows it filled.
-    const QJsonObject document = scenarioTopology(QStringLiteral("diagram"));
-    if (auto snapshot = parseTopologyDocument(document, document["selfMachineId"].toString(), 0))
-        page->topology->model().setSnapshot(*snapshot);
+    fillPage(page);
     if (withDrawer) {
         // The first machine's details, opened as its card menu does.
         return {page, [page] {
@@ -280,6 +290,21 @@ Shot pageChecksShot()
     return shot;
 }
 
+// The main window on 这台 Mac (920 x 760 unless the tool is told a window size), the relay connected: the hub's
+// rate line under the diagram, the cards of both columns and the feed below.
+Shot windowShot()
+{
+    auto* launcher = new HalvixLauncher(shotEnvironment(QStringLiteral("home-window.ini")));
+    launcher->applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    if (auto* page = qobject_cast<FlightHomePage*>(launcher->flightHomeView())) {
+        // The window's page runs on the system clock.
+        fillPage(page, FlightClock::system().wallNow());
+        page->topology->setRelayState(FlightRelayState::connected);
+    }
+    return {launcher->window(), {}, true};
+}
+
 } // namespace
 
 QList<ShotView> homeViews()
@@ -293,6 +318,7 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
         {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
         {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},
+        {QStringLiteral("home-window"), QStringLiteral("main window on 这台 Mac, the relay connected: diagram, hub rate line, cards and feed"), windowShot},
         {QStringLiteral("home-page-checks"), QStringLiteral("the flight home page with the readiness popover open under the check button"), pageChecksShot},
     };
 }

@@ -21,6 +21,7 @@
 #include "relay/PlaceholderPairing.h"
 #include "shell/PlaceholderAreas.h"
 #include "shell/LifecycleController.h"
+#include "shell/SettingsPage.h"
 #include "shell/ShellViews.h"
 #include "shell/core/BackgroundStatus.h"
 #include "shell/core/LifecycleTexts.h"
@@ -159,6 +160,24 @@ Shot updateShot(const UpdateCase& look)
     return {launcher->window(), [launcher] { scrollToFooter(launcher); }, true};
 }
 
+// 检查更新 clicked with the page scrolled just far enough to show the button at its lower edge: the check's
+// answer, written where the lifecycle writes it, has brought the status line below the button into view.
+Shot updateOutcomeShot()
+{
+    HalvixLauncher* launcher = settingsLauncher();
+    showBackground(launcher, kBackgroundCases[3]);
+    return {launcher->window(),
+            [launcher] {
+                const SettingsPageControls& controls = launcher->settingsControls();
+                QScrollArea* scroll = controls.shellSettingsScroll;
+                const QWidget* button = controls.updateButton;
+                const int buttonBottom = button->mapTo(scroll->widget(), QPoint(0, button->height())).y();
+                scroll->verticalScrollBar()->setValue(buttonBottom + 4 - scroll->viewport()->height());
+                setSettingsStatusLine(&controls, QStringLiteral("当前已是正式渠道最新版本（1.4.2）。"), true);
+            },
+            true};
+}
+
 Shot dialogShot(std::function<void(LifecycleController&)> present)
 {
     HalvixLauncher* launcher = settingsLauncher();
@@ -209,6 +228,9 @@ QList<ShotView> lifecycleViews()
                       QStringLiteral("update status line: ") + QString::fromUtf8(look.description),
                       [&look] { return updateShot(look); }});
     }
+    views.append({QStringLiteral("lifecycle-update-outcome"),
+                  QStringLiteral("检查更新 clicked at the page's lower edge: the check's outcome line brought into view"),
+                  updateOutcomeShot});
     views.append({QStringLiteral("lifecycle-update-alert"),
                   QStringLiteral("the update question (立即更新 / 稍后) in its own window over the main window"),
                   updateAlertShot});

@@ -19,6 +19,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 #include "shell/LifecycleController.h"
+#include "shell/SettingsPage.h"
 
 namespace {
 
@@ -138,6 +139,22 @@ Shot readinessGallery()
     return {canvas, {}, false};
 }
 
+// 检查并关闭 answered while the page was at its top: desktop control reads off and the answer, written where the
+// switching writes it, has brought the status line into view.
+Shot switchOutcomeShot()
+{
+    HalvixLauncher* launcher = permissionLauncher();
+    apply(launcher, kCases[2]);
+    auto& lifecycle = static_cast<LifecycleController&>(launcher->lifecycle());
+    lifecycle.capabilities.desktopCapability = false;
+    permissionsOf(launcher).updatePermissionHint();
+    return {launcher->window(),
+            [launcher] {
+                setSettingsStatusLine(&launcher->settingsControls(), QStringLiteral("桌面控制已关闭；正在复查后台状态。"), true);
+            },
+            true};
+}
+
 Shot dialogShot(std::function<void(PermissionsController&)> present)
 {
     HalvixLauncher* launcher = permissionLauncher();
@@ -191,6 +208,9 @@ QList<ShotView> permissionViews()
                   [] { return dialogShot([](PermissionsController& p) { p.enableCommandsCapability(); }); }});
     views.append({QStringLiteral("permissions-disable-dialog"), QStringLiteral("asking to switch desktop control off"),
                   [] { return dialogShot([](PermissionsController& p) { p.disableCapability(QStringLiteral("desktop")); }); }});
+    views.append({QStringLiteral("permissions-switch-outcome"),
+                  QStringLiteral("desktop control switched off from the page's top: its outcome line brought into view"),
+                  switchOutcomeShot});
     views.append({QStringLiteral("permissions-guide-drag"), QStringLiteral("drag guide for the Accessibility list"),
                   [] { return guideShot(PermissionGuideMode::drag, QStringLiteral("辅助功能")); }});
     views.append({QStringLiteral("permissions-guide-hint"), QStringLiteral("hint guide for the Documents folder"),

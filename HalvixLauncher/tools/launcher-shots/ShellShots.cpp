@@ -2,6 +2,8 @@
 // unpaired, the sandbox client's title with its preview pairing card, and the main menu opened from the
 // title. The areas not built yet show their placeholders.
 #include <QCoreApplication>
+#include <QCursor>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -27,6 +29,7 @@ struct ShellLook {
     std::optional<bool> paired;
     bool wholeDocument = false;
     bool mainMenu = false;
+    bool hoverAfterWheel = false;
 };
 
 // The settings header as the pairing controller writes it for a paired account (no backend runs here).
@@ -36,6 +39,22 @@ void showPairedHeader(const SettingsPageControls& controls)
     controls.pairingDetail->setText(QStringLiteral("已配对 ·"));
     controls.pairingAccountLink->setText(QStringLiteral("lin.wei@example.com"));
     controls.pairingAccountLink->show();
+}
+
+// The pointer rests on the 辅助功能 row and one notch of the wheel moves the rows up under it, as a person's hand
+// does it: the hover tint goes with the pointer to the row now under it. (The offscreen screen is 800 x 600 and
+// moves its pointer itself; the point is on that screen.)
+void hoverThenTurnTheWheel(const SettingsPageControls& controls)
+{
+    QWidget* row = controls.accessibilityButton;
+    const QPoint global = row->mapToGlobal(QPoint(100, row->height() / 2));
+    QCursor::setPos(global);
+    QCoreApplication::processEvents();
+    QWidget* viewport = controls.shellSettingsScroll->viewport();
+    QWheelEvent wheel(QPointF(viewport->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QCoreApplication::processEvents();
 }
 
 // A pop-up is a window of its own: it is laid over the main window where it opened, as the user sees it.
@@ -81,6 +100,8 @@ Shot shellShot(const ShellLook& look)
         showPairedHeader(launcher->settingsControls());
     if (look.mainMenu)
         return {window, [launcher, window] { layMenuOver(window, launcher->openMainMenu()); }, true};
+    if (look.hoverAfterWheel)
+        return {window, [launcher] { hoverThenTurnTheWheel(launcher->settingsControls()); }, true, true};
     if (look.wholeDocument) {
         const SettingsPageControls& controls = launcher->settingsControls();
         const int documentHeight = controls.shellSettingsScroll->widget()->sizeHint().height();
@@ -103,6 +124,9 @@ QList<ShotView> shellViews()
          [] { return shellShot({.settings = true, .paired = true}); }},
         {QStringLiteral("shell-settings-document"), QStringLiteral("the whole settings page, unscrolled"),
          [] { return shellShot({.settings = true, .paired = true, .wholeDocument = true}); }},
+        {QStringLiteral("shell-settings-hover-wheel"),
+         QStringLiteral("settings page: the pointer rested on 辅助功能, one notch of the wheel: the tint went with the pointer"),
+         [] { return shellShot({.settings = true, .paired = true, .hoverAfterWheel = true}); }},
         {QStringLiteral("shell-collapsed"), QStringLiteral("main window with the sidebar collapsed, unpaired"),
          [] { return shellShot({.settings = true, .collapsed = true, .paired = false}); }},
         {QStringLiteral("shell-sandbox"), QStringLiteral("sandbox client: its title, version and preview pairing card"),

@@ -14,6 +14,9 @@ struct Shot {
     std::function<void()> afterShow;
     // The root is a window that sized itself: render it as it is.
     bool keepSize = false;
+    // The root is shown as a window of the (offscreen) screen, so that the pointer's way through Qt (enter, leave,
+    // the window under the pointer) works in `afterShow`.
+    bool onScreen = false;
 };
 
 struct ShotView {

@@ -1,12 +1,15 @@
 // launcher-shots: renders named launcher views to PNG files, offscreen, in the dark and the light appearance.
-//   launcher-shots [--out DIR] [--appearance dark|light|both] [--scale N] [--list] [VIEW...]
-// Without views it renders all of them. Files are named VIEW-dark.png and VIEW-light.png.
+//   launcher-shots [--out DIR] [--appearance dark|light|both] [--scale N] [--window-size WxH] [--list] [VIEW...]
+// Without views it renders all of them. Files are named VIEW-dark.png and VIEW-light.png. --window-size renders
+// the views of the main window at that size (at least the window's minimum) instead of their own.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPixmap>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 #include "ShotView.h"
 #include "kit/KitColor.h"
@@ -18,12 +21,18 @@ namespace {
 
 double frozenTime = 1000;
 
-QPixmap render(const ShotView& view, double scale)
+QPixmap render(const ShotView& view, double scale, const std::optional<QSize>& windowSize)
 {
+    // Every view starts with the pointer off its windows; a view that needs it puts it somewhere.
+    QCursor::setPos(QPoint(-10000, -10000));
+    QApplication::processEvents();
     Shot shot = view.build();
-    shot.root->setAttribute(Qt::WA_DontShowOnScreen);
+    if (!shot.onScreen)
+        shot.root->setAttribute(Qt::WA_DontShowOnScreen);
     if (!shot.keepSize)
         shot.root->adjustSize();
+    if (windowSize && shot.root->inherits("ShellWindow"))
+        shot.root->resize(*windowSize);
     shot.root->show();
     QApplication::processEvents();
     if (shot.afterShow)
@@ -57,6 +66,7 @@ int main(int argc, char** argv)
     QString outDir = QStringLiteral(".");
     QString appearances = QStringLiteral("both");
     double scale = 1;
+    std::optional<QSize> windowSize;
     QStringList wanted;
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
@@ -81,6 +91,14 @@ int main(int argc, char** argv)
             appearances = args[++i];
         } else if (arg == QLatin1String("--scale") && i + 1 < args.size()) {
             scale = args[++i].toDouble();
+        } else if (arg == QLatin1String("--window-size") && i + 1 < args.size()) {
+            const QStringList parts = args[++i].split(QLatin1Char('x'));
+            const int w = parts.value(0).toInt(), h = parts.value(1).toInt();
+            if (parts.size() != 2 || w <= 0 || h <= 0) {
+                std::fprintf(stderr, "launcher-shots: --window-size takes WIDTHxHEIGHT, e.g. 700x560\n");
+                return 64;
+            }
+            windowSize = QSize(w, h);
         } else if (arg == QLatin1String("--list")) {
             for (const ShotView& view : views)
                 out << view.name << "\t" << view.description << "\n";
@@ -115,7 +133,7 @@ int main(int argc, char** argv)
         for (const auto& [lookName, look] : looks) {
             setDrawingAppearance(look);
             const QString path = QDir(outDir).filePath(view.name + QLatin1Char('-') + lookName + QStringLiteral(".png"));
-            if (!render(view, scale).save(path)) {
+            if (!render(view, scale, windowSize).save(path)) {
                 std::fprintf(stderr, "launcher-shots: cannot write %s\n", qPrintable(path));
                 return 1;
             }

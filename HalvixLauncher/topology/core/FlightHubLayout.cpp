@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace {
 
 using FlightHub::bandTop;
+
+// Least spacing between cards (compact ones), and how close to the band's edge a column may come before it
+// counts as scrolling.
+constexpr double kCardSpacingFloor = 12;
+constexpr double kCompactSpacingFloor = 8;
+constexpr double kScrollMargin = 16;
 
 // lo below lo, hi from hi up, x in between (half-open on purpose: the same limits as the drawing's).
 double clampLayout(double x, double lo, double hi)
@@ -46,6 +53,20 @@ double flightLayoutBottomReserve(bool sandboxPreview, std::optional<bool> devPan
   if (!sandboxPreview)
     return 18;
   return devPanelExpanded.value_or(false) ? 158 : 60;
+}
+
+double flightDiagramMinimumHeight(double bottomReserve)
+{
+  // The hub at its least size with the empty state's captions under it...
+  const double hub = 2 * FlightHub::emptyScale * FlightHub::minimumRadius + FlightHub::emptyCaptionDepth;
+  // ...and a column of three cards with a row each (this Mac with a project and two more machines), whole and
+  // not scrolling.
+  std::vector<StarNode> three(3);
+  for (StarNode& card : three)
+    card.children = {QString()};
+  const std::vector<double> heights = cardHeights(three, false, false);
+  const double column = std::accumulate(heights.begin(), heights.end(), 0.0) + 2 * kCardSpacingFloor + kScrollMargin;
+  return bandTop + std::max(hub, column) + bottomReserve;
 }
 
 double flightColumnWidth(double viewWidth, bool focused, int cardCount)
@@ -114,11 +135,11 @@ FlightHub::LaneLayout layoutLane(const std::vector<StarNode>& shown, bool left, 
     sum += h;
   const double gap = (band - sum) / double(n + 1);
   const double cap = n > 2 ? 34 : 64;
-  const double floor = lane.compact ? 8 : 12;
+  const double floor = lane.compact ? kCompactSpacingFloor : kCardSpacingFloor;
   const double spacing = gap < cap ? std::max(gap, floor) : cap;
 
   const double total = sum + spacing * double(n - 1);
-  lane.maximumScroll = std::max(total - band + 16, 0.0);
+  lane.maximumScroll = std::max(total - band + kScrollMargin, 0.0);
   const double offset = std::clamp(scroll, 0.0, lane.maximumScroll);
   double y = total <= band ? (bandTop + bottom - total) / 2 : 54 - offset;
   for (double height : lane.heights) {
@@ -160,8 +181,20 @@ FlightLayout positionedLayout(const std::vector<StarNode>& all, const FlightLayo
   const double innerRight = g.rightX - out.right.width / 2;
   g.centerX = (innerLeft + innerRight) / 2;
   g.centerY = (bandTop + g.bottom) / 2 + 4;
-  const double k = all.empty() ? 1.45 : 1;
-  g.radius = k * clampLayout(std::min((g.bottom - bandTop) * 0.24, (innerRight - innerLeft) * 0.2), 44, 104);
+  const double k = all.empty() ? FlightHub::emptyScale : 1;
+  g.radius = k * clampLayout(std::min((g.bottom - bandTop) * 0.24, (innerRight - innerLeft) * 0.2),
+                             FlightHub::minimumRadius, 104);
+  // The captions under the hub end above the band's lower edge: below it the columns' "还有 N 个" lines sit, and
+  // then the next view. A diagram too short for that lifts the hub, at most until its circle meets the band's
+  // top, and only then makes it smaller.
+  const double depth = all.empty() ? FlightHub::emptyCaptionDepth : FlightHub::captionDepth;
+  if (g.centerY + g.radius + depth > g.bottom) {
+    g.centerY = std::max(g.bottom - depth - g.radius, bandTop + g.radius);
+    if (g.centerY + g.radius + depth > g.bottom) {
+      g.radius = std::max((g.bottom - depth - bandTop) / 2, 8.0);
+      g.centerY = bandTop + g.radius;
+    }
+  }
 
   out.nodes.reserve(leftCards.size() + rightCards.size());
   const auto place = [&](const std::vector<StarNode>& cards, const FlightHub::LaneLayout& lane, double x) {

@@ -40,6 +40,14 @@ struct Geometry {
 };
 
 inline constexpr double bandTop = 46;
+// How far below the hub's circle its captions reach: the status and detail lines, or without any card the empty
+// state's title, status and hint (FlightTopology::drawLabels draws them at these depths).
+inline constexpr double captionDepth = 59;
+inline constexpr double emptyCaptionDepth = 86;
+// The hub's radius is never smaller than this, and without any card 1.45 times it; only a diagram too short to
+// hold the hub and its captions gets a smaller one.
+inline constexpr double minimumRadius = 44;
+inline constexpr double emptyScale = 1.45;
 
 }  // namespace FlightHub
 
@@ -86,6 +94,10 @@ struct FlightLayout {
 // Space kept free below the cards: 18, or in the sandbox client room for its development panel (158 while
 // expanded, 60 when collapsed or absent).
 double flightLayoutBottomReserve(bool sandboxPreview, std::optional<bool> devPanelExpanded);
+
+// The height a diagram asks its page for: its hub at the usual least size with the captions under it, and a
+// column of three cards with a row each, whole and not scrolling; `bottomReserve` as FlightLayoutInputs.
+double flightDiagramMinimumHeight(double bottomReserve);
 
 // Width of every card of a column holding `cardCount` shown cards.
 double flightColumnWidth(double viewWidth, bool focused, int cardCount);
