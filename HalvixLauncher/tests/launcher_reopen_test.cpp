@@ -1,6 +1,7 @@
 // One launcher per user: a second start of the real launcher asks the running one to show its window and
-// ends; the socket takes nothing but that one message, and lives where a socket's path fits whatever TMPDIR
-// is. launcher_desktop_xvfb_test starts two launchers with a long TMPDIR on an X server.
+// ends, also when both start at the same instant; the socket takes nothing but that one message, and lives
+// where a socket's path fits whatever TMPDIR is. launcher_desktop_xvfb_test starts two launchers with a long
+// TMPDIR on an X server.
 #include <gtest/gtest.h>
 
 #include <QLocalSocket>
