@@ -81,15 +81,21 @@ int runDesktopApplication(int argc, char** argv) {
   setDrawingAppearance(systemAppearance());
   LauncherEnvironment environment = standardLauncherEnvironment(application.arguments());
   const bool preview = environment.flavour.topologyPreview;
-  const QString reopenSocket = InstanceChannel::socketPath(environment.flavour.bundleIdentifier);
-  // A launcher of this build already runs for this user: it shows its window, this start ends.
-  if (!preview && InstanceChannel::askRunningToShow(reopenSocket)) return 0;
+  // A launcher of this build already runs for this user: it shows its window, this start ends. Otherwise this
+  // one listens from here on; later starts that come before its event loop runs wait in the socket's backlog.
+  std::unique_ptr<InstanceChannel> reopenChannel;
+  if (!preview) {
+    reopenChannel = std::make_unique<InstanceChannel>();
+    const InstanceChannel::Start start =
+        reopenChannel->askOrListen(InstanceChannel::socketPlaces(environment.flavour.bundleIdentifier));
+    if (start == InstanceChannel::Start::anotherLauncherAnswers) return 0;
+  }
   // Before the first widget, and after the system's appearance was read from the platform's palette.
   loadQtChineseTexts(application);
   useKitLookForStockWidgets();
 
   HalvixLauncher delegate(std::move(environment));
-  if (!preview) delegate.listenForReopen(reopenSocket);
+  if (reopenChannel) delegate.answerLaterStarts(std::move(reopenChannel));
   std::unique_ptr<QSocketNotifier> terminationNotifier;
   if (routeTerminationSignal()) {
     terminationNotifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);

@@ -384,23 +384,27 @@ void HalvixLauncher::setReopenListening(bool listening) {
 }
 
 bool HalvixLauncher::listenForReopen(const QString& socketPath) {
-  reopenSocketPath = socketPath;
-  reopenChannel = std::make_unique<InstanceChannel>();
-  const QPointer<HalvixLauncher> self(this);
-  QString failure;
-  const bool listening = reopenChannel->listen(
-      socketPath,
-      [self] {
-        if (self) self->applicationShouldHandleReopen();
-      },
-      &failure);
+  auto channel = std::make_unique<InstanceChannel>();
+  channel->listen(socketPath);
+  return answerLaterStarts(std::move(channel));
+}
+
+bool HalvixLauncher::answerLaterStarts(std::unique_ptr<InstanceChannel> channel) {
+  reopenSocketPath = channel->socketPathTried();
   // Without the channel a later start opens a second launcher and a hidden window cannot come back: say so.
-  if (!listening) {
-    std::fprintf(stderr, "Halvix cannot answer later starts on %s: %s\n", QFile::encodeName(socketPath).constData(),
-                 qPrintable(failure));
+  if (!channel->isListening()) {
+    std::fprintf(stderr, "Halvix cannot answer later starts on %s: %s\n", QFile::encodeName(reopenSocketPath).constData(),
+                 qPrintable(channel->failure()));
     std::fflush(stderr);
+    reopenChannel.reset();
+    return false;
   }
-  return listening;
+  const QPointer<HalvixLauncher> self(this);
+  channel->setShowHandler([self] {
+    if (self) self->applicationShouldHandleReopen();
+  });
+  reopenChannel = std::move(channel);
+  return true;
 }
 
 QWidget* HalvixLauncher::mainWindow() const {

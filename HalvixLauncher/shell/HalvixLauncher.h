@@ -128,8 +128,11 @@ class HalvixLauncher : public QObject, public LauncherHost {
 
   // The window buttons inside the title strip.
   void positionShellWindowButtons();
-  // Listens for later starts of the launcher (the reopen path).
+  // Listens for later starts of the launcher (the reopen path) on this socket.
   bool listenForReopen(const QString& socketPath);
+  // Answers later starts on a channel the start already set up (InstanceChannel::askOrListen); says so on
+  // standard error when it does not listen.
+  bool answerLaterStarts(std::unique_ptr<InstanceChannel> channel);
   void setReopenListening(bool listening) override;
 
   // The app-wide operation flag.

@@ -258,7 +258,9 @@ TEST_F(LauncherDesktop, TwoStartsWithALongTmpdirLeaveOneLauncherAndBringTheHidde
   options.identifier = "com.halvix.cli.xvfb" + std::to_string(getpid());
   TempBundle bundle(options);
   bundle.writeScenario({scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}"))});
+  // Built from the bundle's scratch folder, which is short whatever TMPDIR is.
   const std::string base = bundle.scratch().string() + "/";
+  ASSERT_LT(base.size(), 100u);
   const fs::path tmpdir = base + std::string(150 - base.size(), 't');
   ASSERT_EQ(tmpdir.string().size(), 150u);
   fs::create_directories(tmpdir);

@@ -127,14 +127,13 @@ struct Launcher {
   QString status() { return page().updateStatus->text(); }
   Badge* badge() { return delegate->statusViews().backgroundBadge; }
   QWidget* sheet() { return SheetHost::attachedSheet(delegate->window()); }
-  // Answers later starts of the launcher, as the running application does.
-  QString listenForReopen() {
+  // Where the launcher answers later starts, as the running application does: a private folder in the
+  // bundle's scratch, whose path is short whatever TMPDIR is.
+  static QString reopenSocket() {
     const fs::path folder = bundle().tmp() / "reopen";
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all);
-    const QString path = QString::fromStdString((folder / "launcher.sock").string());
-    delegate->listenForReopen(path);
-    return path;
+    return QString::fromStdString((folder / "launcher.sock").string());
   }
   bool settled() { return !controller().checkingBackground && !delegate->isOperating(); }
   bool waitSettled() { return QTest::qWaitFor([this] { return settled(); }, 30000); }
@@ -742,7 +741,8 @@ TEST_F(Lifecycle, RestartAsksOnlyWhenWorkIsInProgressAndReopensTheLauncher) {
     Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(c.statusReply)), scripted(kRestart, replyOnly(R"({"restarted":true})")),
                                  scripted(kRestartInterrupting, replyOnly(R"({"restarted":true})"))});
     ASSERT_TRUE(launcher.waitSettled());
-    const QString reopenSocket = launcher.listenForReopen();
+    const QString reopenSocket = Launcher::reopenSocket();
+    ASSERT_TRUE(launcher.delegate->listenForReopen(reopenSocket));
     launcher.controller().restartConnection();
     if (c.confirm) {
       ASSERT_TRUE(launcher.waitForSheet());
@@ -784,7 +784,8 @@ TEST_F(Lifecycle, RestartFailuresGoToTheStatusLineAndAFailedReopenRechecks) {
     replaceOwnLauncher(c.launcherPresent);
     Launcher launcher(QJsonArray{scripted(kStatus, replyOnly(R"({"running":true,"busy":false})")), scripted(kRestart, c.restart)});
     ASSERT_TRUE(launcher.waitSettled());
-    const QString reopenSocket = launcher.listenForReopen();
+    const QString reopenSocket = Launcher::reopenSocket();
+    ASSERT_TRUE(launcher.delegate->listenForReopen(reopenSocket));
     launcher.controller().restartConnection();
     ASSERT_TRUE(QTest::qWaitFor([] { return callsOf(kRestart) == 1; }, 30000));
     ASSERT_TRUE(launcher.waitSettled());

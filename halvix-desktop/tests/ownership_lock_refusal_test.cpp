@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,19 +36,25 @@ bool enter_private_mount_namespace() {
   return entered;
 }
 
-// A fresh, empty /tmp for the duration of one case.
+// A fresh, empty /tmp for the duration of one case, and TMPDIR inside it: a TMPDIR under the old /tmp is hidden
+// by the mount.
 class PrivateTmp {
  public:
   explicit PrivateTmp(const char* options = "mode=1777") {
     mounted_ = mount("tmpfs", "/tmp", "tmpfs", 0, options) == 0;
+    if (const char* tmpdir = std::getenv("TMPDIR")) outer_tmpdir_ = tmpdir;
+    if (mounted_) setenv("TMPDIR", "/tmp", 1);
   }
   ~PrivateTmp() {
-    if (mounted_) umount2("/tmp", MNT_DETACH);
+    if (!mounted_) return;
+    umount2("/tmp", MNT_DETACH);
+    outer_tmpdir_ ? setenv("TMPDIR", outer_tmpdir_->c_str(), 1) : unsetenv("TMPDIR");
   }
   bool mounted() const { return mounted_; }
 
  private:
   bool mounted_ = false;
+  std::optional<std::string> outer_tmpdir_;
 };
 
 const std::string kDirectory = "/tmp/halvix-native-entities-" + std::to_string(geteuid());

@@ -49,7 +49,7 @@ DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
   if (previous.exists()) require(previous.removeRecursively(), QStringLiteral("cannot clear ") + where.out);
   require(QDir().mkpath(where.out), QStringLiteral("cannot make ") + where.out);
   copyBundle(where.build, where.out);
-  makePrivateDirectory(where.out + QStringLiteral("/tmp"));
+  require(temporary.isValid(), QStringLiteral("cannot make the demo's temporary folder under /tmp"));
   makePrivateDirectory(home());
   require(QDir().mkpath(home() + QStringLiteral("/Documents")), QStringLiteral("cannot make the demo's Documents"));
   makePrivateDirectory(home() + QStringLiteral("/.halvix"));
@@ -89,7 +89,7 @@ QProcessEnvironment DemoSetting::launcherEnvironment(const QString& display) con
   const QString callerAuthority = QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/.Xauthority");
   if (!environment.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(callerAuthority))
     environment.insert(QStringLiteral("XAUTHORITY"), callerAuthority);
-  const QString tmp = where.out + QStringLiteral("/tmp");
+  const QString tmp = temporary.path();
   environment.insert(QStringLiteral("HOME"), home());
   environment.insert(QStringLiteral("TMPDIR"), tmp);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);

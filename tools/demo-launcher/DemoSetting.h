@@ -1,10 +1,13 @@
 #pragma once
 // Everything the launcher's demo runs in, under one folder of the build: a copy of the built bundle with the
 // fake backend as its halvix-cli, a private home (Documents, the device credential the fake relay accepts,
-// the launcher's own settings), a private temporary folder and the logs. Nothing of the caller's home is read
-// or written.
+// the launcher's own settings) and the logs. Nothing of the caller's home is read or written. Its private
+// temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket there
+// must fit a socket's path, or it would move to the per-user directory where another launcher of the same
+// build may answer. It is removed when the demo ends.
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -37,6 +40,7 @@ class DemoSetting {
 
  private:
   DemoPaths where;
+  QTemporaryDir temporary{QStringLiteral("/tmp/halvix-demo-XXXXXX")};
 };
 
 // A path below the working folder as the caller would type it, any other in full.

@@ -47,7 +47,10 @@ std::string infoPlist(const BundleOptions& options) {
 }  // namespace
 
 TempBundle::TempBundle(const BundleOptions& options) {
-  std::string pattern = (fs::temp_directory_path() / "halvix-bundle-XXXXXX").string();
+  // Directly under /tmp whatever TMPDIR is: the launcher's socket in tmp() must fit a socket's path, or it
+  // would move to the per-user directory that every bundle of the same identifier shares (and tests running
+  // side by side would hand over to each other's launcher).
+  std::string pattern = "/tmp/halvix-bundle-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   scratch_ = pattern;
   fs::create_directories(macos());

@@ -35,11 +35,12 @@ class TempBundle {
   TempBundle& operator=(const TempBundle&) = delete;
   TempBundle(TempBundle&& other) noexcept : scratch_(std::move(other.scratch_)), owned_(other.owned_) { other.owned_ = false; }
 
-  const std::filesystem::path& scratch() const { return scratch_; }  // holds the bundle, scenario, log, tmp
+  // Holds the bundle, scenario, log and tmp; a short path directly under /tmp, whatever TMPDIR is.
+  const std::filesystem::path& scratch() const { return scratch_; }
   std::filesystem::path launcher() const { return macos() / "HalvixLauncher"; }
   std::filesystem::path probe() const { return macos() / "cli-probe"; }
   std::filesystem::path backend() const { return macos() / "halvix-cli"; }
-  // An empty private folder the tests use as TMPDIR.
+  // An empty private folder the tests use as TMPDIR; the launcher's socket always fits in it.
   std::filesystem::path tmp() const { return scratch_ / "tmp"; }
 
   // Writes the fake backend's scenario (see tools/fake-halvix-cli/scenario.hpp).

@@ -21,6 +21,7 @@ public:
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // False once the child no longer reads its input (this test process ignores SIGPIPE from its first child on).
   bool write(std::string_view bytes);
   bool write_line(std::string_view line) { return write(std::string(line) + "\n"); }
   void close_stdin();

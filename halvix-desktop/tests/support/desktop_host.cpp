@@ -1,6 +1,5 @@
 #include "support/desktop_host.hpp"
 
-#include <csignal>
 #include <thread>
 
 #include "support/child_process.hpp"
@@ -15,8 +14,6 @@ std::string test_data(const std::string& name) { return std::string(HALVIX_TEST_
 
 HostRun run_desktop_host(const std::string& input, std::vector<std::string> environment,
                          std::vector<std::string> arguments) {
-  // The host may stop reading early (an over-long line); our writes must fail, not kill the test.
-  std::signal(SIGPIPE, SIG_IGN);
   TempDir dir;
   const std::string stderr_path = dir.path("stderr");
   environment.insert(environment.begin(), "HALVIX_SIM_DESKTOP=");

@@ -6,7 +6,9 @@ namespace halvix::test {
 
 class TempDir {
  public:
+  // In TMPDIR, or in `root`.
   TempDir();
+  explicit TempDir(const std::string& root);
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();
