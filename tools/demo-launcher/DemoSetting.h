@@ -1,8 +1,9 @@
 #pragma once
 // Everything the launcher's demo runs in, under one folder of the build: a copy of the built bundle with the
-// fake backend as its halvix-cli, a private home (Documents, the device credential the fake relay accepts,
-// the launcher's own settings), a private temporary folder and the logs. Nothing of the caller's home is read
-// or written.
+// fake backend as its halvix-cli (and a newer version of it for the demo's update), a private home (the files
+// of data/home, the device credential the fake relay accepts, the launcher's own settings), the backend
+// scenario with that home in its paths, a private temporary folder and the logs. Nothing of the caller's home
+// is read or written.
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -12,7 +13,8 @@ struct DemoPaths {
   QString build;     // the build folder: Halvix.app and the tools
   QString data;      // the demo's scenarios: backend.json, relay.json, desktop.json
   QString out;       // where the demo keeps its bundle, home, logs and pictures
-  QString backendScenario;  // the fake backend's scenario (default: data/backend.json)
+  QString backendScenario;  // the fake backend's scenario (default: data/backend.json), "$HOME" and "$DEMO" in it
+                            // standing for the private home and the demo's folder
 };
 
 class DemoSetting {
@@ -25,7 +27,11 @@ class DemoSetting {
   QString fakeRelay() const;
   QString relayScenario() const;
   QString home() const;
+  // The backend scenario as laid out, with the home's and the folder's paths filled in.
+  QString backendScenario() const;
   QString backendLog() const;
+  // The simulated desktop's event log: folders revealed, applications and addresses opened.
+  QString desktopLog() const;
   QString relayLog() const;
   QString launcherLog() const;
 

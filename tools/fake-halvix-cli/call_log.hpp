@@ -3,6 +3,9 @@
 //   {"kind": "call", "argv": [...], "pid": N, "env": {...}, "stdin": "/dev/null",
 //    "stdout": {"type": "pipe"|"file"|"other", "unlinked": bool, "same_as_stderr": bool}, "extra_fds": [...]}
 //   {"kind": "holder", "pid": N}      a child left holding the output
+//   {"kind": "answered", "pid": N, "exit": N}   the call's process ends with that status ("signal": N when it
+//                                     kills itself; "code" when the fake refuses it: "FAKE_UNSCRIPTED",
+//                                     "FAKE_SCENARIO_INVALID")
 #include <nlohmann/json.hpp>
 
 #include <string>

@@ -15,6 +15,7 @@ namespace {
 [[noreturn]] void fail(const std::string& code, const std::string& message) {
   const std::string line = "halvix: " + code + ": " + message + "\n";
   (void)!write(STDERR_FILENO, line.data(), line.size());
+  fake_cli::append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"exit", 2}, {"code", code}});
   _exit(2);
 }
 

@@ -131,10 +131,13 @@ void play_answer(const nlohmann::json& answer, const std::vector<std::string>& a
   }
   if (answer.contains("signal")) {
     const int signal_number = answer["signal"].get<int>();
+    append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"signal", signal_number}});
     ::signal(signal_number, SIG_DFL);
     raise(signal_number);
   }
-  _exit(answer.value("exit", 0));
+  const int status = answer.value("exit", 0);
+  append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"exit", status}});
+  _exit(status);
 }
 
 }  // namespace fake_cli
