@@ -21,15 +21,17 @@ QString optionValue(const QStringList& arguments, const QString& option) {
 }
 
 bool isAction(const BackendCall& call, const char* command, const char* action) {
-  return call.arguments.value(0) == QLatin1String(command) && optionValue(call.arguments, QStringLiteral("--action")) == QLatin1String(action);
+  return call.arguments.value(0) == QLatin1String(command) &&
+         optionValue(call.arguments, QStringLiteral("--action")) == QLatin1String(action);
 }
 
 // The session a history call asks about: its "--scope", or the records without a session.
 QString scopeOf(const BackendCall& call) {
   const QString scope = optionValue(call.arguments, QStringLiteral("--scope"));
   if (!scope.isEmpty()) return scope;
-  return optionValue(call.arguments, QStringLiteral("--session")) == QLatin1String(kUnassigned) ? QString::fromLatin1(kUnassigned)
-                                                                                                 : QString();
+  return optionValue(call.arguments, QStringLiteral("--session")) == QLatin1String(kUnassigned)
+             ? QString::fromLatin1(kUnassigned)
+             : QString();
 }
 
 QHash<QString, Session> sessionsOf(const QList<BackendCall>& calls) {
@@ -52,7 +54,8 @@ QHash<QString, Session> sessionsOf(const QList<BackendCall>& calls) {
 
 // A whole first page: the one a count can be held against.
 bool wholeFirstPage(const BackendCall& call) {
-  return optionValue(call.arguments, QStringLiteral("--after")) == QLatin1String("0") && !call.reply->value("hasMore").toBool();
+  return optionValue(call.arguments, QStringLiteral("--after")) == QLatin1String("0") &&
+         !call.reply->value("hasMore").toBool();
 }
 
 void checkRecords(const BackendCall& call, const Session& session, QStringList& found) {
@@ -76,7 +79,10 @@ void checkStatistics(const BackendCall& call, const Session& session, QStringLis
   qint64 sum = 0;
   for (const QJsonValue& tool : call.reply->value("tools").toArray()) sum += tool.toObject().value("count").toInteger();
   if (total != session.count) {
-    found << QStringLiteral("会话历史: %1 counts %2 records, its statistics %3").arg(session.label).arg(session.count).arg(total);
+    found << QStringLiteral("会话历史: %1 counts %2 records, its statistics %3")
+                 .arg(session.label)
+                 .arg(session.count)
+                 .arg(total);
   }
   if (wholeFirstPage(call) && sum != total)
     found << QStringLiteral("会话历史: the tools of %1 add up to %2, not %3").arg(session.label).arg(sum).arg(total);
@@ -95,7 +101,8 @@ void checkTaskFolders(const BackendCall& call, QStringList& found) {
   for (const char* key : {"taskDirectory", "outputPath"}) {
     const QString folder = call.reply->value(QLatin1String(key)).toString();
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-      found << QStringLiteral("任务计划: %1 names the folder %2, which does not exist").arg(call.arguments.join(u' '), folder);
+      found << QStringLiteral("任务计划: %1 names the folder %2, which does not exist")
+                   .arg(call.arguments.join(u' '), folder);
   }
 }
 

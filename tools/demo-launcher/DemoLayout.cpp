@@ -56,7 +56,8 @@ void copyTree(const QString& from, const QString& to) {
     if (entries.fileInfo().isDir()) {
       require(QDir().mkpath(target), QStringLiteral("cannot make ") + target);
     } else {
-      require(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(path, target), QStringLiteral("cannot copy ") + path);
+      require(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(path, target),
+              QStringLiteral("cannot copy ") + path);
     }
   }
 }
@@ -80,7 +81,8 @@ void layOutBundle(const QString& build, const QString& into, const QString& vers
   const QDir macos(contents + QStringLiteral("/MacOS"));
   for (const QString& name : macos.entryList(QDir::Files)) linkOrCopy(macos.filePath(name), target + "/MacOS/" + name);
   linkOrCopy(contents + QStringLiteral("/Resources/Halvix.icns"), target + QStringLiteral("/Resources/Halvix.icns"));
-  linkOrCopy(build + QStringLiteral("/tools/fake-halvix-cli/fake-halvix-cli"), target + QStringLiteral("/MacOS/halvix-cli"));
+  linkOrCopy(build + QStringLiteral("/tools/fake-halvix-cli/fake-halvix-cli"),
+             target + QStringLiteral("/MacOS/halvix-cli"));
   QFile plist(contents + QStringLiteral("/Info.plist"));
   require(plist.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + plist.fileName());
   QString text = QString::fromUtf8(plist.readAll());
@@ -93,6 +95,7 @@ void layOutBundle(const QString& build, const QString& into, const QString& vers
     text.replace(open + 8, close - open - 8, version);
   }
   QFile written(target + QStringLiteral("/Info.plist"));
-  require(written.open(QIODevice::WriteOnly | QIODevice::Truncate), QStringLiteral("cannot write ") + written.fileName());
+  require(written.open(QIODevice::WriteOnly | QIODevice::Truncate),
+          QStringLiteral("cannot write ") + written.fileName());
   written.write(text.toUtf8());
 }

@@ -61,7 +61,8 @@ QList<BackendCall> backendCalls(const QString& scenarioPath, const QString& logP
     arguments.push_back(std::move(each));
   }
   try {
-    const std::vector<fake_cli::Turn> turns = fake_cli::replay(fake_cli::load_scenario(scenarioPath.toStdString()), arguments);
+    const std::vector<fake_cli::Turn> turns =
+        fake_cli::replay(fake_cli::load_scenario(scenarioPath.toStdString()), arguments);
     for (qsizetype i = 0; i < calls.size(); ++i) {
       const fake_cli::Turn& turn = turns[std::size_t(i)];
       if (!turn.answer.is_object()) continue;
@@ -81,7 +82,8 @@ QList<BackendCall> backendCalls(const QString& scenarioPath, const QString& logP
 
 int answeredCalls(const QString& logPath, const QStringList& prefix) {
   int count = 0;
-  for (const BackendCall& call : loggedCalls(logPath)) count += call.answered && call.arguments.mid(0, prefix.size()) == prefix;
+  for (const BackendCall& call : loggedCalls(logPath))
+    count += call.answered && call.arguments.mid(0, prefix.size()) == prefix;
   return count;
 }
 

@@ -87,16 +87,19 @@ struct Judgement {
 // The tour's pages one after another, each opened and changed by clicks.
 class Tour {
  public:
-  Tour(TourActions& hands, const DemoSetting& setting, QStringList& found) : hands(hands), setting(setting), found(found) {
+  Tour(TourActions& hands, const DemoSetting& setting, QStringList& found)
+      : hands(hands), setting(setting), found(found) {
     // The pictures' lines line up on their longest name.
     column = shownPath(QDir(setting.paths().out).filePath(QStringLiteral("settings-switched.png"))).size();
   }
 
   void run() {
-    keep(QStringLiteral("home.png"),
-         QStringLiteral("这台 Mac: the relay connected, its AI clients and machines in the diagram, calls flowing in the live feed"),
-         // The home page never stands still (packets, durations): it is taken as soon as it shows the calls.
-         hands.picture(), {.alsoShows = homeShowsCalls});
+    keep(
+        QStringLiteral("home.png"),
+        QStringLiteral(
+            "这台 Mac: the relay connected, its AI clients and machines in the diagram, calls flowing in the live feed"),
+        // The home page never stands still (packets, durations): it is taken as soon as it shows the calls.
+        hands.picture(), {.alsoShows = homeShowsCalls});
     skills();
     mcp();
     history();
@@ -109,10 +112,12 @@ class Tour {
     if (!step(hands.clickForAnswers(kSkillsItem, {kScan}), "the Skills page read no library")) return;
     const bool read = refusals() == refused;
     // Headings open from the bottom up, so a click never moves the headings above it.
-    for (const QPoint& at : {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)})
+    for (const QPoint& at :
+         {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)})
       if (read) step(hands.clickToChange(at), "a heading of the Skills page did not open");
     keep(QStringLiteral("skills.png"),
-         QStringLiteral("Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled"),
+         QStringLiteral(
+             "Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled"),
          hands.stillPicture(), {.minimumInk = 0.055, .minimumChange = kNewPage});
     if (!read) return;
     step(hands.clickToChange(kReleaseNotesBox), "release-notes could not be checked");
@@ -120,7 +125,8 @@ class Tour {
               "添加已勾选 added no skill"))
       return;
     expectLibrary("skills", QStringLiteral("release-notes"), true);
-    keep(QStringLiteral("skills-added.png"), QStringLiteral("Skills after 添加已勾选: release-notes checked, added and listed as added"),
+    keep(QStringLiteral("skills-added.png"),
+         QStringLiteral("Skills after 添加已勾选: release-notes checked, added and listed as added"),
          hands.stillPicture(), {.minimumInk = 0.055, .minimumChange = kChangedPage});
   }
 
@@ -130,11 +136,13 @@ class Tour {
     const bool read = refusals() == refused;
     for (const QPoint& at : {heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)})
       if (read) step(hands.clickToChange(at), "a heading of the MCP page did not open");
-    keep(QStringLiteral("mcp.png"), QStringLiteral("MCP: added and found server entries by client configuration, one in conflict"),
+    keep(QStringLiteral("mcp.png"),
+         QStringLiteral("MCP: added and found server entries by client configuration, one in conflict"),
          hands.stillPicture(), {.minimumInk = 0.045, .minimumChange = kNewPage});
     if (!read) return;
     step(hands.clickToChange(kFigmaRow), "figma could not be chosen");
-    if (!step(hands.clickForAnswers(kRemove, {{"machine-library", "--action", "remove-mcp"}, kScan}), "移除 removed no MCP"))
+    if (!step(hands.clickForAnswers(kRemove, {{"machine-library", "--action", "remove-mcp"}, kScan}),
+              "移除 removed no MCP"))
       return;
     expectLibrary("mcps", QStringLiteral("figma"), false);
     keep(QStringLiteral("mcp-removed.png"),
@@ -145,15 +153,21 @@ class Tour {
   void history() {
     if (!step(hands.clickToChange(kHistoryItem), "the history page did not open")) return;
     if (!step(hands.clickForAnswers(kFirstSession, {kStatistics}), "the first session read no statistics")) return;
-    keep(QStringLiteral("history.png"),
-         QStringLiteral("会话历史: the sessions by folder in the sidebar, the first one chosen: its tool statistics and task plans"),
-         hands.stillPicture(), {.minimumInk = 0.06, .minimumChange = kNewPage, .alsoShows = treeShowsSessions});
+    keep(
+        QStringLiteral("history.png"),
+        QStringLiteral(
+            "会话历史: the sessions by folder in the sidebar, the first one chosen: its tool statistics and task plans"),
+        hands.stillPicture(), {.minimumInk = 0.06, .minimumChange = kNewPage, .alsoShows = treeShowsSessions});
     if (step(hands.clickForAnswers(kProjectRecords, {kPlanDetail}), "项目记录 showed no plan")) {
-      keep(QStringLiteral("plans.png"), QStringLiteral("任务计划: the plan snapshots of this Mac, the newest chosen with its steps"),
-           hands.stillPicture(), {.minimumInk = 0.09, .minimumChange = kNewPage});
+      keep(
+          QStringLiteral("plans.png"),
+          QStringLiteral(
+              "任务计划: the plan snapshots of this Mac, the newest chosen with its steps (打开任务目录 reveals its folder)"),
+          hands.stillPicture(), {.minimumInk = 0.09, .minimumChange = kNewPage});
       if (step(hands.clickForReveal(kOpenTaskFolder), "打开任务目录 revealed no folder")) {
         const QString folder = revealedFolders(setting.desktopLog()).constLast();
-        if (!QFileInfo(folder).isDir()) found << QStringLiteral("打开任务目录 revealed %1, which is no folder").arg(folder);
+        if (!QFileInfo(folder).isDir())
+          found << QStringLiteral("打开任务目录 revealed %1, which is no folder").arg(folder);
       }
     }
     // Another session, back on the history page, with its records.
@@ -169,7 +183,8 @@ class Tour {
   void settings() {
     if (!step(hands.clickToChange(kSettingsItem), "the settings page did not open")) return;
     keep(QStringLiteral("settings.png"),
-         QStringLiteral("设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
+         QStringLiteral(
+             "设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
          hands.stillPicture(), {.minimumInk = 0.12, .minimumChange = kNewPage, .alsoShows = settingsShowsGrants});
     if (step(hands.clickToChange(kCommandsSwitch), "the switch of 命令执行 asked nothing") &&
         step(hands.clickForAnswers(kSheetPrimary, {{"app-control", "--action", "disable-commands"}, kStatus}),
@@ -183,12 +198,15 @@ class Tour {
     }
     if (!step(hands.scrollPage(12, kSettingsStill), "the settings page did not scroll to its end")) return;
     const int refused = refusals();
-    if (!step(hands.clickForAnswers(kCheckForUpdates, {{"update", "check"}}, kSettingsStill), "检查更新 checked nothing") || refusals() != refused)
+    if (!step(hands.clickForAnswers(kCheckForUpdates, {{"update", "check"}}, kSettingsStill),
+              "检查更新 checked nothing") ||
+        refusals() != refused)
       return;
     const std::optional<XWindow> question = hands.waitForDialog();
     if (!step(question.has_value(), "检查更新 asked no question")) return;
     keep(QStringLiteral("update-question.png"),
-         QStringLiteral("检查更新: a newer version found, downloaded and checked, and the question whether to update now"),
+         QStringLiteral(
+             "检查更新: a newer version found, downloaded and checked, and the question whether to update now"),
          hands.picture(), {.minimumChange = kChangedPage});
     step(hands.clickToCloseDialog(*question, kLater), "稍后 did not close the update question");
   }
@@ -197,7 +215,8 @@ class Tour {
   // further to click (the refusal itself is reported with the logs).
   int refusals() const {
     int refused = 0;
-    for (const BackendCall& call : backendCalls(setting.backendScenario(), setting.backendLog())) refused += !call.refusal.isEmpty();
+    for (const BackendCall& call : backendCalls(setting.backendScenario(), setting.backendLog()))
+      refused += !call.refusal.isEmpty();
     return refused;
   }
 
@@ -223,7 +242,8 @@ class Tour {
         holds = holds || entry.toObject().value("name").toString() == name;
     }
     if (holds != listed)
-      found << QStringLiteral("%1 is %2 the added entries the backend lists").arg(name, listed ? "not among" : "still among");
+      found << QStringLiteral("%1 is %2 the added entries the backend lists")
+                   .arg(name, listed ? "not among" : "still among");
   }
 
   // Saves the picture, judges it and prints its line.
@@ -241,12 +261,14 @@ class Tour {
                    .arg(judgement.minimumInk * 100, 0, 'f', 1);
     }
     const double change = previous.isNull() ? 1 : PagePicture::changed(previous, picture, TourActions::pageArea);
-    if (change < judgement.minimumChange) found << QStringLiteral("%1: the page did not change from the one before").arg(file);
+    if (change < judgement.minimumChange)
+      found << QStringLiteral("%1: the page did not change from the one before").arg(file);
     if (judgement.alsoShows) {
       const QString missing = judgement.alsoShows(picture);
       if (!missing.isEmpty()) found << file + QStringLiteral(": ") + missing;
     }
-    std::cout << "  " << shownPath(path).leftJustified(column).toStdString() << "  " << shows.toStdString() << std::endl;
+    std::cout << "  " << shownPath(path).leftJustified(column).toStdString() << "  " << shows.toStdString()
+              << std::endl;
     previous = picture;
   }
 

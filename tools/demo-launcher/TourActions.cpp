@@ -21,7 +21,11 @@ QImage cropped(const QImage& picture, const QRect& area) { return picture.copy(a
 const QRect TourActions::pageArea(222, 39, 920 - 222, 760 - 39);
 
 TourActions::TourActions(XScreen& screen, QRect window, pid_t launcher, const DemoSetting& setting)
-    : screen(screen), window(window), launcher(launcher), setting(setting), away(screen.bounds().bottomRight() - QPoint(4, 4)) {}
+    : screen(screen),
+      window(window),
+      launcher(launcher),
+      setting(setting),
+      away(screen.bounds().bottomRight() - QPoint(4, 4)) {}
 
 QImage TourActions::picture() const { return screen.grab(window); }
 
@@ -54,7 +58,8 @@ bool TourActions::waitForChange(const QImage& before, const QRect& area) const {
   return changed;
 }
 
-bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, const QList<int>& before, const QRect& still) const {
+bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, const QList<int>& before,
+                                 const QRect& still) const {
   for (qsizetype i = 0; i < prefixes.size(); ++i) {
     if (!pollUntil([&] { return answeredCalls(setting.backendLog(), prefixes[i]) > before[i]; }, kLimit)) return false;
   }
@@ -83,7 +88,9 @@ bool TourActions::clickForReveal(QPoint at) {
 
 std::optional<XWindow> TourActions::waitForDialog() const {
   const std::optional<XWindow> dialog = screen.waitForWindow(
-      [&](const XWindow& shown) { return shown.mapped && shown.pid == launcher && !shown.popup && shown.frame != window; },
+      [&](const XWindow& shown) {
+        return shown.mapped && shown.pid == launcher && !shown.popup && shown.frame != window;
+      },
       kLimit);
   if (dialog) stillPicture(dialog->frame.translated(-window.topLeft()));
   return dialog;

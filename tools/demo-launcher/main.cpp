@@ -1,13 +1,15 @@
 // demo-launcher: the launcher's showcase. It prepares a folder of its own (a copy of the built bundle with the
-// fake backend, a private home with the device credential, the logs), starts the fake relay with calls flowing
-// and then the launcher:
+// fake backend, a private home with the demo's files and the device credential, the logs), starts the fake relay
+// with calls flowing and then the launcher:
 // - on the caller's display, where it stays until the user quits it;
-// - without a display (or with --headless), on a virtual X server, where it opens the main pages by clicking
-//   them, writes a picture of each and judges it filled.
+// - without a display (or with --headless), on a virtual X server, where it opens the main pages and changes
+//   something on each by clicking them, writes a picture of each and judges it, then judges the backend's
+//   answers (none refused) and their agreement.
 //
 //   demo-launcher --build DIR --out DIR [--data DIR] [--backend-scenario FILE] [--headless]
 //
-// Exit status 0 when the launcher ran (and, headless, every page showed filled), else 1; 2 for a bad call.
+// Exit status 0 when the launcher ran (and, headless, every page and change was as expected), else 1; 2 for a
+// bad call.
 #include "DemoAgreement.h"
 #include "DemoLogs.h"
 #include "DemoSetting.h"
@@ -62,7 +64,7 @@ int runOnDisplay(const DemoSetting& setting, const QString& display) {
 
 // The headless tour, then what the logs say about the backend and the relay.
 int runHeadless(const DemoSetting& setting) {
-  std::cout << "The launcher on a virtual X server (no display here), each page opened by a click on it:\n";
+  std::cout << "The launcher on a virtual X server (no display here), each page opened and changed by clicks on it:\n";
   LauncherTour tour(setting);
   QStringList problems = tour.run() ? QStringList() : tour.problems();
   const QList<BackendCall> calls = backendCalls(setting.backendScenario(), setting.backendLog());

@@ -21,9 +21,10 @@ namespace {
 
 const QString kDemo = QStringLiteral(HALVIX_BINARY_DIR "/tools/demo-launcher/demo-launcher");
 const QString kData = QStringLiteral(HALVIX_SOURCE_DIR "/tools/demo-launcher/data");
-const char* const kPictures[] = {"home.png",    "skills.png",          "skills-added.png", "mcp.png",
-                                 "mcp-removed.png", "history.png",     "plans.png",        "history-session.png",
-                                 "settings.png", "settings-switched.png", "update-question.png"};
+const char* const kPictures[] = {
+    "home.png",           "skills.png", "skills-added.png",    "mcp.png",      "mcp-removed.png",
+    "history.png",        "plans.png",  "history-session.png", "settings.png", "settings-switched.png",
+    "update-question.png"};
 
 struct DemoRun {
   int status = -1;
@@ -63,7 +64,8 @@ QString editedScenario(const QTemporaryDir& folder, const std::function<bool(QJs
 
 QStringList argvOf(const QJsonObject& command) {
   QStringList argv;
-  for (const QJsonValue& argument : command.contains("argv") ? command.value("argv").toArray() : command.value("argv_prefix").toArray())
+  for (const QJsonValue& argument :
+       command.contains("argv") ? command.value("argv").toArray() : command.value("argv_prefix").toArray())
     argv << argument.toString();
   return argv;
 }
@@ -103,13 +105,14 @@ TEST(LauncherDemo, APageLeftWithoutItsBackendAnswersFailsTheDemo) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   QTemporaryDir out;
   // The demo's backend without the machine library: the Skills and MCP pages can only show an error.
-  const QString reduced =
-      editedScenario(out, [](QJsonObject& command) { return argvOf(command).first() != QLatin1String("machine-library"); });
+  const QString reduced = editedScenario(
+      out, [](QJsonObject& command) { return argvOf(command).first() != QLatin1String("machine-library"); });
   ASSERT_FALSE(reduced.isEmpty());
 
   const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {"--backend-scenario", reduced});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("[NOT AS EXPECTED] skills.png: the page shows too little"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[NOT AS EXPECTED] skills.png: the page shows too little"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("[NOT AS EXPECTED] mcp.png: the page shows too little"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("the demo's backend had no answer for: machine-library --action list"), std::string::npos)
       << run.output;
@@ -127,12 +130,15 @@ TEST(LauncherDemo, AChangeTheBackendRefusesOrACountThatDisagreesWithItsListFails
   };
   const Break breaks[] = {
       {"no answer for adding a skill",
-       [](QJsonObject& command) { return argvOf(command).mid(0, 3) != QStringList{"machine-library", "--action", "add-skill"}; },
+       [](QJsonObject& command) {
+         return argvOf(command).mid(0, 3) != QStringList{"machine-library", "--action", "add-skill"};
+       },
        "the demo's backend had no answer for: machine-library --action add-skill --file "},
       {"a session that counts more records than its list holds",
        [](QJsonObject& command) {
          if (argvOf(command) == QStringList{"app-history", "--action", "sessions"})
-           command = replacedAt(command, {"answers", "0", "steps", "0", "json", "sessions", "1", "count"}, 42).toObject();
+           command =
+               replacedAt(command, {"answers", "0", "steps", "0", "json", "sessions", "1", "count"}, 42).toObject();
          return true;
        },
        "[NOT AS EXPECTED] 会话历史: 部署预览环境 counts 42 records, its list has 6"},
@@ -146,9 +152,11 @@ TEST(LauncherDemo, AChangeTheBackendRefusesOrACountThatDisagreesWithItsListFails
 
   const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {"--backend-scenario", broken});
   EXPECT_EQ(run.status, 1) << run.output;
-  for (const Break& each : breaks) EXPECT_NE(run.output.find(each.reported), std::string::npos) << each.what << "\n" << run.output;
+  for (const Break& each : breaks)
+    EXPECT_NE(run.output.find(each.reported), std::string::npos) << each.what << "\n" << run.output;
   // The page shows the refusal, not the skill among the added ones.
-  EXPECT_NE(run.output.find("release-notes is not among the added entries the backend lists"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("release-notes is not among the added entries the backend lists"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

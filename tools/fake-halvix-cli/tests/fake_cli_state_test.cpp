@@ -36,7 +36,8 @@ class FakeCli : public ::testing::Test {
 
   Answer call(const std::vector<std::string>& arguments) {
     std::string command = "FAKE_HALVIX_SCENARIO='" + (folder / "scenario.json").string() + "' FAKE_HALVIX_LOG='" +
-                          (folder / "calls.log").string() + "' '" HALVIX_BINARY_DIR "/tools/fake-halvix-cli/fake-halvix-cli'";
+                          (folder / "calls.log").string() +
+                          "' '" HALVIX_BINARY_DIR "/tools/fake-halvix-cli/fake-halvix-cli'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     Answer answer;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -66,13 +67,15 @@ json replying(const json& reply) { return {{"steps", json::array({{{"json", repl
 TEST_F(FakeCli, AChangeShowsInLaterAnswersAndTheAnswersOfACommandStillTakeTurns) {
   const json listed = {{"skills", json::array({"kept", {{"$state", "added"}, {"cases", {{"true", "new"}}}}})},
                        {"count", {{"$state", "added"}, {"cases", {{"true", 2}}}, {"else", 1}}}};
-  write({{"state", {{"added", false}}},
-         {"commands",
-          json::array({{{"argv", {"list"}}, {"answers", json::array({replying(listed)})}},
-                       {{"argv_prefix", {"add"}}, {"answers", json::array({answerSetting({{"added", true}}, {{"added", {{"$state", "added"}}}})})}},
-                       {{"argv", {"remove"}}, {"answers", json::array({answerSetting({{"added", false}})})}},
-                       {{"argv", {"check"}},
-                        {"answers", json::array({replying({{"latest", "1.1"}}), replying({{"latest", "1.0"}})})}}})}});
+  write(
+      {{"state", {{"added", false}}},
+       {"commands",
+        json::array({{{"argv", {"list"}}, {"answers", json::array({replying(listed)})}},
+                     {{"argv_prefix", {"add"}},
+                      {"answers", json::array({answerSetting({{"added", true}}, {{"added", {{"$state", "added"}}}})})}},
+                     {{"argv", {"remove"}}, {"answers", json::array({answerSetting({{"added", false}})})}},
+                     {{"argv", {"check"}},
+                      {"answers", json::array({replying({{"latest", "1.1"}}), replying({{"latest", "1.0"}})})}}})}});
 
   EXPECT_EQ(reply({"list"}), json({{"skills", {"kept"}}, {"count", 1}}));
   // The change's own answer already sees it.
@@ -89,12 +92,12 @@ TEST_F(FakeCli, AnswersPickTheirPartsByTheCallsArguments) {
   const json records = {{"$arg", "--scope"},
                         {"cases", {{"s-a", json::array({"a1", "a2"})}, {"s-b", json::array({"b1"})}}},
                         {"else", json::array()}};
-  write({{"commands",
-          json::array({{{"argv_prefix", {"list"}},
-                        {"answers", json::array({replying({{"records", records},
-                                                            {"session", {{"$arg", "--session"}}},
-                                                            {"mode", {{"$state", "mode"}}}})})}},
-                       {{"argv_prefix", {"enable"}}, {"answers", json::array({answerSetting({{"mode", {{"$arg", "--mode"}}}})})}}})}});
+  write({{"commands", json::array({{{"argv_prefix", {"list"}},
+                                    {"answers", json::array({replying({{"records", records},
+                                                                       {"session", {{"$arg", "--session"}}},
+                                                                       {"mode", {{"$state", "mode"}}}})})}},
+                                   {{"argv_prefix", {"enable"}},
+                                    {"answers", json::array({answerSetting({{"mode", {{"$arg", "--mode"}}}})})}}})}});
 
   struct Case {
     std::vector<std::string> arguments;
@@ -112,12 +115,20 @@ TEST_F(FakeCli, AnswersPickTheirPartsByTheCallsArguments) {
 }
 
 TEST_F(FakeCli, AMalformedTemplateAnswersOnlyTheScenarioError) {
-  write({{"commands", json::array({{{"argv", {"status"}},
-                                    {"answers", json::array({{{"steps", json::array({{{"out", "partial"}},
-                                                                                     {{"json", {{"$state", 7}}}}})}}})}}})}});
+  write({{"commands",
+          json::array({{{"argv", {"status"}},
+                        {"answers", json::array({{{"steps", json::array({{{"out", "partial"}},
+                                                                         {{"json", {{"$state", 7}}}}})}}})}}})}});
   const Answer answer = call({"status"});
   EXPECT_EQ(answer.status, 2);
   EXPECT_EQ(answer.output.rfind("halvix: FAKE_SCENARIO_INVALID: ", 0), 0u) << answer.output;
+  // The log tells the refusal apart from an answer of the scenario's.
+  std::ifstream log(folder / "calls.log");
+  std::string line, last;
+  while (std::getline(log, line)) last = line;
+  const json ended = json::parse(last, nullptr, false);
+  EXPECT_EQ(ended.value("kind", ""), "answered") << last;
+  EXPECT_EQ(ended.value("code", ""), "FAKE_SCENARIO_INVALID") << last;
 }
 
 }  // namespace
