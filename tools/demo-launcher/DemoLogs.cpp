@@ -80,11 +80,14 @@ QList<BackendCall> backendCalls(const QString& scenarioPath, const QString& logP
   return calls;
 }
 
-int answeredCalls(const QString& logPath, const QStringList& prefix) {
-  int count = 0;
-  for (const BackendCall& call : loggedCalls(logPath))
-    count += call.answered && call.arguments.mid(0, prefix.size()) == prefix;
-  return count;
+qsizetype loggedCallCount(const QString& logPath) { return loggedCalls(logPath).size(); }
+
+std::optional<qsizetype> answeredCallFrom(const QString& logPath, const QStringList& prefix, qsizetype from) {
+  const QList<BackendCall> calls = loggedCalls(logPath);
+  for (qsizetype i = from; i < calls.size(); ++i) {
+    if (calls[i].answered && calls[i].arguments.mid(0, prefix.size()) == prefix) return i;
+  }
+  return std::nullopt;
 }
 
 QStringList refusedCalls(const QList<BackendCall>& calls) {

@@ -20,8 +20,10 @@ struct BackendCall {
 
 // The calls of the backend log at `logPath` in order, their replies played again from the scenario.
 QList<BackendCall> backendCalls(const QString& scenarioPath, const QString& logPath);
-// How many calls of the log, beginning with `prefix`, have been answered (without the replies: cheap to poll).
-int answeredCalls(const QString& logPath, const QStringList& prefix);
+// How many calls the backend log holds (without the replies: cheap to poll).
+qsizetype loggedCallCount(const QString& logPath);
+// The position of the first call from position `from` on that begins with `prefix` and has been answered.
+std::optional<qsizetype> answeredCallFrom(const QString& logPath, const QStringList& prefix, qsizetype from);
 // One line for each call the fake refused.
 QStringList refusedCalls(const QList<BackendCall>& calls);
 

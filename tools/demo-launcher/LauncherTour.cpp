@@ -107,47 +107,74 @@ class Tour {
   }
 
  private:
-  void skills() {
+  // A page of the machine library, opened with its headings, then one of its entries changed.
+  struct LibraryPage {
+    const char* name;
+    QPoint item;
+    std::vector<QPoint> headings;  // opened from the bottom up, so a click never moves the headings above it
+    const char* file;
+    const char* shows;
+    double minimumInk;
+    QPoint entry;  // the entry's check box or row
+    QPoint button;
+    QStringList change;
+    const char* member;  // where the backend's list of added entries holds the entry
+    const char* entryName;
+    bool listed;  // whether it is listed as added afterwards
+    const char* changedFile;
+    const char* changedShows;
+  };
+
+  void library(const LibraryPage& page) {
     const int refused = refusals();
-    if (!step(hands.clickForAnswers(kSkillsItem, {kScan}), "the Skills page read no library")) return;
-    const bool read = refusals() == refused;
-    // Headings open from the bottom up, so a click never moves the headings above it.
-    for (const QPoint& at :
-         {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)})
-      if (read) step(hands.clickToChange(at), "a heading of the Skills page did not open");
-    keep(QStringLiteral("skills.png"),
-         QStringLiteral(
-             "Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled"),
-         hands.stillPicture(), {.minimumInk = 0.055, .minimumChange = kNewPage});
-    if (!read) return;
-    step(hands.clickToChange(kReleaseNotesBox), "release-notes could not be checked");
-    if (!step(hands.clickForAnswers(kAddChecked, {{"machine-library", "--action", "add-skill"}, kScan}),
-              "添加已勾选 added no skill"))
+    if (!step(hands.clickForAnswers(page.item, {kScan}), "a page of the machine library read nothing", page.name))
       return;
-    expectLibrary("skills", QStringLiteral("release-notes"), true);
-    keep(QStringLiteral("skills-added.png"),
-         QStringLiteral("Skills after 添加已勾选: release-notes checked, added and listed as added"),
-         hands.stillPicture(), {.minimumInk = 0.055, .minimumChange = kChangedPage});
+    const bool read = refusals() == refused;
+    for (const QPoint& at : page.headings)
+      if (read) step(hands.clickToChange(at), "a heading of the page did not open", page.name);
+    keep(QString::fromLatin1(page.file), QString::fromUtf8(page.shows), hands.stillPicture(),
+         {.minimumInk = page.minimumInk, .minimumChange = kNewPage});
+    if (!read) return;
+    step(hands.clickToChange(page.entry), "the entry could not be chosen", page.entryName);
+    if (!step(hands.clickForAnswers(page.button, {page.change, kScan}), "the change was not answered", page.entryName))
+      return;
+    expectLibrary(page.member, QString::fromLatin1(page.entryName), page.listed);
+    keep(QString::fromLatin1(page.changedFile), QString::fromUtf8(page.changedShows), hands.stillPicture(),
+         {.minimumInk = page.minimumInk, .minimumChange = kChangedPage});
+  }
+
+  void skills() {
+    library({"Skills",
+             kSkillsItem,
+             {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)},
+             "skills.png",
+             "Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled",
+             0.055,
+             kReleaseNotesBox,
+             kAddChecked,
+             {"machine-library", "--action", "add-skill"},
+             "skills",
+             "release-notes",
+             true,
+             "skills-added.png",
+             "Skills after 添加已勾选: release-notes checked, added and listed as added"});
   }
 
   void mcp() {
-    const int refused = refusals();
-    if (!step(hands.clickForAnswers(kMcpItem, {kScan}), "the MCP page read no library")) return;
-    const bool read = refusals() == refused;
-    for (const QPoint& at : {heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)})
-      if (read) step(hands.clickToChange(at), "a heading of the MCP page did not open");
-    keep(QStringLiteral("mcp.png"),
-         QStringLiteral("MCP: added and found server entries by client configuration, one in conflict"),
-         hands.stillPicture(), {.minimumInk = 0.045, .minimumChange = kNewPage});
-    if (!read) return;
-    step(hands.clickToChange(kFigmaRow), "figma could not be chosen");
-    if (!step(hands.clickForAnswers(kRemove, {{"machine-library", "--action", "remove-mcp"}, kScan}),
-              "移除 removed no MCP"))
-      return;
-    expectLibrary("mcps", QStringLiteral("figma"), false);
-    keep(QStringLiteral("mcp-removed.png"),
-         QStringLiteral("MCP after 移除: figma chosen, gone from the added entries and found again as one to add"),
-         hands.stillPicture(), {.minimumInk = 0.04, .minimumChange = kChangedPage});
+    library({"MCP",
+             kMcpItem,
+             {heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)},
+             "mcp.png",
+             "MCP: added and found server entries by client configuration, one in conflict",
+             0.045,
+             kFigmaRow,
+             kRemove,
+             {"machine-library", "--action", "remove-mcp"},
+             "mcps",
+             "figma",
+             false,
+             "mcp-removed.png",
+             "MCP after 移除: figma chosen, gone from the added entries and found again as one to add"});
   }
 
   void history() {
@@ -220,9 +247,10 @@ class Tour {
     return refused;
   }
 
-  // Records what did not happen; passes `done` on.
-  bool step(bool done, const char* otherwise) {
-    if (!done) found << QString::fromUtf8(otherwise);
+  // Records what did not happen (on which page or entry, when named); passes `done` on.
+  bool step(bool done, const char* otherwise, const char* where = nullptr) {
+    if (!done)
+      found << (where ? QString::fromUtf8(where) + QStringLiteral(": ") : QString()) + QString::fromUtf8(otherwise);
     return done;
   }
 

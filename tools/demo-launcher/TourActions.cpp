@@ -58,10 +58,12 @@ bool TourActions::waitForChange(const QImage& before, const QRect& area) const {
   return changed;
 }
 
-bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, const QList<int>& before,
-                                 const QRect& still) const {
-  for (qsizetype i = 0; i < prefixes.size(); ++i) {
-    if (!pollUntil([&] { return answeredCalls(setting.backendLog(), prefixes[i]) > before[i]; }, kLimit)) return false;
+bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, qsizetype from, const QRect& still) const {
+  for (const QStringList& prefix : prefixes) {
+    std::optional<qsizetype> at;
+    if (!pollUntil([&] { return (at = answeredCallFrom(setting.backendLog(), prefix, from)).has_value(); }, kLimit))
+      return false;
+    from = *at + 1;
   }
   stillPicture(still);
   return true;
@@ -74,10 +76,9 @@ bool TourActions::clickToChange(QPoint at) {
 }
 
 bool TourActions::clickForAnswers(QPoint at, const QList<QStringList>& prefixes, const QRect& still) {
-  QList<int> before;
-  for (const QStringList& prefix : prefixes) before << answeredCalls(setting.backendLog(), prefix);
+  const qsizetype from = loggedCallCount(setting.backendLog());
   click(at);
-  return waitForAnswers(prefixes, before, still);
+  return waitForAnswers(prefixes, from, still);
 }
 
 bool TourActions::clickForReveal(QPoint at) {

@@ -29,8 +29,8 @@ class TourActions {
   // Clicks, then moves the pointer out of the window so no hover shows; true once the page area changed from
   // how it was before the click (the result then stands still).
   bool clickToChange(QPoint at);
-  // Clicks; true once backend calls beginning with each of `prefixes` have been answered since, in that order
-  // (and `still`, a part of the page without animations, stands still).
+  // Clicks; true once backend calls beginning with each of `prefixes` have been made since, one after the other,
+  // and answered (and `still`, a part of the page without animations, stands still).
   bool clickForAnswers(QPoint at, const QList<QStringList>& prefixes, const QRect& still = pageArea);
   // Clicks; true once the launcher has revealed a folder since.
   bool clickForReveal(QPoint at);
@@ -45,7 +45,7 @@ class TourActions {
  private:
   void click(QPoint at);
   bool waitForChange(const QImage& before, const QRect& area) const;
-  bool waitForAnswers(const QList<QStringList>& prefixes, const QList<int>& before, const QRect& still) const;
+  bool waitForAnswers(const QList<QStringList>& prefixes, qsizetype from, const QRect& still) const;
 
   XScreen& screen;
   QRect window;
