@@ -164,7 +164,7 @@ void PairingController::takeStatusReply(int exitStatus, const std::optional<QJso
 }
 
 // An approved code, from a status poll or a cancellation that found it approved.
-void PairingController::approved(const std::optional<QString>& configPath) {
+void PairingController::approved(std::optional<QString> configPath) {
   authRequired = false;
   finishPairingWindow();
   if (configPath) {

@@ -108,7 +108,8 @@ class PairingController : public QObject, public PairingArea {
   void takeCodeReply(int exitStatus, const std::optional<QJsonObject>& reply, const QString& code,
                      const std::optional<QString>& configPath);
   void takeStatusReply(int exitStatus, const std::optional<QJsonObject>& reply, const QString& pairingId);
-  void approved(const std::optional<QString>& configPath);
+  // Takes the configuration by value: its callers pass activePairingConfig, which ending the code's window clears.
+  void approved(std::optional<QString> configPath);
   void concludeCancellation(const std::optional<QString>& status, const QString& pairingId, bool restart);
   void showAccountChooser();
   void logoutConfirmed();

@@ -661,6 +661,28 @@ TEST_F(PairingFlow, AnotherAccountAlreadyPairedIsActivatedDirectly) {
   EXPECT_EQ(launcher.pairing().accountState, QStringLiteral("PAIRED"));
 }
 
+TEST_F(PairingFlow, TheApprovedCodeOfAPreparedConfigurationActivatesThatAccount) {
+  const QStringList activate{"account-activate", "--config", "/data/second/config.json"};
+  Launcher launcher(QJsonArray{
+      scripted(kAccount, {replyWith(kSwitchable), replyWith(kPaired)}),
+      scripted(kPrepare, {replyWith(R"({"configPath":"/data/second/config.json"})")}),
+      scripted({"pairing-code", "--json", "--ttl", "600", "--config", "/data/second/config.json"}, {replyWith(kCodeP1)}),
+      scripted({"pairing-status", "--code", "p1", "--config", "/data/second/config.json"},
+               {replyWith(R"({"status":"PENDING"})"), replyWith(R"({"status":"APPROVED"})")}),
+      scripted(activate, {replyWith(R"({"activated":true,"backgroundReady":true})")})});
+  ASSERT_TRUE(launcher.settle());
+  launcher.pairing().prepareAnotherAccount();
+  ASSERT_TRUE(launcher.waitFor([&] { return launcher.pairing().activePairingId.has_value(); }));
+  ASSERT_TRUE(launcher.settle());
+  // The poll that finds the code approved ends the code's window and activates the account it was made for.
+  launcher.step(10);
+  ASSERT_TRUE(launcher.waitFor([&] { return callsOf(activate) == 1; }));
+  ASSERT_TRUE(launcher.settle());
+  EXPECT_EQ(callsOf(kBackground), 0);
+  EXPECT_EQ(launcher.statusLine(), QStringLiteral("新账号已连接，后台已启动。"));
+  EXPECT_FALSE(launcher.pairing().pairingCodeActive());
+}
+
 TEST_F(PairingFlow, APreparedConfigurationGetsItsOwnCodeAndCancelDuringPrepareRequestsNone) {
   {
     SCOPED_TRACE("code for the prepared configuration");

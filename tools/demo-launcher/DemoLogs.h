@@ -1,11 +1,31 @@
 #pragma once
-// What the demo's logs say about the run: backend calls its scenario did not script (each one an error the
-// launcher shows on a page), and the relay requests that carried the device credential.
+// What the demo's logs say about the run: each backend call, how it ended and the reply its scenario gave it;
+// the calls the fake refused with a code of its own (which the launcher shows on a page); the relay requests
+// that carried the device credential; the folders the launcher asked the desktop to show.
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// The logged calls of the fake backend that the scenario has no answer for, as their argument lines.
-QStringList unscriptedBackendCalls(const QString& scenarioPath, const QString& logPath);
+#include <optional>
+
+struct BackendCall {
+  QStringList arguments;  // after the program itself
+  bool answered = false;  // the call's process has ended
+  // The fake's own error code ("FAKE_UNSCRIPTED", "FAKE_SCENARIO_INVALID") when it refused the call.
+  QString refusal;
+  // The JSON object the scenario answered with, in the state the earlier calls left.
+  std::optional<QJsonObject> reply;
+};
+
+// The calls of the backend log at `logPath` in order, their replies played again from the scenario.
+QList<BackendCall> backendCalls(const QString& scenarioPath, const QString& logPath);
+// How many calls the backend log holds (without the replies: cheap to poll).
+qsizetype loggedCallCount(const QString& logPath);
+// The position of the first call from position `from` on that begins with `prefix` and has been answered.
+std::optional<qsizetype> answeredCallFrom(const QString& logPath, const QStringList& prefix, qsizetype from);
+// One line for each call the fake refused.
+QStringList refusedCalls(const QList<BackendCall>& calls);
 
 struct RelayTraffic {
   int topologyRequests = 0;
@@ -14,3 +34,6 @@ struct RelayTraffic {
   int unauthorised = 0;
 };
 RelayTraffic relayTraffic(const QString& logPath, const QString& deviceToken);
+
+// The folders of the simulated desktop's log (HALVIX_SIM_LOG) that the launcher revealed.
+QStringList revealedFolders(const QString& logPath);

@@ -1,5 +1,7 @@
 #include "DemoSetting.h"
 
+#include "DemoLayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,8 @@ namespace {
 // The device token and machine the demo's relay scenario expects.
 constexpr char kDeviceToken[] = "demo-device-token";
 constexpr char kMachineId[] = "m-studio";
+// The version the backend scenario's update downloads and installs from $DEMO/update.
+constexpr char kUpdateVersion[] = "1.1.0";
 
 void require(bool done, const QString& what) {
   if (!done) throw std::runtime_error(what.toStdString());
@@ -22,24 +26,6 @@ void makePrivateDirectory(const QString& path) {
           QStringLiteral("cannot make private ") + path);
 }
 
-void copyProgram(const QString& from, const QString& to) {
-  require(QFile::exists(from), QStringLiteral("missing build output ") + from + QStringLiteral(" (run scripts/build)"));
-  require(QFile::copy(from, to), QStringLiteral("cannot copy ") + from);
-}
-
-// The bundle's files that the launcher and its checks use, copied so the demo's own halvix-cli sits beside them.
-void copyBundle(const QString& build, const QString& target) {
-  const QString contents = build + QStringLiteral("/Halvix.app/Contents");
-  const QString into = target + QStringLiteral("/Halvix.app/Contents");
-  require(QDir().mkpath(into + QStringLiteral("/MacOS")) && QDir().mkpath(into + QStringLiteral("/Resources")),
-          QStringLiteral("cannot make the demo bundle in ") + target);
-  const QDir macos(contents + QStringLiteral("/MacOS"));
-  for (const QString& name : macos.entryList(QDir::Files)) copyProgram(macos.filePath(name), into + "/MacOS/" + name);
-  copyProgram(contents + QStringLiteral("/Info.plist"), into + QStringLiteral("/Info.plist"));
-  copyProgram(contents + QStringLiteral("/Resources/Halvix.icns"), into + QStringLiteral("/Resources/Halvix.icns"));
-  copyProgram(build + QStringLiteral("/tools/fake-halvix-cli/fake-halvix-cli"), into + QStringLiteral("/MacOS/halvix-cli"));
-}
-
 }  // namespace
 
 DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
@@ -48,18 +34,22 @@ DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
   QDir previous(where.out);
   if (previous.exists()) require(previous.removeRecursively(), QStringLiteral("cannot clear ") + where.out);
   require(QDir().mkpath(where.out), QStringLiteral("cannot make ") + where.out);
-  copyBundle(where.build, where.out);
+  layOutBundle(where.build, where.out);
+  layOutBundle(where.build, where.out + QStringLiteral("/update"), QString::fromLatin1(kUpdateVersion));
   require(temporary.isValid(), QStringLiteral("cannot make the demo's temporary folder under /tmp"));
   makePrivateDirectory(home());
-  require(QDir().mkpath(home() + QStringLiteral("/Documents")), QStringLiteral("cannot make the demo's Documents"));
   makePrivateDirectory(home() + QStringLiteral("/.halvix"));
   makePrivateDirectory(home() + QStringLiteral("/.halvix/agent"));
+  copyTree(where.data + QStringLiteral("/home"), home());
+  writeFilledScenario(where.backendScenario, backendScenario(), home(), where.out);
 }
 
 QString DemoSetting::launcher() const { return where.out + QStringLiteral("/Halvix.app/Contents/MacOS/HalvixLauncher"); }
 QString DemoSetting::fakeRelay() const { return where.build + QStringLiteral("/tools/fake-relay/fake-relay"); }
 QString DemoSetting::relayScenario() const { return where.data + QStringLiteral("/relay.json"); }
 QString DemoSetting::home() const { return where.out + QStringLiteral("/home"); }
+QString DemoSetting::backendScenario() const { return where.out + QStringLiteral("/backend-scenario.json"); }
+QString DemoSetting::desktopLog() const { return where.out + QStringLiteral("/desktop-events.log"); }
 QString DemoSetting::backendLog() const { return where.out + QStringLiteral("/backend-calls.log"); }
 QString DemoSetting::relayLog() const { return where.out + QStringLiteral("/relay-requests.log"); }
 QString DemoSetting::launcherLog() const { return where.out + QStringLiteral("/launcher.log"); }
@@ -95,9 +85,11 @@ QProcessEnvironment DemoSetting::launcherEnvironment(const QString& display) con
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
   environment.insert(QStringLiteral("DISPLAY"), display);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("FAKE_HALVIX_SCENARIO"), where.backendScenario);
+  environment.insert(QStringLiteral("FAKE_HALVIX_SCENARIO"), backendScenario());
   environment.insert(QStringLiteral("FAKE_HALVIX_LOG"), backendLog());
   environment.insert(QStringLiteral("HALVIX_SIM_DESKTOP"), where.data + QStringLiteral("/desktop.json"));
+  // What the launcher asks of the desktop (a folder shown, an application opened) is written here.
+  environment.insert(QStringLiteral("HALVIX_SIM_LOG"), desktopLog());
   return environment;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Everything the launcher's demo runs in, under one folder of the build: a copy of the built bundle with the
-// fake backend as its halvix-cli, a private home (Documents, the device credential the fake relay accepts,
-// the launcher's own settings) and the logs. Nothing of the caller's home is read or written. Its private
-// temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket there
-// must fit a socket's path, or it would move to the per-user directory where another launcher of the same
-// build may answer. It is removed when the demo ends.
+// fake backend as its halvix-cli (and a newer version of it for the demo's update), a private home (the files
+// of data/home, the device credential the fake relay accepts, the launcher's own settings), the backend
+// scenario with that home in its paths and the logs. Nothing of the caller's home is read or written. Its
+// private temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket
+// there must fit a socket's path, or it would move to the per-user directory where another launcher of the
+// same build may answer. It is removed when the demo ends.
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,7 +16,8 @@ struct DemoPaths {
   QString build;     // the build folder: Halvix.app and the tools
   QString data;      // the demo's scenarios: backend.json, relay.json, desktop.json
   QString out;       // where the demo keeps its bundle, home, logs and pictures
-  QString backendScenario;  // the fake backend's scenario (default: data/backend.json)
+  QString backendScenario;  // the fake backend's scenario (default: data/backend.json), "$HOME" and "$DEMO" in it
+                            // standing for the private home and the demo's folder
 };
 
 class DemoSetting {
@@ -28,7 +30,11 @@ class DemoSetting {
   QString fakeRelay() const;
   QString relayScenario() const;
   QString home() const;
+  // The backend scenario as laid out, with the home's and the folder's paths filled in.
+  QString backendScenario() const;
   QString backendLog() const;
+  // The simulated desktop's event log: folders revealed, applications and addresses opened.
+  QString desktopLog() const;
   QString relayLog() const;
   QString launcherLog() const;
 

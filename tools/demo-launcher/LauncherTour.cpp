@@ -1,37 +1,51 @@
 #include "LauncherTour.h"
 
+#include "DemoLogs.h"
 #include "PagePicture.h"
 #include "Polling.h"
+#include "TourActions.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QProcess>
 
-#include <chrono>
 #include <functional>
 #include <iostream>
-#include <thread>
-#include <vector>
 
 namespace {
 
 // The main window as the launcher opens it on a 1440 x 900 screen: 920 x 760, a 38-point title strip and a
 // 220-point sidebar; the points below are in the window's own coordinates.
 constexpr QSize kWindowSize(920, 760);
-const QRect kPageArea(222, 39, 920 - 222, 760 - 39);
 const QRect kFeedArea(222, 490, 920 - 222, 220);
-
-// Where a user clicks: the sidebar's items (32 high, 2 apart, from 10 below the strip; the settings item in
-// the bottom area), the Skills and MCP pages' group headings (32 high, from 175; a sub-heading's triangle
-// sits 17 further right), the first session of the sidebar's history tree and the history page's
-// "项目记录" button.
-const QPoint kSkillsItem(60, 98), kMcpItem(60, 132), kHistoryItem(60, 166), kSettingsItem(60, 706);
-QPoint heading(int row, bool sub = false) { return QPoint(sub ? 296 : 279, 175 + 32 * row); }
-const QPoint kFirstSession(97, 262);
-const QPoint kProjectRecords(783, 79);
 // The sidebar's history tree, below its "最近会话" caption.
 const QRect kTreeArea(8, 222, 204, 400);
+
+// Where a user clicks: the sidebar's items (32 high, 2 apart, from 10 below the strip; the settings item in
+// the bottom area) and the first two sessions of its history tree.
+const QPoint kSkillsItem(60, 98), kMcpItem(60, 132), kHistoryItem(60, 166), kSettingsItem(60, 706);
+const QPoint kFirstSession(97, 262), kSecondSession(97, 298);
+// The Skills and MCP pages: group headings (32 high, from 175; a sub-heading's triangle sits 17 further right),
+// rows once the headings below are open, and the buttons under the list.
+QPoint heading(int row, bool sub = false) { return QPoint(sub ? 296 : 279, 175 + 32 * row); }
+const QPoint kReleaseNotesBox(297, 615), kFigmaRow(500, 295);
+const QPoint kRemove(766, 719), kAddChecked(851, 719);
+// The history page: "项目记录" and "查看操作记录"; the plans page: "打开任务目录".
+const QPoint kProjectRecords(783, 79), kShowRecords(822, 218), kOpenTaskFolder(413, 476);
+// The settings page: the switch of 命令执行, the primary button of the sheet it asks with, and, with the page
+// scrolled to its end, "检查更新"; the update question's "稍后" in its own window.
+const QPoint kCommandsSwitch(829, 443), kSheetPrimary(617, 187), kCheckForUpdates(365, 678), kLater(315, 145);
+// The settings page left of its device rows' toggles, whose spinners turn while the devices are looked at.
+const QRect kSettingsStill(222, 39, 540, 760 - 39);
+
+const QStringList kScan{"machine-library", "--action", "scan"};
+const QStringList kLibraryList{"machine-library", "--action", "list"};
+const QStringList kStatistics{"app-history", "--action", "statistics"};
+const QStringList kPlanDetail{"app-history", "--action", "plan-detail"};
+const QStringList kRecords{"app-history", "--action", "list", "--limit"};
+const QStringList kStatus{"app-control", "--action", "status"};
 
 // Teal of the done and granted states, and the failure red, in the dark and the light appearance.
 const QRgb kTeal[] = {qRgb(0x2D, 0xD4, 0xBF), qRgb(0x00, 0x79, 0x6D)};
@@ -40,18 +54,6 @@ const QRgb kRed[] = {qRgb(0xF0, 0x5D, 0x5E), qRgb(0xB3, 0x26, 0x1E)};
 int pixelsNearAny(const QImage& picture, const QRect& area, const QRgb (&colours)[2]) {
   return PagePicture::pixelsNear(picture, area, colours[0]) + PagePicture::pixelsNear(picture, area, colours[1]);
 }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-struct Page {
-  QString file;
-  QString shows;
-  std::vector<QPoint> clicks;
-  // The least share of the page area that must be drawn on for the page to count as filled (0: not judged so).
-  double minimumInk;
-  // Anything further the picture must show; empty when fine, else what is missing.
-  std::function<QString(const QImage&)> alsoShows;
-};
 
 QString homeShowsCalls(const QImage& picture) {
   const int teal = pixelsNearAny(picture, kFeedArea, kTeal);
@@ -66,46 +68,244 @@ QString treeShowsSessions(const QImage& picture) {
 }
 
 QString settingsShowsGrants(const QImage& picture) {
-  if (pixelsNearAny(picture, kPageArea, kTeal) < 400) return QStringLiteral("no granted permissions or switched-on capabilities");
+  if (pixelsNearAny(picture, TourActions::pageArea, kTeal) < 400)
+    return QStringLiteral("no granted permissions or switched-on capabilities");
   return {};
 }
 
-std::vector<Page> tour() {
-  return {
-      {QStringLiteral("home.png"),
-       QStringLiteral("这台 Mac: the relay connected, its AI clients and machines in the diagram, calls flowing in the live feed"),
-       // The diagram's moving glow makes its share of drawn pixels vary; the live feed tells instead.
-       {}, 0, homeShowsCalls},
-      {QStringLiteral("skills.png"),
-       QStringLiteral("Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled"),
-       // Headings open from the bottom up, so a click never moves the headings above it.
-       {kSkillsItem, heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)},
-       0.055, {}},
-      {QStringLiteral("mcp.png"), QStringLiteral("MCP: added and found server entries by client configuration, one in conflict"),
-       {kMcpItem, heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)}, 0.045, {}},
-      {QStringLiteral("history.png"),
-       QStringLiteral("会话历史: the sessions by folder in the sidebar, the first one chosen: its tool statistics and task plans"),
-       {kHistoryItem, kFirstSession}, 0.06, treeShowsSessions},
-      {QStringLiteral("plans.png"), QStringLiteral("任务计划: the plan snapshots of this Mac, the newest chosen with its steps"),
-       {kProjectRecords}, 0.09, {}},
-      {QStringLiteral("settings.png"),
-       QStringLiteral("设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
-       {kSettingsItem}, 0.12, settingsShowsGrants},
-  };
-}
+// A page opened differs from the one before in much of its area, a page after a change in a word or more.
+constexpr double kNewPage = 0.05, kChangedPage = 0.0002;
 
-// The window's picture once its page area stops changing (replies drawn, the tree and rows laid out), or
-// after a few seconds.
-QImage settledPicture(XScreen& screen, const QRect& window) {
-  QImage last = screen.grab(window);
-  for (int i = 0; i < 20; ++i) {
-    pause(250);
-    QImage next = screen.grab(window);
-    if (!next.isNull() && next == last) return next;
-    last = std::move(next);
+// How a picture is judged: the least share of the page that must be drawn on, and that must differ from the
+// picture before (0: not judged so), and anything further it must show (empty when fine, else what is missing).
+struct Judgement {
+  double minimumInk = 0;
+  double minimumChange = 0;
+  std::function<QString(const QImage&)> alsoShows = {};
+};
+
+// The tour's pages one after another, each opened and changed by clicks.
+class Tour {
+ public:
+  Tour(TourActions& hands, const DemoSetting& setting, QStringList& found)
+      : hands(hands), setting(setting), found(found) {
+    // The pictures' lines line up on their longest name.
+    column = shownPath(QDir(setting.paths().out).filePath(QStringLiteral("settings-switched.png"))).size();
   }
-  return last;
-}
+
+  void run() {
+    keep(
+        QStringLiteral("home.png"),
+        QStringLiteral(
+            "这台 Mac: the relay connected, its AI clients and machines in the diagram, calls flowing in the live feed"),
+        // The home page never stands still (packets, durations): it is taken as soon as it shows the calls.
+        hands.picture(), {.alsoShows = homeShowsCalls});
+    skills();
+    mcp();
+    history();
+    settings();
+  }
+
+ private:
+  // A page of the machine library, opened with its headings, then one of its entries changed.
+  struct LibraryPage {
+    const char* name;
+    QPoint item;
+    std::vector<QPoint> headings;  // opened from the bottom up, so a click never moves the headings above it
+    const char* file;
+    const char* shows;
+    double minimumInk;
+    QPoint entry;  // the entry's check box or row
+    QPoint button;
+    QStringList change;
+    const char* member;  // where the backend's list of added entries holds the entry
+    const char* entryName;
+    bool listed;  // whether it is listed as added afterwards
+    const char* changedFile;
+    const char* changedShows;
+  };
+
+  void library(const LibraryPage& page) {
+    const int refused = refusals();
+    if (!step(hands.clickForAnswers(page.item, {kScan}), "a page of the machine library read nothing", page.name))
+      return;
+    const bool read = refusals() == refused;
+    for (const QPoint& at : page.headings)
+      if (read) step(hands.clickToChange(at), "a heading of the page did not open", page.name);
+    keep(QString::fromLatin1(page.file), QString::fromUtf8(page.shows), hands.stillPicture(),
+         {.minimumInk = page.minimumInk, .minimumChange = kNewPage});
+    if (!read) return;
+    step(hands.clickToChange(page.entry), "the entry could not be chosen", page.entryName);
+    if (!step(hands.clickForAnswers(page.button, {page.change, kScan}), "the change was not answered", page.entryName))
+      return;
+    expectLibrary(page.member, QString::fromLatin1(page.entryName), page.listed);
+    keep(QString::fromLatin1(page.changedFile), QString::fromUtf8(page.changedShows), hands.stillPicture(),
+         {.minimumInk = page.minimumInk, .minimumChange = kChangedPage});
+  }
+
+  void skills() {
+    library({"Skills",
+             kSkillsItem,
+             {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)},
+             "skills.png",
+             "Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled",
+             0.055,
+             kReleaseNotesBox,
+             kAddChecked,
+             {"machine-library", "--action", "add-skill"},
+             "skills",
+             "release-notes",
+             true,
+             "skills-added.png",
+             "Skills after 添加已勾选: release-notes checked, added and listed as added"});
+  }
+
+  void mcp() {
+    library({"MCP",
+             kMcpItem,
+             {heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)},
+             "mcp.png",
+             "MCP: added and found server entries by client configuration, one in conflict",
+             0.045,
+             kFigmaRow,
+             kRemove,
+             {"machine-library", "--action", "remove-mcp"},
+             "mcps",
+             "figma",
+             false,
+             "mcp-removed.png",
+             "MCP after 移除: figma chosen, gone from the added entries and found again as one to add"});
+  }
+
+  void history() {
+    if (!step(hands.clickToChange(kHistoryItem), "the history page did not open")) return;
+    if (!step(hands.clickForAnswers(kFirstSession, {kStatistics}), "the first session read no statistics")) return;
+    keep(
+        QStringLiteral("history.png"),
+        QStringLiteral(
+            "会话历史: the sessions by folder in the sidebar, the first one chosen: its tool statistics and task plans"),
+        hands.stillPicture(), {.minimumInk = 0.06, .minimumChange = kNewPage, .alsoShows = treeShowsSessions});
+    if (step(hands.clickForAnswers(kProjectRecords, {kPlanDetail}), "项目记录 showed no plan")) {
+      keep(
+          QStringLiteral("plans.png"),
+          QStringLiteral(
+              "任务计划: the plan snapshots of this Mac, the newest chosen with its steps (打开任务目录 reveals its folder)"),
+          hands.stillPicture(), {.minimumInk = 0.09, .minimumChange = kNewPage});
+      if (step(hands.clickForReveal(kOpenTaskFolder), "打开任务目录 revealed no folder")) {
+        const QString folder = revealedFolders(setting.desktopLog()).constLast();
+        if (!QFileInfo(folder).isDir())
+          found << QStringLiteral("打开任务目录 revealed %1, which is no folder").arg(folder);
+      }
+    }
+    // Another session, back on the history page, with its records.
+    if (!step(hands.clickToChange(kHistoryItem), "the history page did not come back")) return;
+    if (!step(hands.clickForAnswers(kSecondSession, {kStatistics}), "the second session read no statistics")) return;
+    if (!step(hands.clickForAnswers(kShowRecords, {kRecords}), "查看操作记录 read no records")) return;
+    step(hands.scrollPage(5), "the history page did not scroll to the records");
+    keep(QStringLiteral("history-session.png"),
+         QStringLiteral("会话历史: the second session chosen, its records opened: as many as its overview counts"),
+         hands.stillPicture(), {.minimumInk = 0.06, .minimumChange = kNewPage, .alsoShows = treeShowsSessions});
+  }
+
+  void settings() {
+    if (!step(hands.clickToChange(kSettingsItem), "the settings page did not open")) return;
+    keep(QStringLiteral("settings.png"),
+         QStringLiteral(
+             "设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
+         hands.stillPicture(), {.minimumInk = 0.12, .minimumChange = kNewPage, .alsoShows = settingsShowsGrants});
+    if (step(hands.clickToChange(kCommandsSwitch), "the switch of 命令执行 asked nothing") &&
+        step(hands.clickForAnswers(kSheetPrimary, {{"app-control", "--action", "disable-commands"}, kStatus}),
+             "命令执行 was not switched off")) {
+      const std::optional<QJsonObject> status = lastReply(kStatus);
+      if (!status || status->value("commandsEnabled") != QJsonValue(false))
+        found << QStringLiteral("settings-switched.png: the backend still reports 命令执行 on");
+      keep(QStringLiteral("settings-switched.png"),
+           QStringLiteral("设置 after 命令执行 is switched off: the switch stays off when the page is read again"),
+           hands.stillPicture(), {.minimumInk = 0.12, .minimumChange = kChangedPage});
+    }
+    if (!step(hands.scrollPage(12, kSettingsStill), "the settings page did not scroll to its end")) return;
+    const int refused = refusals();
+    if (!step(hands.clickForAnswers(kCheckForUpdates, {{"update", "check"}}, kSettingsStill),
+              "检查更新 checked nothing") ||
+        refusals() != refused)
+      return;
+    const std::optional<XWindow> question = hands.waitForDialog();
+    if (!step(question.has_value(), "检查更新 asked no question")) return;
+    keep(QStringLiteral("update-question.png"),
+         QStringLiteral(
+             "检查更新: a newer version found, downloaded and checked, and the question whether to update now"),
+         hands.picture(), {.minimumChange = kChangedPage});
+    step(hands.clickToCloseDialog(*question, kLater), "稍后 did not close the update question");
+  }
+
+  // How many calls the backend has refused so far. A refusal shows as an error on the page, which then has nothing
+  // further to click (the refusal itself is reported with the logs).
+  int refusals() const {
+    int refused = 0;
+    for (const BackendCall& call : backendCalls(setting.backendScenario(), setting.backendLog()))
+      refused += !call.refusal.isEmpty();
+    return refused;
+  }
+
+  // Records what did not happen (on which page or entry, when named); passes `done` on.
+  bool step(bool done, const char* otherwise, const char* where = nullptr) {
+    if (!done)
+      found << (where ? QString::fromUtf8(where) + QStringLiteral(": ") : QString()) + QString::fromUtf8(otherwise);
+    return done;
+  }
+
+  std::optional<QJsonObject> lastReply(const QStringList& prefix) const {
+    std::optional<QJsonObject> last;
+    for (const BackendCall& call : backendCalls(setting.backendScenario(), setting.backendLog())) {
+      if (call.answered && call.arguments.mid(0, prefix.size()) == prefix && call.reply) last = call.reply;
+    }
+    return last;
+  }
+
+  // Whether the backend's latest list of added entries holds `name` under `member` as `listed` says.
+  void expectLibrary(const char* member, const QString& name, bool listed) {
+    bool holds = false;
+    if (const std::optional<QJsonObject> list = lastReply(kLibraryList)) {
+      for (const QJsonValue& entry : list->value(QLatin1String(member)).toArray())
+        holds = holds || entry.toObject().value("name").toString() == name;
+    }
+    if (holds != listed)
+      found << QStringLiteral("%1 is %2 the added entries the backend lists")
+                   .arg(name, listed ? "not among" : "still among");
+  }
+
+  // Saves the picture, judges it and prints its line.
+  void keep(const QString& file, const QString& shows, const QImage& picture, const Judgement& judgement) {
+    const QString path = QDir(setting.paths().out).filePath(file);
+    if (picture.isNull() || !picture.save(path)) {
+      found << QStringLiteral("%1: no picture could be taken").arg(file);
+      return;
+    }
+    const double ink = PagePicture::ink(picture, TourActions::pageArea);
+    if (ink < judgement.minimumInk) {
+      found << QStringLiteral("%1: the page shows too little (%2 % drawn on, at least %3 % expected)")
+                   .arg(file)
+                   .arg(ink * 100, 0, 'f', 1)
+                   .arg(judgement.minimumInk * 100, 0, 'f', 1);
+    }
+    const double change = previous.isNull() ? 1 : PagePicture::changed(previous, picture, TourActions::pageArea);
+    if (change < judgement.minimumChange)
+      found << QStringLiteral("%1: the page did not change from the one before").arg(file);
+    if (judgement.alsoShows) {
+      const QString missing = judgement.alsoShows(picture);
+      if (!missing.isEmpty()) found << file + QStringLiteral(": ") + missing;
+    }
+    std::cout << "  " << shownPath(path).leftJustified(column).toStdString() << "  " << shows.toStdString()
+              << std::endl;
+    previous = picture;
+  }
+
+  TourActions& hands;
+  const DemoSetting& setting;
+  QStringList& found;
+  qsizetype column = 0;
+  QImage previous;
+};
 
 void stop(QProcess& launcher) {
   // The system's way to ask for a quit; the launcher confirms it with the (fake) backend first.
@@ -148,45 +348,10 @@ bool LauncherTour::run() {
     stop(launcher);
     return false;
   }
+  TourActions hands(screen, *window, pid_t(launcher.processId()), setting);
   // The home page fills as the relay's first snapshot and calls arrive.
-  const std::vector<Page> pages = tour();
-  pollUntil([&] { return pages.front().alsoShows(screen.grab(*window)).isEmpty(); });
-
-  const QPoint away = screen.bounds().bottomRight() - QPoint(4, 4);
-  // The pictures' lines line up on their longest name.
-  const qsizetype column = shownPath(QDir(setting.paths().out).filePath(QStringLiteral("settings.png"))).size();
-  QImage previous;
-  for (const Page& page : pages) {
-    for (const QPoint& point : page.clicks) {
-      screen.click(window->topLeft() + point);
-      pause(400);
-    }
-    // The pointer leaves the window, so no hover shows in the picture.
-    screen.movePointer(away);
-    // The home page never stands still (packets, durations): it is taken as soon as it shows the calls.
-    const QImage picture = page.clicks.empty() ? screen.grab(*window) : settledPicture(screen, *window);
-    const QString path = QDir(setting.paths().out).filePath(page.file);
-    if (picture.isNull() || !picture.save(path)) {
-      found << QStringLiteral("%1: no picture could be taken").arg(page.file);
-      continue;
-    }
-    const double ink = PagePicture::ink(picture, kPageArea);
-    if (ink < page.minimumInk) {
-      found << QStringLiteral("%1: the page shows too little (%2 % drawn on, at least %3 % expected)")
-                   .arg(page.file)
-                   .arg(ink * 100, 0, 'f', 1)
-                   .arg(page.minimumInk * 100, 0, 'f', 1);
-    }
-    if (!previous.isNull() && PagePicture::changed(previous, picture, kPageArea) < 0.05)
-      found << QStringLiteral("%1: the page did not change from the one before").arg(page.file);
-    if (page.alsoShows) {
-      const QString missing = page.alsoShows(picture);
-      if (!missing.isEmpty()) found << page.file + QStringLiteral(": ") + missing;
-    }
-    std::cout << "  " << shownPath(path).leftJustified(column).toStdString() << "  "
-              << page.shows.toStdString() << "\n";
-    previous = picture;
-  }
+  pollUntil([&] { return homeShowsCalls(hands.picture()).isEmpty(); });
+  Tour(hands, setting, found).run();
   stop(launcher);
   return found.isEmpty();
 }

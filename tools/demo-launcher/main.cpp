@@ -1,13 +1,16 @@
 // demo-launcher: the launcher's showcase. It prepares a folder of its own (a copy of the built bundle with the
-// fake backend, a private home with the device credential, the logs), starts the fake relay with calls flowing
-// and then the launcher:
+// fake backend, a private home with the demo's files and the device credential, the logs), starts the fake relay
+// with calls flowing and then the launcher:
 // - on the caller's display, where it stays until the user quits it;
-// - without a display (or with --headless), on a virtual X server, where it opens the main pages by clicking
-//   them, writes a picture of each and judges it filled.
+// - without a display (or with --headless), on a virtual X server, where it opens the main pages and changes
+//   something on each by clicking them, writes a picture of each and judges it, then judges the backend's
+//   answers (none refused) and their agreement.
 //
 //   demo-launcher --build DIR --out DIR [--data DIR] [--backend-scenario FILE] [--headless]
 //
-// Exit status 0 when the launcher ran (and, headless, every page showed filled), else 1; 2 for a bad call.
+// Exit status 0 when the launcher ran (and, headless, every page and change was as expected), else 1; 2 for a
+// bad call.
+#include "DemoAgreement.h"
 #include "DemoLogs.h"
 #include "DemoSetting.h"
 #include "FakeRelayProcess.h"
@@ -15,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <exception>
 #include <iostream>
@@ -29,7 +34,18 @@ int usage() {
   return 2;
 }
 
-// The launcher on the caller's display until the user quits it.
+// Whether a program of the demo's folder runs: a launcher that a restart or the demo's update started
+// (detached, so not a child of this process) keeps the relay needed.
+bool demoProgramRuns(const QString& out) {
+  const QString inside = out + QLatin1Char('/');
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (pid.toInt() > 0 && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget().startsWith(inside))
+      return true;
+  }
+  return false;
+}
+
+// The launcher on the caller's display until the user quits it (and whatever launcher it handed over to).
 int runOnDisplay(const DemoSetting& setting, const QString& display) {
   std::cout << "launcher: starting on " << display.toStdString() << " with the demo's backend and relay; quit it with "
             << "Ctrl+Q (its backend calls go to " << shownPath(setting.backendLog()).toStdString() << ")\n";
@@ -42,16 +58,17 @@ int runOnDisplay(const DemoSetting& setting, const QString& display) {
     return 1;
   }
   launcher.waitForFinished(-1);
+  while (demoProgramRuns(setting.paths().out)) QThread::sleep(1);
   return 0;
 }
 
 // The headless tour, then what the logs say about the backend and the relay.
 int runHeadless(const DemoSetting& setting) {
-  std::cout << "The launcher on a virtual X server (no display here), each page opened by a click on it:\n";
+  std::cout << "The launcher on a virtual X server (no display here), each page opened and changed by clicks on it:\n";
   LauncherTour tour(setting);
   QStringList problems = tour.run() ? QStringList() : tour.problems();
-  for (const QString& call : unscriptedBackendCalls(setting.paths().backendScenario, setting.backendLog()))
-    problems << QStringLiteral("the demo's backend had no answer for: ") + call;
+  const QList<BackendCall> calls = backendCalls(setting.backendScenario(), setting.backendLog());
+  problems << refusedCalls(calls) << disagreements(calls);
   const RelayTraffic relay = relayTraffic(setting.relayLog(), QString::fromLatin1(kDeviceToken));
   if (relay.topologyRequests == 0 || relay.eventPolls < 2) problems << QStringLiteral("the relay was not polled for calls");
   if (relay.unauthorised > 0) problems << QStringLiteral("requests reached the relay without the device's credential");

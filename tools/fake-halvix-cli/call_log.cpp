@@ -70,20 +70,26 @@ void append_to_log(const nlohmann::json& entry) {
   close(fd);
 }
 
-std::size_t earlier_calls(const std::vector<std::string>& arguments, bool prefix_only) {
-  const char* path = std::getenv("FAKE_HALVIX_LOG");
-  if (path == nullptr) return 0;
+std::vector<std::vector<std::string>> logged_calls(const std::string& path) {
+  std::vector<std::vector<std::string>> calls;
   std::ifstream log(path);
-  std::size_t count = 0;
   for (std::string line; std::getline(log, line);) {
     const auto entry = nlohmann::json::parse(line, nullptr, false);
-    if (entry.is_object() && entry.value("kind", "") == "call" && entry.contains("argv") &&
-        (prefix_only ? entry["argv"].size() >= arguments.size() + 1 : entry["argv"].size() == arguments.size() + 1) &&
-        std::equal(arguments.begin(), arguments.end(), entry["argv"].begin() + 1)) {
-      ++count;
+    if (!entry.is_object() || entry.value("kind", "") != "call" || !entry.contains("argv") || !entry["argv"].is_array() ||
+        entry["argv"].empty())
+      continue;
+    std::vector<std::string> arguments;
+    for (auto argument = entry["argv"].begin() + 1; argument != entry["argv"].end(); ++argument) {
+      if (argument->is_string()) arguments.push_back(argument->get<std::string>());
     }
+    calls.push_back(std::move(arguments));
   }
-  return count;
+  return calls;
+}
+
+std::vector<std::vector<std::string>> logged_calls() {
+  const char* path = std::getenv("FAKE_HALVIX_LOG");
+  return path == nullptr ? std::vector<std::vector<std::string>>{} : logged_calls(path);
 }
 
 }  // namespace fake_cli

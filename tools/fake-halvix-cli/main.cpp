@@ -1,7 +1,9 @@
 // fake-halvix-cli: plays the backend for tests. Logs each call, then answers from the scenario file matched
-// on the exact argument vector; unscripted commands fail with an error line.
+// on the argument vector, in the state the earlier calls of the log left (turns.hpp); unscripted commands fail
+// with an error line.
 #include "call_log.hpp"
 #include "scenario.hpp"
+#include "turns.hpp"
 
 #include <unistd.h>
 
@@ -13,6 +15,7 @@ namespace {
 [[noreturn]] void fail(const std::string& code, const std::string& message) {
   const std::string line = "halvix: " + code + ": " + message + "\n";
   (void)!write(STDERR_FILENO, line.data(), line.size());
+  fake_cli::append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"exit", 2}, {"code", code}});
   _exit(2);
 }
 
@@ -27,31 +30,25 @@ int main(int argc, char** argv) {
     fake_cli::append_to_log(fake_cli::describe_call(argc, argv, {}));
     fail("FAKE_SCENARIO_INVALID", error.what());
   }
-  std::optional<nlohmann::json> answers;
-  std::size_t call_number = 0;
+  fake_cli::Turn turn;
   try {
-    // A prefix command counts every earlier call it matched; an exact one the calls with the same arguments.
-    const std::optional<nlohmann::json> command = fake_cli::command_for(scenario, arguments);
-    if (command && command->contains("argv_prefix")) {
-      call_number = fake_cli::earlier_calls((*command)["argv_prefix"].get<std::vector<std::string>>(), true);
-    } else {
-      call_number = fake_cli::earlier_calls(arguments);
-    }
-    if (command) answers = command->at("answers");
+    // This call's turn comes after every call the log holds so far.
+    std::vector<std::vector<std::string>> calls = fake_cli::logged_calls();
+    calls.push_back(arguments);
+    turn = fake_cli::replay(scenario, calls).back();
   } catch (const std::exception& error) {
     fake_cli::append_to_log(fake_cli::describe_call(argc, argv, scenario.record_env));
     fail("FAKE_SCENARIO_INVALID", error.what());
   }
   fake_cli::append_to_log(fake_cli::describe_call(argc, argv, scenario.record_env));
 
-  if (!answers || !answers->is_array() || answers->empty()) {
+  if (!turn.command || turn.answer.is_null()) {
     std::string joined;
     for (const std::string& argument : arguments) joined += (joined.empty() ? "" : " ") + argument;
     fail("FAKE_UNSCRIPTED", joined);
   }
-  const std::size_t index = std::min(call_number, answers->size() - 1);
   try {
-    fake_cli::play_answer((*answers)[index]);
+    fake_cli::play_answer(turn.answer, turn.arguments, turn.state);
   } catch (const std::exception& error) {
     fail("FAKE_SCENARIO_INVALID", error.what());
   }

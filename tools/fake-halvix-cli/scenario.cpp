@@ -1,6 +1,7 @@
 #include "scenario.hpp"
 
 #include "call_log.hpp"
+#include "turns.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -91,24 +92,34 @@ Scenario load_scenario(const std::string& path) {
   const nlohmann::json document = nlohmann::json::parse(file);
   scenario.record_env = document.value("record_env", std::vector<std::string>{});
   scenario.commands = document.value("commands", nlohmann::json::array());
+  scenario.state = document.value("state", nlohmann::json::object());
+  if (!scenario.commands.is_array() || !scenario.state.is_object())
+    throw std::runtime_error("\"commands\" must be an array and \"state\" an object");
   return scenario;
+}
+
+bool matches(const nlohmann::json& command, const std::vector<std::string>& arguments) {
+  if (command.contains("argv_prefix")) {
+    const auto prefix = command["argv_prefix"].get<std::vector<std::string>>();
+    return prefix.size() <= arguments.size() && std::equal(prefix.begin(), prefix.end(), arguments.begin());
+  }
+  return command.at("argv").get<std::vector<std::string>>() == arguments;
 }
 
 std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments) {
   for (const nlohmann::json& command : scenario.commands) {
-    if (command.contains("argv_prefix")) {
-      const auto prefix = command["argv_prefix"].get<std::vector<std::string>>();
-      if (prefix.size() <= arguments.size() && std::equal(prefix.begin(), prefix.end(), arguments.begin()))
-        return command;
-      continue;
-    }
-    if (command.at("argv").get<std::vector<std::string>>() == arguments) return command;
+    if (matches(command, arguments)) return command;
   }
   return std::nullopt;
 }
 
-void play_answer(const nlohmann::json& answer) {
-  for (const nlohmann::json& step : answer.value("steps", nlohmann::json::array())) {
+void play_answer(const nlohmann::json& answer, const std::vector<std::string>& arguments, const nlohmann::json& state) {
+  // Every template is resolved before the first step runs, so a malformed one leaves no half answer.
+  nlohmann::json steps = answer.value("steps", nlohmann::json::array());
+  for (nlohmann::json& step : steps) {
+    if (step.contains("json")) step["json"] = render(step["json"], arguments, state).value_or(nullptr);
+  }
+  for (const nlohmann::json& step : steps) {
     if (step.contains("out")) write_all(STDOUT_FILENO, step["out"].get<std::string>());
     if (step.contains("err")) write_all(STDERR_FILENO, step["err"].get<std::string>());
     if (step.contains("json")) write_all(STDOUT_FILENO, step["json"].dump());
@@ -120,10 +131,13 @@ void play_answer(const nlohmann::json& answer) {
   }
   if (answer.contains("signal")) {
     const int signal_number = answer["signal"].get<int>();
+    append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"signal", signal_number}});
     ::signal(signal_number, SIG_DFL);
     raise(signal_number);
   }
-  _exit(answer.value("exit", 0));
+  const int status = answer.value("exit", 0);
+  append_to_log({{"kind", "answered"}, {"pid", getpid()}, {"exit", status}});
+  _exit(status);
 }
 
 }  // namespace fake_cli

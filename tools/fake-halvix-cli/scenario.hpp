@@ -3,6 +3,7 @@
 //
 // {
 //   "record_env": ["HALVIX_APP_RECORDER"],          environment variables each log entry records
+//   "state": {"desktop": true},                      where the state starts (see turns.hpp)
 //   "commands": [
 //     {"argv": ["app-control", "--action", "status"],  arguments after argv[0], matched exactly
 //      "answers": [ <answer>, ... ]}                 the n-th call gets the n-th answer; the last one repeats
@@ -12,9 +13,11 @@
 //   ]
 // }
 //
-// An answer runs its steps in order, then exits with "exit" (default 0) or, with "signal", kills itself:
+// An answer runs its steps in order, then exits with "exit" (default 0) or, with "signal", kills itself; with
+// "set": {"name": value} it changes the state for its own steps and later calls (see turns.hpp):
 //   {"out": "text"}  {"err": "text"}                 write to standard output or standard error
-//   {"json": {...}}                                   write the value to standard output as compact JSON
+//   {"json": {...}}                                   write the value (its templates resolved, see turns.hpp) to
+//                                                     standard output as compact JSON
 //   {"fill": 131072, "text": "x", "stream": "out"}  write that many bytes of the repeated text
 //   {"sleep_ms": 250}                                 pause
 //   {"wait_for_file": "/path"}                        pause until the file exists (at most two minutes)
@@ -34,6 +37,7 @@ namespace fake_cli {
 struct Scenario {
   std::vector<std::string> record_env;
   nlohmann::json commands = nlohmann::json::array();
+  nlohmann::json state = nlohmann::json::object();
 };
 
 // The scenario named by FAKE_HALVIX_SCENARIO; an empty one when unset. Throws on an unreadable file.
@@ -41,10 +45,13 @@ Scenario load_scenario();
 // The scenario in that file. Throws when it cannot be read.
 Scenario load_scenario(const std::string& path);
 
-// The command scripted for `arguments` (its "argv" or "argv_prefix" and its "answers"), or none.
+// Whether the command's "argv" (or "argv_prefix") matches `arguments`. Throws for a command that has neither.
+bool matches(const nlohmann::json& command, const std::vector<std::string>& arguments);
+// The first command scripted for `arguments`, or none.
 std::optional<nlohmann::json> command_for(const Scenario& scenario, const std::vector<std::string>& arguments);
 
-// Runs an answer's steps, then ends the process as the answer says.
-[[noreturn]] void play_answer(const nlohmann::json& answer);
+// Runs an answer's steps for a call with these arguments in this state, then ends the process as it says.
+[[noreturn]] void play_answer(const nlohmann::json& answer, const std::vector<std::string>& arguments,
+                              const nlohmann::json& state);
 
 }  // namespace fake_cli

@@ -1,6 +1,7 @@
 // The launcher's showcase as scripts/demo launcher runs it without a display: the real launcher on a virtual X
-// server, its pages opened by clicks, a picture of each. The demo judges every page filled and exits 1 when
-// one is not, so a page that falls into an error state shows up here.
+// server, its pages opened and one change made on each by clicks, a picture of each. The demo judges every
+// page filled, every change taken, every backend answer its own scenario's (no refusal of the fake's, which the
+// page would show as an error code) and the history's counts in agreement with its lists, and exits 1 when not.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 
 #include "VirtualDisplay.h"
@@ -19,7 +21,10 @@ namespace {
 
 const QString kDemo = QStringLiteral(HALVIX_BINARY_DIR "/tools/demo-launcher/demo-launcher");
 const QString kData = QStringLiteral(HALVIX_SOURCE_DIR "/tools/demo-launcher/data");
-const char* const kPictures[] = {"home.png", "skills.png", "mcp.png", "history.png", "plans.png", "settings.png"};
+const char* const kPictures[] = {
+    "home.png",           "skills.png", "skills-added.png",    "mcp.png",      "mcp-removed.png",
+    "history.png",        "plans.png",  "history-session.png", "settings.png", "settings-switched.png",
+    "update-question.png"};
 
 struct DemoRun {
   int status = -1;
@@ -38,9 +43,50 @@ DemoRun runDemo(const QString& out, const QStringList& extra = {}) {
   return run;
 }
 
+// The demo's backend scenario with `edit` applied to each of its commands (an edit that answers false drops
+// the command), written into `folder`; its path.
+QString editedScenario(const QTemporaryDir& folder, const std::function<bool(QJsonObject&)>& edit) {
+  QFile source(kData + QStringLiteral("/backend.json"));
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  QJsonObject scenario = QJsonDocument::fromJson(source.readAll()).object();
+  QJsonArray kept;
+  for (const QJsonValue command : scenario.value("commands").toArray()) {
+    QJsonObject object = command.toObject();
+    if (edit(object)) kept.append(object);
+  }
+  scenario.insert("commands", kept);
+  const QString path = folder.filePath(QStringLiteral("backend.json"));
+  QFile target(path);
+  if (!target.open(QIODevice::WriteOnly)) return {};
+  target.write(QJsonDocument(scenario).toJson());
+  return path;
+}
+
+QStringList argvOf(const QJsonObject& command) {
+  QStringList argv;
+  for (const QJsonValue& argument :
+       command.contains("argv") ? command.value("argv").toArray() : command.value("argv_prefix").toArray())
+    argv << argument.toString();
+  return argv;
+}
+
+// `value` with what `path` leads to (member names, and element indexes as digits) replaced by `replacement`.
+QJsonValue replacedAt(const QJsonValue& value, QStringList path, const QJsonValue& replacement) {
+  if (path.isEmpty()) return replacement;
+  const QString step = path.takeFirst();
+  if (value.isArray()) {
+    QJsonArray array = value.toArray();
+    array.replace(step.toInt(), replacedAt(array.at(step.toInt()), path, replacement));
+    return array;
+  }
+  QJsonObject object = value.toObject();
+  object.insert(step, replacedAt(object.value(step), path, replacement));
+  return object;
+}
+
 bool xvfbMissing() { return !VirtualDisplay::available(); }
 
-TEST(LauncherDemo, WithoutADisplayItPicturesEveryPageFilled) {
+TEST(LauncherDemo, WithoutADisplayItPicturesEveryPageAndAChangeOnEach) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   QTemporaryDir out;
   const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")));
@@ -59,30 +105,58 @@ TEST(LauncherDemo, APageLeftWithoutItsBackendAnswersFailsTheDemo) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   QTemporaryDir out;
   // The demo's backend without the machine library: the Skills and MCP pages can only show an error.
-  QFile source(kData + QStringLiteral("/backend.json"));
-  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-  QJsonObject scenario = QJsonDocument::fromJson(source.readAll()).object();
-  QJsonArray kept;
-  for (const QJsonValue command : scenario.value("commands").toArray()) {
-    const QJsonObject object = command.toObject();
-    const QJsonArray argv = object.contains("argv") ? object.value("argv").toArray() : object.value("argv_prefix").toArray();
-    if (argv.first().toString() != QLatin1String("machine-library")) kept.append(command);
-  }
-  scenario.insert("commands", kept);
-  const QString reduced = out.filePath(QStringLiteral("backend.json"));
-  QFile target(reduced);
-  ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-  target.write(QJsonDocument(scenario).toJson());
-  target.close();
+  const QString reduced = editedScenario(
+      out, [](QJsonObject& command) { return argvOf(command).first() != QLatin1String("machine-library"); });
+  ASSERT_FALSE(reduced.isEmpty());
 
   const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {"--backend-scenario", reduced});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("[NOT AS EXPECTED] skills.png: the page shows too little"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[NOT AS EXPECTED] skills.png: the page shows too little"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("[NOT AS EXPECTED] mcp.png: the page shows too little"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("the demo's backend had no answer for: machine-library --action list"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("[NOT AS EXPECTED] home.png"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("[NOT AS EXPECTED] settings.png"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("[NOT AS EXPECTED] settings"), std::string::npos) << run.output;
+}
+
+TEST(LauncherDemo, AChangeTheBackendRefusesOrACountThatDisagreesWithItsListFailsTheDemo) {
+  if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+  QTemporaryDir out;
+  struct Break {
+    const char* what;
+    std::function<bool(QJsonObject&)> edit;
+    const char* reported;
+  };
+  const Break breaks[] = {
+      {"no answer for adding a skill",
+       [](QJsonObject& command) {
+         return argvOf(command).mid(0, 3) != QStringList{"machine-library", "--action", "add-skill"};
+       },
+       "the demo's backend had no answer for: machine-library --action add-skill --file "},
+      {"a session that counts more records than its list holds",
+       [](QJsonObject& command) {
+         if (argvOf(command) == QStringList{"app-history", "--action", "sessions"})
+           command =
+               replacedAt(command, {"answers", "0", "steps", "0", "json", "sessions", "1", "count"}, 42).toObject();
+         return true;
+       },
+       "[NOT AS EXPECTED] 会话历史: 部署预览环境 counts 42 records, its list has 6"},
+  };
+  const QString broken = editedScenario(out, [&](QJsonObject& command) {
+    for (const Break& each : breaks)
+      if (!each.edit(command)) return false;
+    return true;
+  });
+  ASSERT_FALSE(broken.isEmpty());
+
+  const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {"--backend-scenario", broken});
+  EXPECT_EQ(run.status, 1) << run.output;
+  for (const Break& each : breaks)
+    EXPECT_NE(run.output.find(each.reported), std::string::npos) << each.what << "\n" << run.output;
+  // The page shows the refusal, not the skill among the added ones.
+  EXPECT_NE(run.output.find("release-notes is not among the added entries the backend lists"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace
