@@ -195,7 +195,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   QTimer::singleShot(0, this, [this] {
     if (shellSidebar) shellSidebar->moveSidebarIndicator(shellSidebar->deviceNavigation);
   });
-  clearFocus();
+  focusShownPage();
   if (!flavour.sandboxClient) installStatusItem();
   mainShellWindow->activateWindow();
 

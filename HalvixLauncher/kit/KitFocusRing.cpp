@@ -1,0 +1,171 @@
+#include "kit/KitFocusRing.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <algorithm>
+
+#include "kit/KitColor.h"
+#include "kit/core/FlightTheme.h"
+
+namespace {
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Stock fields and pop-up buttons show the keyboard with the edge their style draws.
+bool drawsItsOwnFocus(const QWidget* view)
+{
+    return qobject_cast<const QLineEdit*>(view) || qobject_cast<const QComboBox*>(view)
+        || qobject_cast<const QAbstractSpinBox*>(view);
+}
+
+// Where a control's pixels are painted: a scrolling control paints in its viewport.
+QWidget* canvasOf(QWidget* view)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(view))
+        return area->viewport();
+    return view;
+}
+
+class FocusRingWatcher : public QObject {
+public:
+    bool keyboard = false;
+
+    void setKeyboard(bool inUse)
+    {
+        if (keyboard == inUse)
+            return;
+        keyboard = inUse;
+        if (QWidget* focus = QApplication::focusWidget())
+            canvasOf(focus)->update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!isModifierKey(static_cast<QKeyEvent*>(event)->key()))
+                setKeyboard(true);
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            setKeyboard(false);
+            return false;
+        case QEvent::Polish:
+            // A scroll area is a container: the controls inside it take the focus, and it brings them into sight.
+            if (auto* area = qobject_cast<QScrollArea*>(watched))
+                area->setFocusPolicy(Qt::NoFocus);
+            return false;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched))
+                area->viewport()->update();
+            return false;
+        case QEvent::Paint:
+            return paintOver(watched, event);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Lets the focused control paint, then draws its ring over it.
+    bool paintOver(QObject* watched, QEvent* event)
+    {
+        if (painting)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || canvasOf(focus) != watched || !KitFocusRing::shown(focus))
+            return false;
+        QWidget* canvas = canvasOf(focus);
+        const QPointer<QWidget> alive(focus);
+        painting = true;
+        QCoreApplication::sendEvent(canvas, event);
+        painting = false;
+        if (!alive)
+            return true;
+        const auto* shape = dynamic_cast<const KitFocusShape*>(focus);
+        const QPainterPath mask = shape && canvas == focus ? shape->focusRingMask() : KitFocusRing::defaultMask(canvas);
+        if (!mask.isEmpty()) {
+            QPainter painter(canvas);
+            drawKitFocusRing(canvas, painter, mask);
+        }
+        return true;
+    }
+
+    bool painting = false;
+};
+
+FocusRingWatcher* watcher = nullptr;
+
+} // namespace
+
+namespace KitFocusRing {
+
+void install()
+{
+    if (watcher || !qApp)
+        return;
+    watcher = new FocusRingWatcher;
+    watcher->setParent(qApp);
+    qApp->installEventFilter(watcher);
+}
+
+bool keyboardInUse() { return watcher && watcher->keyboard; }
+
+void setKeyboardInUse(bool inUse)
+{
+    install();
+    if (watcher)
+        watcher->setKeyboard(inUse);
+}
+
+bool shown(const QWidget* view)
+{
+    return view && keyboardInUse() && view->hasFocus() && (view->focusPolicy() & Qt::TabFocus) && !drawsItsOwnFocus(view);
+}
+
+QPainterPath defaultMask(const QWidget* view)
+{
+    const QRectF bounds = QRectF(view->rect()).adjusted(1, 1, -1, -1);
+    const double radius = std::min(6.0, bounds.height() / 2);
+    QPainterPath mask;
+    mask.addRoundedRect(bounds, radius, radius);
+    return mask;
+}
+
+} // namespace KitFocusRing
+
+void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = resolved(view, FlightTheme::accent);
+    ring.setAlphaF(0.7f);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(mask);
+    painter.restore();
+}
