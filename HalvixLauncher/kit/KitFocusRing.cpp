@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "kit/KitColor.h"
+#include "kit/WindowKeyboard.h"
 #include "kit/core/FlightTheme.h"
 
 namespace {
@@ -37,6 +38,14 @@ bool drawsItsOwnFocus(const QWidget* view)
 {
     return qobject_cast<const QLineEdit*>(view) || qobject_cast<const QComboBox*>(view)
         || qobject_cast<const QAbstractSpinBox*>(view);
+}
+
+// Keys that reach a window whose widgets are not active (a bare X server: see WindowKeyboard) make it the
+// active one, so that its focus shows and moves as the user expects.
+void activateTypedWindow(QObject* watched)
+{
+    if (watched->isWidgetType() && !QApplication::activePopupWidget())
+        takeKeyboard(static_cast<QWidget*>(watched)->window());
 }
 
 // Where a control's pixels are painted: a scrolling control paints in its viewport.
@@ -67,6 +76,7 @@ protected:
         case QEvent::KeyPress:
             if (!isModifierKey(static_cast<QKeyEvent*>(event)->key()))
                 setKeyboard(true);
+            activateTypedWindow(watched);
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:

@@ -3,6 +3,7 @@
 // the last click), the control that has the keyboard and takes Tab gets two points of the accent colour along its
 // ring shape, painted over whatever the control itself drew. A click hides the ring until the next key. Scroll
 // areas are containers: they take no focus. Stock fields and pop-up buttons keep the edge their style gives them.
+// A window that receives keys without being active becomes the active one.
 #include <QPainterPath>
 
 class QPainter;

@@ -1,6 +1,5 @@
 #include "kit/ReadingOrder.h"
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -71,13 +70,12 @@ QList<QWidget*> chain(const QList<QWidget*>& regions)
     return all;
 }
 
-bool step(const QList<QWidget*>& regions, bool next)
+bool step(const QList<QWidget*>& regions, QWidget* focus, bool next)
 {
     const QList<QWidget*> controls = chain(regions);
     if (controls.isEmpty())
         return false;
     const qsizetype count = controls.size();
-    QWidget* focus = QApplication::focusWidget();
     qsizetype at = -1;
     for (QWidget* view = focus; view && at < 0 && !view->isWindow(); view = view->parentWidget())
         at = controls.indexOf(view);

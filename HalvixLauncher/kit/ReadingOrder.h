@@ -12,9 +12,9 @@ namespace ReadingOrder {
 
 // The controls of the regions that Tab visits, in order.
 QList<QWidget*> chain(const QList<QWidget*>& regions);
-// Moves the keyboard focus one control on (or back) from the focus widget, around the chain; from a container
-// (a page given the focus) on to its first control, or back to the control before it. False when the regions hold
-// no control.
-bool step(const QList<QWidget*>& regions, bool next);
+// Moves the keyboard focus one control on (or back) from `from` (the focus widget), around the chain; from a
+// container (a page given the focus) on to its first control, or back to the control before it; from nothing to
+// the first or the last. False when the regions hold no control.
+bool step(const QList<QWidget*>& regions, QWidget* from, bool next);
 
 } // namespace ReadingOrder

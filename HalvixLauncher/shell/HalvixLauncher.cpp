@@ -11,6 +11,7 @@
 #include "kit/ViewSight.h"
 #include "kit/StatusItem.h"
 #include "kit/WarningBanner.h"
+#include "kit/WindowKeyboard.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
@@ -371,9 +372,11 @@ void HalvixLauncher::showMainWindow() {
   QWidget* window = mainWindow();
   if (!window) return;
   if (window->isMinimized()) window->showNormal();
+  const bool wasShown = window->isVisible();
   window->show();
   window->raise();
   window->activateWindow();
+  if (!wasShown) takeKeyboardWhenShown(window);
 }
 
 void HalvixLauncher::setReopenListening(bool listening) {

@@ -109,7 +109,11 @@ bool ShellWindow::focusNextPrevChild(bool next) {
     focusShownPage();
     return true;
   }
-  return ReadingOrder::step(tabRegions(), next);
+  // A key can arrive before the window is active (no window manager hands it over at once): Tab goes on from the
+  // control the window keeps for the keyboard.
+  QWidget* from = QApplication::focusWidget();
+  if (!from || from->window() != this) from = focusWidget();
+  return ReadingOrder::step(tabRegions(), from, next);
 }
 
 void ShellWindow::showEvent(QShowEvent* event) {
