@@ -162,7 +162,9 @@ void LibraryList::paintEvent(QPaintEvent* event) {
 
 QPainterPath LibraryList::focusRingMask() const {
   QPainterPath ring;
-  if (!focus || !focusVisible || focus->row >= rowCount()) return ring;
+  if (!focusVisible) return ring;
+  // Nothing in the list can take the keys yet (its boxes wait for a read): the ring goes round the list.
+  if (!focus || focus->row >= rowCount()) return KitFocusRing::defaultMask(this);
   if (focus->part == Part::box) {
     ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);
   } else if (focus->part == Part::title) {
@@ -317,6 +319,7 @@ void LibraryList::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   const bool forward = event->reason() == Qt::TabFocusReason;
   if (forward || event->reason() == Qt::BacktabFocusReason) {
+    focusVisible = true;
     if (const auto to = stepControl(std::nullopt, forward)) moveFocus(*to);
   }
 }
