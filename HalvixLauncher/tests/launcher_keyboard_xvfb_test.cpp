@@ -167,20 +167,26 @@ TEST_F(KeyboardOnXvfb, TheHistoryOutlineMovesTheChosenSessionWithTheKeys) {
   // Tab leaves the outline for the next sidebar control and Shift+Tab brings the keyboard back to the outline
   // itself: Home goes to the first row (the alpha group, which only opens and closes), Down on to the first
   // session, which is read again, and the ring marks its row.
-  // Only the sidebar is watched: the page redraws while it reads the chosen session.
-  const QRect sidebar(0, kStrip, kPageLeft - 1, window->frame.height() - kStrip);
+  // The keys showed the ring on the row they are on (s4: below alpha's three sessions and beta's group row).
+  const auto ringOn = [](const QRect& row) {
+    return [row](const QImage& image) { return (newRing(QImage(image.size(), QImage::Format_RGB32), image) & row).width() > row.width() / 2; };
+  };
+  const QRect fourthSession = firstSession.translated(0, 3 * 36 + 28);
+  ASSERT_TRUE(screenShows(ringOn(fourthSession))) << "no ring on the session the keys are on; see " << shot(grab(), "outline.png");
+  // Only the sidebar's controls are watched: the page redraws while it reads the chosen session, and the accent bar
+  // at the sidebar's edge slides to 会话历史.
+  const QRect sidebar(6, kStrip, kPageLeft - 7, window->frame.height() - kStrip);
   QImage before = grab();
   ASSERT_FALSE(pressAndFindRing("Tab", before, sidebar).isEmpty()) << "Tab showed no ring; see " << shot(before, "outline.png");
   const QRect back = pressAndFindRing("shift+Tab", before, sidebar);
-  EXPECT_TRUE(QRect(18, outlineTop, 184, 240).contains(back.center())) << "Shift+Tab did not come back to the outline";
+  EXPECT_TRUE(QRect(18, outlineTop, 184, 240).contains(back.center()))
+      << "Shift+Tab did not come back to the outline: a ring at " << back.x() << "," << back.y() << " " << back.width() << "x"
+      << back.height() << "; see " << shot(before, "outline.png");
   screen.pressKeys("Home");
   screen.pressKeys("Down");
   EXPECT_TRUE(runUntil([&] { return statisticsScopes().size() == 6 && statisticsScopes().back() == "s1"; }, 30s))
       << statisticsScopes().join(' ').toStdString();
-  EXPECT_TRUE(screenShows([&](const QImage& image) {
-    const QRect ring = newRing(QImage(image.size(), QImage::Format_RGB32), image) & firstSession;
-    return ring.width() > firstSession.width() / 2;
-  })) << "no ring on the first session; see " << shot(grab(), "outline.png");
+  EXPECT_TRUE(screenShows(ringOn(firstSession))) << "no ring on the first session; see " << shot(grab(), "outline.png");
 }
 
 // The region of the window a ring lies in.
