@@ -56,6 +56,30 @@ QWidget* canvasOf(QWidget* view)
     return view;
 }
 
+QPainterPath ringOf(QWidget* focus, QWidget* canvas)
+{
+    const auto* shape = dynamic_cast<const KitFocusShape*>(focus);
+    return shape && canvas == focus ? shape->focusRingMask() : KitFocusRing::defaultMask(canvas);
+}
+
+// A ring that reaches past its control (round a small switch) is drawn on the control's parent as well: the
+// control paints over its inner part and the ring shows around it.
+QWidget* outerCanvasOf(QWidget* focus)
+{
+    QWidget* parent = focus->parentWidget();
+    if (!parent || focus->isWindow() || canvasOf(focus) != focus)
+        return nullptr;
+    return focus->rect().contains(ringOf(focus, focus).boundingRect().toAlignedRect()) ? nullptr : parent;
+}
+
+// Repaints where the ring of `view` shows, inside and around it.
+void updateRing(QWidget* view)
+{
+    canvasOf(view)->update();
+    if (QWidget* outer = outerCanvasOf(view))
+        outer->update(ringOf(view, view).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2).translated(view->pos()));
+}
+
 class FocusRingWatcher : public QObject {
 public:
     bool keyboard = false;
@@ -66,7 +90,7 @@ public:
             return;
         keyboard = inUse;
         if (QWidget* focus = QApplication::focusWidget())
-            canvasOf(focus)->update();
+            updateRing(focus);
     }
 
 protected:
@@ -90,8 +114,8 @@ protected:
             return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched))
-                area->viewport()->update();
+            if (watched->isWidgetType())
+                updateRing(static_cast<QWidget*>(watched));
             return false;
         case QEvent::Paint:
             return paintOver(watched, event);
@@ -101,26 +125,29 @@ protected:
     }
 
 private:
-    // Lets the focused control paint, then draws its ring over it.
+    // Lets the focused control (or, for a ring reaching past it, its parent) paint, then draws the ring over it.
     bool paintOver(QObject* watched, QEvent* event)
     {
         if (painting)
             return false;
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || canvasOf(focus) != watched || !KitFocusRing::shown(focus))
+        if (!focus || !KitFocusRing::shown(focus))
             return false;
         QWidget* canvas = canvasOf(focus);
+        const bool outer = watched != canvas;
+        if (outer && watched != outerCanvasOf(focus))
+            return false;
+        auto* target = static_cast<QWidget*>(watched);
         const QPointer<QWidget> alive(focus);
         painting = true;
-        QCoreApplication::sendEvent(canvas, event);
+        QCoreApplication::sendEvent(target, event);
         painting = false;
         if (!alive)
             return true;
-        const auto* shape = dynamic_cast<const KitFocusShape*>(focus);
-        const QPainterPath mask = shape && canvas == focus ? shape->focusRingMask() : KitFocusRing::defaultMask(canvas);
+        const QPainterPath mask = ringOf(focus, canvas);
         if (!mask.isEmpty()) {
-            QPainter painter(canvas);
-            drawKitFocusRing(canvas, painter, mask);
+            QPainter painter(target);
+            drawKitFocusRing(target, painter, outer ? mask.translated(focus->pos()) : mask);
         }
         return true;
     }

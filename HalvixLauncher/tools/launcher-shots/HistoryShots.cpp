@@ -2,7 +2,9 @@
 // its statistics, the open timeline in every status colour and a formatted detail; the chosen record's facts with
 // a part of its path and machine line selected; the sidebar outline with every kind of node, a hovered row and
 // the selection.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScrollArea>
@@ -83,7 +85,7 @@ QJsonObject scriptedReply(const QStringList& arguments) {
   return {};
 }
 
-enum class HistoryLook { noSession, session, selection, tree };
+enum class HistoryLook { noSession, session, selection, tree, keyboard };
 
 // Selects `part` of the visible selectable label whose text contains it.
 void selectShown(QWidget* page, const QString& part) {
@@ -107,6 +109,17 @@ Shot historyShot(HistoryLook look) {
   if (look == HistoryLook::tree) {
     shot.afterShow = [history] {
       history->outline()->setHovered(history->rules().treeByScope().value(QStringLiteral("s-notes")));
+    };
+  }
+  if (look == HistoryLook::keyboard) {
+    // Two presses of Down after the click: the next sessions chosen, the ring on the row the keys are on.
+    shot.afterShow = [history, window = launcher->window()] {
+      QApplication::setActiveWindow(window);
+      history->outline()->setFocus(Qt::MouseFocusReason);
+      for (int i = 0; i < 2; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(history->outline(), &down);
+      }
     };
   }
   if (look == HistoryLook::session) {
@@ -165,5 +178,8 @@ QList<ShotView> historyViews() {
       {QStringLiteral("history-tree"),
        QStringLiteral("sidebar outline: groups, sessions, unassigned and more rows, a hovered row and the selection"),
        [] { return historyShot(HistoryLook::tree); }},
+      {QStringLiteral("history-tree-keyboard"),
+       QStringLiteral("sidebar outline worked with the keys: a click, then Down twice; the ring on the chosen row"),
+       [] { return historyShot(HistoryLook::keyboard); }},
   };
 }
