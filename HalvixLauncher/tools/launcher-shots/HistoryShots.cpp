@@ -4,7 +4,6 @@
 // the selection.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScrollArea>
@@ -116,10 +115,7 @@ Shot historyShot(HistoryLook look) {
     shot.afterShow = [history, window = launcher->window()] {
       QApplication::setActiveWindow(window);
       history->outline()->setFocus(Qt::MouseFocusReason);
-      for (int i = 0; i < 2; ++i) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(history->outline(), &down);
-      }
+      pressKey(history->outline(), Qt::Key_Down, 2);
     };
   }
   if (look == HistoryLook::session) {

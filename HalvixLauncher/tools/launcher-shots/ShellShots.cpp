@@ -3,7 +3,6 @@
 // title. The areas not built yet show their placeholders.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -54,8 +53,7 @@ void tabTo(ShellWindow* window, const QString& name)
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus->accessibleName() == name)
             return;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus ? focus : window, &tab);
+        pressKey(focus ? focus : window, Qt::Key_Tab);
     }
 }
 
