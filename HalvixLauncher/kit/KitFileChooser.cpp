@@ -246,44 +246,23 @@ protected:
     }
 };
 
-// Keys typed into the field: Ctrl (or Alt) with the up arrow goes to the enclosing folder; up and down alone
-// move through the list.
+// Hands the keys typed into the field to the chooser first.
 class FieldKeys : public QObject {
 public:
-    FieldKeys(QListView* list, std::function<void()> up, QObject* parent)
+    FieldKeys(std::function<bool(QKeyEvent*)> take, QObject* parent)
         : QObject(parent)
-        , list(list)
-        , up(std::move(up))
+        , take(std::move(take))
     {
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            up();
-            return true;
-        }
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            QKeyEvent forwarded(QEvent::KeyPress, key->key(), Qt::NoModifier);
-            QCoreApplication::sendEvent(list, &forwarded);
-            return true;
-        }
-        default:
-            return false;
-        }
+        return event->type() == QEvent::KeyPress && take(static_cast<QKeyEvent*>(event));
     }
 
 private:
-    QListView* list;
-    std::function<void()> up;
+    std::function<bool(QKeyEvent*)> take;
 };
 
 QString allowedTypes(const FileChooserRules& rules)
@@ -395,7 +374,7 @@ KitFileChooser::KitFileChooser(const FileChooserOptions& chooserOptions, QWidget
     pathField->setTextMargins(6, 0, 6, 0);
     pathField->setPlaceholderText(QStringLiteral("输入名称或完整路径，例如 ~/Projects"));
     pathField->setAccessibleName(QStringLiteral("名称或路径"));
-    pathField->installEventFilter(new FieldKeys(entryList, [this] { showEnclosingFolder(); }, this));
+    pathField->installEventFilter(new FieldKeys([this](QKeyEvent* key) { return fieldKey(key); }, this));
     connect(pathField, &QLineEdit::textEdited, this, [this] { showError({}); });
     connect(pathField, &QLineEdit::textChanged, this, &KitFileChooser::updatePrompt);
     setFocusProxy(pathField);
@@ -490,6 +469,65 @@ bool KitFileChooser::selectEntry(const QString& name)
         return true;
     }
     return false;
+}
+
+void KitFileChooser::showNamedFolder()
+{
+    const QString typed = pathField->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    // Read as if it ended in a separator: a folder opens, anything else (a file, a bundle) stays where it is.
+    const ChooserStep step = stepForTyped(typed + QLatin1Char('/'), shownFolder, home, options.rules);
+    if (step.action == ChooserStep::Action::open)
+        showFolder(step.path);
+}
+
+const ChooserEntry* KitFileChooser::selectedEntry() const
+{
+    const QModelIndex current = entryList->currentIndex();
+    if (!current.isValid() || current.row() >= int(model->entries.size()))
+        return nullptr;
+    return &model->entries[std::size_t(current.row())];
+}
+
+// Up and down alone move through the list; Ctrl (or Alt) with the up arrow goes to the enclosing folder, with the
+// down arrow into the folder the field names. Left and right go up and in where they would do nothing in the
+// text: left in an empty field, right at the end of a selected folder's name.
+bool KitFileChooser::fieldKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool command = modifiers & (Qt::ControlModifier | Qt::AltModifier);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (command) {
+            key->key() == Qt::Key_Up ? showEnclosingFolder() : showNamedFolder();
+            return true;
+        }
+        [[fallthrough]];
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        QKeyEvent forwarded(QEvent::KeyPress, key->key(), Qt::NoModifier);
+        QCoreApplication::sendEvent(entryList, &forwarded);
+        return true;
+    }
+    case Qt::Key_Left:
+        if (modifiers != Qt::NoModifier || !pathField->text().isEmpty())
+            return false;
+        showEnclosingFolder();
+        return true;
+    case Qt::Key_Right: {
+        const ChooserEntry* entry = selectedEntry();
+        const bool atNameEnd = entry && entry->kind == ChooserEntry::Kind::folder && pathField->text() == entry->name &&
+                               pathField->cursorPosition() == pathField->text().size() && !pathField->hasSelectedText();
+        if (modifiers != Qt::NoModifier || !atNameEnd)
+            return false;
+        showFolder(entry->path);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void KitFileChooser::entrySelected()

@@ -1,8 +1,8 @@
 #pragma once
 // The launcher's file and folder chooser: a sheet on a window with a title, a message line, the places on the
-// left, the folder's entries and a field that takes a name or a whole path. Return chooses (or opens a folder),
-// Escape cancels. Bundle directories of the given extensions are chosen as items, never opened. Built only when
-// it is shown.
+// left, the folder's entries and a field that takes a name or a whole path. Return chooses (or, where files are
+// chosen, opens a folder), Ctrl+Down and Ctrl+Up go into and out of folders, Escape cancels. Bundle directories
+// of the given extensions are chosen as items, never opened. Built only when it is shown.
 #include "kit/core/FileChooserRules.h"
 
 #include <QPointer>
@@ -14,6 +14,7 @@
 
 class ActionButton;
 class KitLabel;
+class QKeyEvent;
 class QLineEdit;
 class QListView;
 class WrappingLabel;
@@ -45,6 +46,9 @@ public:
     QString folder() const { return shownFolder; }
     void showFolder(const QString& folder);
     void showEnclosingFolder();
+    // Goes into the folder the field names (the selected one or one typed); nothing for a file or a bundle.
+    void showNamedFolder();
+    const ChooserEntry* selectedEntry() const;
     const std::vector<ChooserEntry>& entries() const;
     // Selects the entry of that name in the folder shown (its name goes into the field).
     bool selectEntry(const QString& name);
@@ -62,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    bool fieldKey(QKeyEvent* key);
     void entrySelected();
     void entryActivated(int row);
     void updatePrompt();

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "kit/KitColor.h"
-#include "kit/WindowTranslucency.h"
+#include "kit/WindowSystem.h"
 #include "kit/core/FlightTheme.h"
 
 namespace {

@@ -293,9 +293,8 @@ void HalvixLauncher::buildWindow() {
   connect(titleStrip->titleButton, &QAbstractButton::clicked, this, &HalvixLauncher::openMainMenu);
   ShellWindow* window = mainShellWindow;
   connect(titleStrip->windowButtons[0], &QAbstractButton::clicked, window, &QWidget::close);
-  connect(titleStrip->windowButtons[1], &QAbstractButton::clicked, window, &QWidget::showMinimized);
-  connect(titleStrip->windowButtons[2], &QAbstractButton::clicked, window,
-          [window] { window->isMaximized() ? window->showNormal() : window->showMaximized(); });
+  connect(titleStrip->windowButtons[1], &QAbstractButton::clicked, window, &ShellWindow::miniaturize);
+  connect(titleStrip->windowButtons[2], &QAbstractButton::clicked, window, &ShellWindow::zoom);
   window->setParts(titleStrip, shellSidebar->sidebarView, separator, pageHostView);
   window->resized = [self = QPointer<HalvixLauncher>(this)] {
     if (self) self->windowDidResize();

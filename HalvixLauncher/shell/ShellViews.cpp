@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include <cmath>
 #include <utility>
@@ -202,23 +201,14 @@ void ShellTitlebar::layOutLabels() {
 
 void ShellTitlebar::resizeEvent(QResizeEvent*) { layOutLabels(); }
 
-void ShellTitlebar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  QWindow* handle = window()->windowHandle();
-  if (handle && handle->startSystemMove()) return;
-  // No window manager took the move (offscreen, bare X server): move the window by hand.
-  manualDragOffset = event->globalPosition().toPoint() - window()->pos();
-}
+void ShellTitlebar::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
 
-void ShellTitlebar::mouseMoveEvent(QMouseEvent* event) {
-  if (manualDragOffset) window()->move(event->globalPosition().toPoint() - *manualDragOffset);
-}
+void ShellTitlebar::mouseMoveEvent(QMouseEvent* event) { frameDrag.move(this, event); }
 
-void ShellTitlebar::mouseReleaseEvent(QMouseEvent*) { manualDragOffset.reset(); }
+void ShellTitlebar::mouseReleaseEvent(QMouseEvent*) { frameDrag.release(this); }
 
-void ShellTitlebar::mouseDoubleClickEvent(QMouseEvent*) {
-  QWidget* top = window();
-  top->isMaximized() ? top->showNormal() : top->showMaximized();
+void ShellTitlebar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit zoomRequested();
 }
 
 PageHost::PageHost(QWidget* parent) : QWidget(parent) {}

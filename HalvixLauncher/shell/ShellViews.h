@@ -4,14 +4,13 @@
 // all fill it.
 #include "kit/HoverButton.h"
 #include "kit/core/DynamicColor.h"
+#include "shell/WindowFrameDrag.h"
 
 #include <QAbstractButton>
-#include <QPoint>
 #include <QWidget>
 
 #include <array>
 #include <functional>
-#include <optional>
 
 class KitLabel;
 
@@ -103,7 +102,8 @@ class TitleMenuButton : public HoverButton {
 };
 
 // The 38-point title strip: title (the main menu), relay indicator, account button (not in the sandbox
-// client), hairline and the window buttons. A press outside its controls moves the window.
+// client), hairline and the window buttons. A press outside its controls moves the window, a double click asks
+// for zoom.
 class ShellTitlebar : public ShellBackgroundView {
   Q_OBJECT
 
@@ -120,6 +120,9 @@ class ShellTitlebar : public ShellBackgroundView {
   // Places the labels, the dot, the hairline and the account button (after a text change too).
   void layOutLabels();
 
+ signals:
+  void zoomRequested();
+
  protected:
   void resizeEvent(QResizeEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -128,8 +131,7 @@ class ShellTitlebar : public ShellBackgroundView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  // Where the press began relative to the window, while the window is moved by hand.
-  std::optional<QPoint> manualDragOffset;
+  WindowFrameDrag frameDrag;
 };
 
 // A container whose children all fill it: the page host and the device page.

@@ -2,20 +2,23 @@
 
 #include "kit/ReadingOrder.h"
 #include "kit/SheetHost.h"
+#include "kit/WindowSystem.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/ShellViews.h"
+#include "shell/WindowFrameDrag.h"
 #include "shell/core/ShellGeometry.h"
+#include "shell/core/WindowFrameRules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QWindow>
+#include <QScreen>
 
 namespace {
 
 constexpr int kGrip = 4;
 
-// An invisible strip along an edge or a corner of the frameless window that resizes it.
+// An invisible strip along an edge or a corner of the frameless window that resizes it: through the window
+// system where it does, else by itself.
 class ResizeGrip : public QWidget {
  public:
   ResizeGrip(Qt::Edges edges, QWidget* window) : QWidget(window), edges(edges) {
@@ -39,12 +42,13 @@ class ResizeGrip : public QWidget {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && window()->windowHandle()) window()->windowHandle()->startSystemResize(edges);
-  }
+  void mousePressEvent(QMouseEvent* event) override { drag.press(this, event); }
+  void mouseMoveEvent(QMouseEvent* event) override { drag.move(this, event); }
+  void mouseReleaseEvent(QMouseEvent*) override { drag.release(this); }
 
  private:
   Qt::Edges edges;
+  WindowFrameDrag drag{edges};
 };
 
 }  // namespace
@@ -72,6 +76,7 @@ void ShellWindow::setParts(ShellTitlebar* titlebar, FlightSidebarView* sidebarVi
     part->show();
   }
   connect(sidebarView, &FlightSidebarView::widthConstantChanged, this, &ShellWindow::layOutCanvas);
+  connect(titlebar, &ShellTitlebar::zoomRequested, this, &ShellWindow::zoom);
   layOutCanvas();
 }
 
@@ -85,6 +90,19 @@ void ShellWindow::layOutCanvas() {
   sidebar->setGeometry(0, top, sidebarWidth, h - top);
   separator->setGeometry(sidebarWidth, top, 1, h - top);
   pages->setGeometry(sidebarWidth + 1, top, std::max(0, w - sidebarWidth - 1), h - top);
+}
+
+void ShellWindow::zoom() {
+  const QScreen* shown = screen();
+  if (!shown) return;
+  const ZoomStep step = zoomStep(geometry(), shown->availableGeometry(), minimumSize(), unzoomedFrame);
+  unzoomedFrame = step.unzoomed;
+  setGeometry(step.frame);
+}
+
+void ShellWindow::miniaturize() {
+  // Without a window manager nothing would iconify the window or give it back: it stays as it is.
+  if (windowManagerRuns()) showMinimized();
 }
 
 void ShellWindow::resizeEvent(QResizeEvent*) {

@@ -1,11 +1,13 @@
 #pragma once
 // The main window: frameless, its content the canvas with the title strip on top, the sidebar on the left,
-// a one-point separator and the page host. Edges and corners resize it; closing asks first and then only
-// hides it.
+// a one-point separator and the page host. Edges and corners resize it, zoom fills the screen's available area
+// and gives the frame before back; closing asks first and then only hides it.
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FlightSidebarView;
 class PageHost;
@@ -32,6 +34,11 @@ class ShellWindow : public QWidget {
   // Gives the keyboard focus to the page in sight (a container: Tab goes on to its first control).
   void focusShownPage();
 
+  // The green button and a double click on the title strip.
+  void zoom();
+  // The yellow button: only where a window manager can iconify the window and give it back.
+  void miniaturize();
+
   // After every size change.
   std::function<void()> resized;
   // Asked before the window closes; true lets it hide.
@@ -51,4 +58,6 @@ class ShellWindow : public QWidget {
   QPointer<ShellBox> separator;
   QPointer<PageHost> pages;
   QList<QWidget*> grips;
+  // The frame before the last zoom, while the window is still at the zoomed frame.
+  std::optional<QRect> unzoomedFrame;
 };

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
@@ -19,10 +21,21 @@
 #include "kit/core/MediaClock.h"
 #include "kit/core/Motion.h"
 
+// Without XDG_RUNTIME_DIR Qt makes $TMPDIR/runtime-<user> and leaves it there: a private one goes with the test
+// program instead. Call before the application is made.
+inline void ensurePrivateRuntimeDirectory()
+{
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+}
+
 inline void ensureApplication()
 {
     if (QApplication::instance())
         return;
+    ensurePrivateRuntimeDirectory();
     static int argc = 1;
     static char name[] = "kit-test";
     static char* argv[] = {name, nullptr};

@@ -96,10 +96,12 @@ TEST_F(FlightDevPanelPage, RateAndScenarioGoThroughTheDevelopmentServer)
     page->show();
     FlightSandboxControls& controls = *page->sandboxControls;
 
-    // Collapsed in the stage's bottom-left corner; the state query comes right after construction.
+    // Collapsed in the stage's bottom-left corner; the state query comes right after construction. The choosers
+    // are enabled until it leaves, so the query's own arrival at the relay is what to wait for first.
     EXPECT_EQ(page->devPanel->geometry(), QRect(12, page->stage->height() - 26 - 12, 46, 26));
     EXPECT_EQ(controls.status->text(), FlightSandboxControl::kConnecting);
-    ASSERT_TRUE(runUntil([&] { return !controls.rateControl->isEnabled(); })) << "the query leaves after construction";
+    ASSERT_TRUE(runUntil([&] { return !relay.requests(FlightSandboxControl::kPath).empty(); }))
+        << "the query leaves after construction";
     ASSERT_TRUE(runUntil([&] { return controls.rateControl->isEnabled(); }));
     EXPECT_EQ(controls.status->text(), "测试数据 · 不连接真实账户");
     EXPECT_EQ(controls.scenarioControl->count(), 2);
@@ -110,7 +112,10 @@ TEST_F(FlightDevPanelPage, RateAndScenarioGoThroughTheDevelopmentServer)
 
     controls.rateControl->setCurrentIndex(0);
     controls.changeSandboxRate();
+    // Before any event runs the request is out and its answer cannot have come.
     EXPECT_EQ(controls.status->text(), "正在调整…");
+    EXPECT_FALSE(controls.rateControl->isEnabled()) << "disabled while the request is out";
+    EXPECT_FALSE(controls.scenarioControl->isEnabled());
     ASSERT_TRUE(runUntil([&] { return controls.rateControl->isEnabled(); }));
     EXPECT_EQ(controls.status->text(), "已暂停发送");
     EXPECT_EQ(controls.confirmed.rate, "paused");

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "KitTestSupport.h"
 #include "kit/KitDrag.h"
 #include "settings/ChromeExtensionInstallGuide.h"
 #include "settings/PermissionGuides.h"
@@ -28,6 +29,7 @@ class GuideDrags : public ::testing::Test {
     screen = new XScreen(server->name());
     setenv("DISPLAY", server->name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ensurePrivateRuntimeDirectory();
     static int argc = 1;
     static char name[] = "guide-drag-test";
     static char* argv[] = {name, nullptr};

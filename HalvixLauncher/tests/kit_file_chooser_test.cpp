@@ -1,6 +1,6 @@
 // The kit's file chooser: what a folder shows and what a choice means (bundles chosen as items, typed names and
-// paths, the folder chooser), and the sheet as a user works it: typing, Return, Escape, double clicks, the places,
-// its start in the home folder and its answer when the window goes away.
+// paths, the folder chooser), and the sheet as a user works it: typing, Return, Escape, the arrows into and out of
+// folders, double clicks, the places, its start in the home folder and its answer when the window goes away.
 #include <gtest/gtest.h>
 #include "support/QtPrinting.h"
 
@@ -104,8 +104,14 @@ TEST_F(ChooserFolder, TypedNamesAndPathsLeadToAChoiceAFolderOrAReason)
         {"..", xcodeRules(), Action::open, home},
         {"file10.txt", xcodeRules(), Action::refused, projects() + QStringLiteral("/file10.txt")},
         {"Other.xcodeproj", xcodeRules(), Action::missing, projects() + QStringLiteral("/Other.xcodeproj")},
-        // The folder chooser takes a typed folder (a bundle too) and refuses a file.
+        // The folder chooser takes a typed folder (a bundle too) and refuses a file; a trailing separator opens
+        // the folder in every chooser (a bundle stays an item).
+        {"Sources/", xcodeRules(), Action::open, projects() + QStringLiteral("/Sources")},
+        {"Sources/", folders, Action::open, projects() + QStringLiteral("/Sources")},
+        {"~/", folders, Action::open, home},
+        {"Demo.xcodeproj/", folders, Action::open, demo},
         {"Sources", folders, Action::choose, projects() + QStringLiteral("/Sources")},
+        {"~", folders, Action::choose, home},
         {"Demo.xcodeproj", folders, Action::choose, demo},
         {"File2.txt", folders, Action::refused, projects() + QStringLiteral("/File2.txt")},
     };
@@ -244,6 +250,64 @@ TEST_F(ChooserSheet, DoubleClicksOpenFoldersAndChooseProjectsAndTheListFollowsTh
     doubleClick(list, rowOf(QStringLiteral("Demo.xcworkspace")));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, projects() + QStringLiteral("/Demo.xcworkspace"));
+}
+
+// The keys that go into and out of folders, and Return choosing a selected folder where folders are chosen.
+TEST_F(ChooserSheet, ArrowsAndCtrlDownGoIntoFoldersAndReturnChoosesTheSelectedFolder)
+{
+    EnvScope homeScope("HOME", home.toStdString());
+    FileChooserOptions options;
+    options.rules.folders = true;
+    options.startFolder = projects();
+    KitFileChooser* chooser = open(options);
+    ASSERT_NE(chooser, nullptr);
+    QLineEdit* field = chooser->field();
+    const QString demo = projects() + QStringLiteral("/Demo.xcodeproj");
+    QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_EQ(field->text(), "Demo.xcodeproj");
+    // Left and right edit the name while the cursor has somewhere to go; right at its end goes in.
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(chooser->folder(), projects());
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(chooser->folder(), demo);
+    // Left in the empty field goes up again.
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(chooser->folder(), projects());
+    for (int row = 0; row < 3; ++row)
+        QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_EQ(field->text(), "Sources");
+    QTest::keyClick(field, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(chooser->folder(), projects() + QStringLiteral("/Sources"));
+    QTest::keyClick(field, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(chooser->folder(), projects());
+    // A typed name with a separator opens; Ctrl+Down opens a typed folder too.
+    QTest::keyClicks(field, QStringLiteral("Sources/"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chooser->folder(), projects() + QStringLiteral("/Sources"));
+    QTest::keyClicks(field, QStringLiteral("~/Projects"));
+    QTest::keyClick(field, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(chooser->folder(), projects());
+    EXPECT_FALSE(answer.has_value());
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, demo);
+
+    // Where files are chosen a project is an item: Ctrl+Down and Right leave it, Return chooses it.
+    FileChooserOptions xcodeOptions = xcode();
+    xcodeOptions.startFolder = projects();
+    chooser = open(xcodeOptions);
+    ASSERT_NE(chooser, nullptr);
+    QTest::keyClick(chooser->field(), Qt::Key_Down);
+    QTest::keyClick(chooser->field(), Qt::Key_Down);
+    ASSERT_EQ(chooser->field()->text(), "Demo.xcodeproj");
+    QTest::keyClick(chooser->field(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(chooser->field(), Qt::Key_Right);
+    EXPECT_EQ(chooser->folder(), projects());
+    QTest::keyClick(chooser->field(), Qt::Key_Return);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, demo);
 }
 
 TEST_F(ChooserSheet, TheFolderChooserTakesTheFolderShownAndThePlacesMove)

@@ -2,6 +2,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempBundle.h"
 
+#include "Polling.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,14 @@ std::vector<std::string> launcherArgv(const TempBundle& bundle, const std::vecto
 ProcessResult runLauncher(const TempBundle& bundle, const std::vector<std::string>& arguments,
                           std::vector<EnvChange> env = {}) {
   return runProcess(launcherArgv(bundle, arguments), bundle.env(std::move(env)));
+}
+
+// Whether the desktop application of `bundle` runs and has come to its launch checks (they follow the window's
+// first frame): it asked the backend for the background's state and is still running.
+bool runsItsLaunchChecks(ChildProcess& launcher, const TempBundle& bundle) {
+  const QStringList status{"app-control", "--action", "status"};
+  pollUntil([&] { return bundle.callsOf(status) >= 1 || !launcher.stillRunningAfter(std::chrono::milliseconds(0)); });
+  return bundle.callsOf(status) >= 1 && launcher.stillRunningAfter(std::chrono::milliseconds(0));
 }
 
 }  // namespace
@@ -213,8 +223,8 @@ TEST(LauncherModes, EverythingElseRunsTheDesktopApplication) {
     TempBundle bundle;
     bundle.writeScenario({});
     ChildProcess launcher(launcherArgv(bundle, arguments), bundle.env({{"QT_QPA_PLATFORM", "offscreen"}}));
-    // Every other mode ends at once; the application keeps running its event loop until asked to quit.
-    EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
+    // Every other mode ends at once; the application keeps running its event loop.
+    EXPECT_TRUE(runsItsLaunchChecks(launcher, bundle));
     const ProcessResult result = launcher.finish(std::chrono::milliseconds(0));
     EXPECT_EQ(result.out, "");
     // The application's backend calls at launch are its read-only checks (the background state, the account, the
@@ -316,6 +326,7 @@ TEST(LauncherModes, ShellDiagnosticsPrintOnlyInTheSandboxClient) {
   release.writeScenario({});
   ChildProcess launcher(launcherArgv(release, {}),
                         release.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SHELL_DIAGNOSTICS", "1"}}));
-  EXPECT_TRUE(launcher.stillRunningAfter(std::chrono::seconds(2)));
+  // By its launch checks the window has been placed and painted: a diagnostic line would have come by then.
+  EXPECT_TRUE(runsItsLaunchChecks(launcher, release));
   EXPECT_EQ(launcher.finish(std::chrono::milliseconds(0)).out, "");
 }

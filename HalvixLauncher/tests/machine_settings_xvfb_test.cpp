@@ -27,6 +27,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/core/ControlColors.h"
+#include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
 #include "support/HostRunsBundle.h"
 #include "support/ScreenText.h"
@@ -69,8 +70,8 @@ class SettingsOnXvfb : public ::testing::Test {
   }
 
   // Starts the launcher on the desktop `description` (else the built-in one), waits for its window and opens the
-  // settings page.
-  void start(const std::optional<std::string>& description, QJsonArray answers = {}) {
+  // settings page. `clockScale`: how much faster than real time the desktop's clock runs.
+  void start(const std::optional<std::string>& description, QJsonArray answers = {}, double clockScale = 1) {
     QJsonArray commands = launchAnswers();
     for (const QJsonValue& command : answers) commands.prepend(command);
     bundle.made.writeScenario(commands);
@@ -78,7 +79,8 @@ class SettingsOnXvfb : public ::testing::Test {
                                {"QT_QPA_PLATFORM", "xcb"},
                                {"XDG_RUNTIME_DIR", bundle.made.tmp().string()},
                                {"HOME", home.string()},
-                               {"HALVIX_SIM_LOG", log().string()}};
+                               {"HALVIX_SIM_LOG", log().string()},
+                               {"HALVIX_SIM_CLOCK_SCALE", std::to_string(clockScale)}};
     if (description) {
       std::ofstream(bundle.made.scratch() / "desktop.json") << *description;
       env.push_back({"HALVIX_SIM_DESKTOP", (bundle.made.scratch() / "desktop.json").string()});
@@ -93,21 +95,51 @@ class SettingsOnXvfb : public ::testing::Test {
     // Focus by a click on an empty stretch of the title strip (its middle is the title, which opens the main menu).
     server.click(window->topLeft() + QPoint(window->width() * 3 / 4, 20));
     server.pressKeys("ctrl+comma");
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForText(QStringLiteral("设置"), kitFont(16, KitWeight::semibold), toQColor(FlightTheme::text1.resolve(Appearance::aqua)), page()))
+        << "the settings page did not open; see " << (bundle.made.scratch() / "screen.png");
+  }
+
+  // The page right of the sidebar, below the title strip.
+  QRect page() const { return QRect(window->x() + 220, window->y() + 40, window->width() - 220, window->height() - 40); }
+
+  // The top of a sheet: sheets hang below the title strip, centred on the window.
+  QRect sheetTop() const { return QRect(window->center().x() - 200, window->y() + 40, 400, 70); }
+
+  // The share of an image's pixels that are dark.
+  static double darkShare(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 64;
+    return double(dark) / std::max(1, image.width() * image.height());
+  }
+
+  // Where the screen shows `text` inside `area` once it does (none after 30 s, the screen then kept as screen.png).
+  std::optional<QPoint> waitForText(const QString& text, const QFont& font, const QColor& ink, const QRect& area) {
+    std::optional<QPoint> found;
+    QImage screen;
+    QTest::qWaitFor([&] { return (found = findText(screen = server.grab(), text, font, area, ink)).has_value(); }, 30000);
+    if (!found) screen.save(QString::fromStdString((bundle.made.scratch() / "screen.png").string()));
+    return found;
   }
 
   // Clicks the settings row with this name, scrolling the page down until it shows.
   void clickRow(const QString& name) {
-    const QRect page(window->x() + 220, window->y() + 40, window->width() - 220, window->height() - 40);
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto rowIn = [&](const QImage& screen) {
+      return findText(screen, name, kitFont(13, KitWeight::medium), page(), toQColor(SystemColors::label.resolve(Appearance::aqua)));
+    };
+    for (int attempt = 0; attempt < 30; ++attempt) {
       const QImage screen = grabScreen();
-      if (const auto found = findText(screen, name, kitFont(13, KitWeight::medium), page,
-                                      toQColor(SystemColors::label.resolve(Appearance::aqua)))) {
+      const std::optional<QPoint> found = rowIn(screen);
+      // Found at the same place in the next look too: the page holds still there.
+      if (found && rowIn(server.grab()) == found) {
         server.click(*found);
         return;
       }
-      server.scrollDown(page.center(), 3);
-      QTest::qWait(300);
+      if (found) continue;
+      // One notch at a time, so that once the page shows something else no scroll is still to come; the pointer in
+      // the margin left of the rows, where hovering changes nothing.
+      server.scrollDown(QPoint(page().left() + 8, page().center().y()), 1);
+      QTest::qWaitFor([&] { return server.grab().copy(page()) != screen.copy(page()); }, 5000);
     }
     ADD_FAILURE() << "no row " << name.toStdString() << " on the screen; see " << (bundle.made.scratch() / "screen.png");
   }
@@ -118,6 +150,13 @@ class SettingsOnXvfb : public ::testing::Test {
     server.pressButton(tile);
     server.movePointer(tile + QPoint(8, -8));
     server.movePointer(tile + by);
+  }
+
+  // Whether the launcher shows a drag's image (a pop-up window that follows the pointer while a drag runs).
+  bool dragShown() const {
+    for (const XWindow& shown : server.shownWindowsOf(launcher->pid()))
+      if (shown.popup) return true;
+    return false;
   }
 
   // The launcher quits on SIGTERM (its backend's quit answers) and ends with status 0.
@@ -162,10 +201,10 @@ class SettingsOnXvfb : public ::testing::Test {
 };
 
 TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
-  // The built-in desktop: permissions granted, and a System Settings deep link brings System Settings to the front.
-  start(std::nullopt);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= 1; }, 30000));
-  QTest::qWait(2000);
+  // The built-in desktop (permissions granted, a System Settings deep link brings System Settings to the front),
+  // its clock five times faster: the monitor's 2 s period is 0.4 s.
+  constexpr double kClockScale = 5;
+  start(std::nullopt, {}, kClockScale);
   const std::size_t beforeClick = bundle.hostRuns().size();
   clickRow(QStringLiteral("辅助功能"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log(), "launch", launcher->pid()).empty(); }, 30000))
@@ -173,33 +212,37 @@ TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
   // The monitor polls every 2 s while the user is away.
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= beforeClick + 3; }, 30000));
 
-  // The user comes back: the monitor ends, and the return checks once.
+  // The user comes back: the monitor ends, and the return reads the states once (the background's among them).
+  const int statusCalls = bundle.callsOf(kStatus);
   server.click(window->topLeft() + QPoint(window->width() - 300, 120));
-  QTest::qWait(1500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) > statusCalls; }, 30000)) << "no check after the return";
   const std::size_t afterReturn = bundle.hostRuns().size();
-  QTest::qWait(7000);
-  std::printf("desktop host runs: %zu before the row's click, %zu 1.5 s after the return, %zu 7 s later\n", beforeClick,
-              afterReturn, bundle.hostRuns().size());
+  QTest::qWait(int(10000 / kClockScale));  // five monitor periods
+  std::printf("desktop host runs: %zu before the row's click, %zu at the return's check, %zu five periods later\n",
+              beforeClick, afterReturn, bundle.hostRuns().size());
   EXPECT_LE(bundle.hostRuns().size(), afterReturn + 1) << "checks went on after the return";
   expectCleanQuit();
 }
 
 TEST_F(SettingsOnXvfb, AGrantWhileThePermissionTileIsDraggedThenSigtermQuitsCleanly) {
-  // Accessibility is granted 16 s (desktop time) after the launcher starts, while the test holds a drag.
-  const int grantAt = 16000 * HALVIX_TEST_SLOWDOWN;
+  // Accessibility is granted when the test makes a file, while it holds a drag; the monitor looks every 0.4 s.
+  const fs::path grant = bundle.made.scratch() / "grant";
   start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule +
-        R"(], "schedule": [{"atMs": )" + std::to_string(grantAt) + R"(, "do": [{"grant": "accessibility"}]}]})");
+            R"(, {"on": {"file": ")" + grant.string() + R"("}, "do": [{"grant": "accessibility"}]}]})",
+        {}, 5);
   clickRow(QStringLiteral("辅助功能"));
   std::optional<QRect> guide;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = shownFrame(QStringLiteral("添加 Halvix"))).has_value(); }, 30000))
       << "no drag guide";
   const QPoint tile = guide->topLeft() + QPoint(14 + 94, (guide->height() - 60) / 2 + 30);
   startDrag(tile, QPoint(40, -160));
-  ASSERT_TRUE(shownFrame(QStringLiteral("添加 Halvix")).has_value()) << "the grant came before the drag";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dragShown(); }, 30000)) << "the drag did not start";
+  std::ofstream(grant) << "";
   // The monitor sees the grant during the drag and closes the guide.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("添加 Halvix")).has_value(); }, grantAt + 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("添加 Halvix")).has_value(); }, 30000));
+  EXPECT_TRUE(dragShown()) << "the drag ended before the guide closed";
   server.releaseButton(tile + QPoint(60, -200));
-  QTest::qWait(1000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dragShown(); }, 30000)) << "the drag did not end";
   expectCleanQuit();
 }
 
@@ -223,6 +266,7 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kPrepareInstall) == 2; }, 30000));
   const QPoint tile = guide->topLeft() + QPoint(14 + 83, (guide->height() - 64) / 2 + 32);
   startDrag(tile, QPoint(40, -200));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dragShown(); }, 30000)) << "the drag did not start";
   std::ofstream(release) << "go";
   // The new guide replaces the dragged one while the drag runs.
   EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -230,7 +274,7 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
     return !shown.empty() && shown != firstIds;
   }, 30000));
   server.releaseButton(tile + QPoint(60, -240));
-  QTest::qWait(1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dragShown(); }, 30000)) << "the drag did not end";
   // The new guide is closed with its own link first: a quit with a guide window still open is handled apart.
   const std::optional<QRect> shown = shownFrame(QStringLiteral("安装 Halvix Browser"));
   ASSERT_TRUE(shown.has_value());
@@ -249,12 +293,16 @@ TEST_F(SettingsOnXvfb, TheXcodeChooserChoosesAProjectFolderTypedAsAPath) {
   std::ofstream(project / "project.pbxproj") << "// !$*UTF8*$!";
   start(std::nullopt, {scripted({"mobile-xcode", "--action", "authorize"}, replyOnly("{}"))});
   clickRow(QStringLiteral("Xcode"));
-  // The Xcode dialog: its second button asks for a project.
-  QTest::qWait(800);
+  // The Xcode dialog, on its dark backdrop over the light page: its second button asks for a project.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return darkShare(server.grab().copy(sheetTop())) > 0.8; }, 30000)) << "no Xcode dialog";
   server.pressKeys("Tab");
   server.pressKeys("Tab");
   server.pressKeys("space");
-  QTest::qWait(800);
+  // The chooser, a light sheet wider than the dialog, heads itself with its title.
+  ASSERT_TRUE(waitForText(QStringLiteral("选择要授权的 Xcode 项目"), kitFont(14, KitWeight::semibold),
+                          toQColor(FlightTheme::text1.resolve(Appearance::aqua)),
+                          QRect(window->x(), window->y() + 40, window->width(), 70)))
+      << "no project chooser";
   // The chooser has the keyboard: the path, then Return.
   ASSERT_TRUE(server.type(project.string())) << "a character of " << project << " has no key";
   server.pressKeys("Return");

@@ -211,8 +211,9 @@ TEST_F(Permissions, AlreadyOnDialogRechecksWithoutACommandAndFlipsDuringACheckAr
   // Only status checks of the background ran (the launch's other checks aside): the already-on answer sends no
   // command.
   for (const QStringList& call : loggedArguments()) {
-    if (call.value(0) == QLatin1String("app-control") && call.value(2) != QLatin1String("privacy-status"))
+    if (call.value(0) == QLatin1String("app-control") && call.value(2) != QLatin1String("privacy-status")) {
       EXPECT_EQ(call, kStatus);
+    }
   }
 
   // The user flips the desktop switch off while the background is being checked: it reads on again and nothing runs.
@@ -272,16 +273,20 @@ std::string launchSettings() {
 }
 
 // The launcher's in-process desktop. A change returns once the launcher has been told of it: the test's own
-// observer, registered after the launcher's, has seen it, and what the launcher queued on the main queue has run.
+// observer has seen it, and what the launcher queued on the main queue has run. The workspace hands each notice
+// to its observers in the order they registered, so the test's observer registers at the first change, when the
+// launcher (which registers at its launch) exists: once the test's has the notice, the launcher's has had it too.
 class DesktopDriver {
  public:
   explicit DesktopDriver(const std::string& description) : desktop(plat::sim::Desktop::from_json(description)) {
     plat::install(desktop);
-    token = desktop->workspace_notices().add_observer([this](const plat::WorkspaceNotice&) { ++notices; });
   }
-  ~DesktopDriver() { desktop->workspace_notices().remove_observer(token); }
+  ~DesktopDriver() {
+    if (token) desktop->workspace_notices().remove_observer(token);
+  }
 
   void apply(const std::string& change) {
+    if (!token) token = desktop->workspace_notices().add_observer([this](const plat::WorkspaceNotice&) { ++notices; });
     const int before = notices;
     desktop->apply(change);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices > before; }, 30000)) << change;
@@ -400,23 +405,28 @@ struct ScriptedHostBundle : HostRunsBundle {
 
 TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechecksWhenItQuits) {
   ScriptedHostBundle own(kRealHost);
-  // At ten times the speed (less in a sanitizer build, where each host run takes seconds): System Settings comes
-  // to the front 4 s after the launcher starts and quits 12 s later.
+  // System Settings comes to the front and quits when the test makes a file for it; the desktop's clock runs ten
+  // times faster (less in a sanitizer build, where each host run takes seconds).
   const double clockScale = 10.0 / HALVIX_TEST_SLOWDOWN;
   const fs::path description = own.made.scratch() / "desktop.json";
   const fs::path log = own.made.scratch() / "desktop.log";
-  std::ofstream(description) << R"({"schedule": [{"atMs": 40000, "do": [)" << launchSettings()
-                             << R"(]}, {"atMs": 160000, "do": [{"quit": 4194700}]}]})";
+  const fs::path front = own.made.scratch() / "settings-front";
+  const fs::path quit = own.made.scratch() / "settings-quit";
+  std::ofstream(description) << R"({"rules": [{"on": {"file": ")" << front.string() << R"("}, "do": [)" << launchSettings()
+                             << R"(]}, {"on": {"file": ")" << quit.string() << R"("}, "do": [{"quit": 4194700}]}]})";
   ChildProcess launcher({own.made.launcher().string()},
                         own.made.env({{"QT_QPA_PLATFORM", "offscreen"}, {"HALVIX_SIM_DESKTOP", description.string()},
                                       {"HALVIX_SIM_LOG", log.string()}, {"HALVIX_SIM_CLOCK_SCALE", std::to_string(clockScale)}}));
+  // After the launch's own checks.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() >= 1 && !own.hostRuns().empty(); }, 60000));
+  std::ofstream(front) << "";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktopLog(log, "launch", launcher.pid()).empty(); }, 60000));
   // The monitor polls the host every 2 s of desktop time while System Settings is in front.
   const std::size_t atActivation = own.hostRuns().size();
   const int statusCalls = own.statusCalls();
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.hostRuns().size() >= atActivation + 3; }, 60000));
-  ASSERT_TRUE(desktopLog(log, "quit", launcher.pid()).empty()) << "the test machine is too slow for this schedule";
   // Its quit stops the polling and re-reads the background once.
+  std::ofstream(quit) << "";
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() == statusCalls + 1; }, 60000));
   EXPECT_EQ(desktopLog(log, "quit", launcher.pid()).size(), 1u);
   const std::size_t afterQuit = own.hostRuns().size();

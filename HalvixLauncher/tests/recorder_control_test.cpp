@@ -4,9 +4,12 @@
 #include "support/RecorderSession.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace testing_support;
@@ -289,6 +292,13 @@ TEST(RecorderControl, LimitsAndTheTaskCardEndTheRecording) {
     std::optional<std::string> error;
   };
   const std::string animated = R"("animated": true)";
+  // The desktop changes when the test makes this file, once the recording runs.
+  const QTemporaryDir folder;
+  const std::string go = folder.filePath("go").toStdString();
+  const auto onGo = [&go](const std::string& action) {
+    return R"("rules": [{"on": {"file": ")" + go + R"("}, "do": [)" + action + "]}]";
+  };
+  const auto makeGo = [&go](RecorderSession&) { std::ofstream(go) << ""; };
   const std::vector<Case> cases = {
       {"task finished", recorderDesktop(320, 200, animated), "60",
        [](RecorderSession& s) { s.writeCard("完成"); }, "", "task_finished", std::nullopt},
@@ -302,21 +312,20 @@ TEST(RecorderControl, LimitsAndTheTaskCardEndTheRecording) {
        std::nullopt},
       {"duration of 1 s", recorderDesktop(320, 200, animated), "1", nullptr, "", "duration_limit",
        std::nullopt},
-      {"application quits", recorderDesktop(320, 200, animated, R"("schedule": [{"atMs": 8000, "do": [{"quit": 4194601}]}])"),
-       "60", nullptr, "", "window_unavailable", std::nullopt},
+      {"application quits", recorderDesktop(320, 200, animated, onGo(R"({"quit": 4194601})")), "60", makeGo, "",
+       "window_unavailable", std::nullopt},
       {"pid taken over by another process",
-       recorderDesktop(320, 200, animated,
-                       R"("schedule": [{"atMs": 8000, "do": [{"quit": {"pid": 4194601, "outcome": "reusePid"}}]}])"),
-       "60", nullptr, "", "window_unavailable", std::nullopt},
-      {"window closed while the application stays",
-       recorderDesktop(320, 200, animated, R"("schedule": [{"atMs": 8000, "do": [{"closeWindow": 501}]}])"), "60",
-       nullptr, "", "window_unavailable", std::nullopt},
+       recorderDesktop(320, 200, animated, onGo(R"({"quit": {"pid": 4194601, "outcome": "reusePid"}})")), "60", makeGo,
+       "", "window_unavailable", std::nullopt},
+      {"window closed while the application stays", recorderDesktop(320, 200, animated, onGo(R"({"closeWindow": 501})")),
+       "60", makeGo, "", "window_unavailable", std::nullopt},
       {"stream fails while the window stays",
        recorderDesktop(320, 200, animated, R"("capture": {"stream": [{"failAfterMs": 2000, "error": "lost"}]})"), "60",
        nullptr, "failed", "capture_failed", "CAPTURE_STREAM_FAILED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(go);
     RecorderSession session(c.desktop);
     RecorderStart start;
     start.duration = c.duration;

@@ -237,17 +237,20 @@ TEST(CaptureMethods, CompletionFailuresAndTimeouts) {
     std::string capture;  // the description's "capture" section
     AnswerError window;
     AnswerError display;
+    // How much faster than real time the host's clock runs: where only a time-out can end the wait, fast; where a
+    // late or timely completion races the time-out, slow enough that a busy machine keeps their order.
+    const char* clock_scale = "5";
   };
   const Case cases[] = {
       {"content never comes", R"({"content": [{"delayMs": null}]})",
        {"OBSERVATION_TIMEOUT", "Window enumeration exceeded 5 seconds"},
-       {"OBSERVATION_TIMEOUT", "Display enumeration timed out"}},
+       {"OBSERVATION_TIMEOUT", "Display enumeration timed out"}, "20"},
       {"content comes too late", R"({"content": [{"delayMs": 9000}]})",
        {"OBSERVATION_TIMEOUT", "Window enumeration exceeded 5 seconds"},
        {"OBSERVATION_TIMEOUT", "Display enumeration timed out"}},
       {"image never comes", R"({"image": [{"delayMs": null}]})",
        {"OBSERVATION_TIMEOUT", "Window capture exceeded 5 seconds"},
-       {"OBSERVATION_TIMEOUT", "Display capture timed out"}},
+       {"OBSERVATION_TIMEOUT", "Display capture timed out"}, "20"},
       {"slow but in time", R"({"content": [{"delayMs": 2500}], "image": [{"delayMs": 2500}]})", {}, {}},
       {"content error", R"({"content": [{"error": "The user declined"}]})",
        {"WINDOW_ENUMERATION_FAILED", "The user declined"}, {"NO_OPERABLE_SCREEN", "Cannot enumerate displays"}},
@@ -270,12 +273,12 @@ TEST(CaptureMethods, CompletionFailuresAndTimeouts) {
     SCOPED_TRACE(c.name);
     const std::string description = desktop(pid, "[100, 100, 500, 300]", R"(, "capture": )" + c.capture);
     {
-      Host h(description, "5");
+      Host h(description, c.clock_scale);
       Json answer = h.host.request("capture", Json::object({{"target", target_json(pid, {100, 100, 500, 300})}}));
       EXPECT_EQ(test::answer_error(answer), c.window);
     }
     {
-      Host h(description, "5");
+      Host h(description, c.clock_scale);
       EXPECT_EQ(test::answer_error(h.host.request("capture_display")), c.display);
     }
   }

@@ -63,6 +63,7 @@ public:
         std::lock_guard lock(mutex_);
         lines_.push_back(to_compact_json(line));
       };
+      services.session_length = session_length;
       return run_peer_stage(PeerStageInputs{
           .offer_sdp = "v=0\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n",
           .control_mode = control_mode_,
@@ -124,6 +125,7 @@ public:
     return std::make_unique<test::SharedPeerConnection>(connection);
   };
   FrameCapture capture;
+  std::chrono::nanoseconds session_length = session_limits::session_length;
   std::atomic<int> captures{0};
   StopFlag stop = StopFlag::create();
   bool receipt_allowed = true;
@@ -270,10 +272,11 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
   }
 }
 
-TEST(SessionLoop, EndsAfter900SecondsWhateverThePeerDoes) {
-  // Twenty times faster: 45 s of real time, and a stalled test thread must miss 750 ms of pings before the
-  // heartbeat could end the session first.
+TEST(SessionLoop, EndsAtTheSessionLengthWhateverThePeerDoes) {
+  // A one-minute session rather than the real 900 s, twenty times faster: 3 s of real time, and a stalled test
+  // thread must miss 750 ms of pings before the heartbeat could end the session first.
   Stage stage(20);
+  stage.session_length = 60s;
   stage.capture = [](const MainDisplay&) -> Expected<Frame, ToolError> { return Frame(4, 0xab); };
   stage.start();
   auto channel = stage.open_channel();
@@ -283,7 +286,7 @@ TEST(SessionLoop, EndsAfter900SecondsWhateverThePeerDoes) {
     stage.send(channel, Json::object({{"type", "ping"}}));
   }
   EXPECT_EQ(result.get(), SessionResult(std::nullopt));
-  EXPECT_GE(stage.now() - opened, 900s);
+  EXPECT_GE(stage.now() - opened, 60s);
 }
 
 TEST(SessionLoop, InputNeedsControlModeAndAFreshFrame) {

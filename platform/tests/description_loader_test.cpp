@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "platform/platform.hpp"
 #include "platform/sim/desktop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -27,6 +29,7 @@ TEST(DescriptionLoader, RejectsBadDescriptionsNamingTheMember) {
     const char* error;
   } cases[] = {
       {R"({"displays": [)", "not valid JSON"},
+      {R"({"rules": [{"on": {"file": ""}, "do": []}]})", "rules[0].on.file: expected a non-empty string"},
       {R"([])", "(top level): expected an object"},
       {R"({"windoes": []})", "windoes: unknown member"},
       {R"({"permissions": {"accessibility": "yes"}})", "permissions.accessibility: expected an object"},
@@ -105,8 +108,17 @@ TEST(DescriptionLoader, DefaultsWhenSectionsAreAbsent) {
 // An invalid description named by the environment stops the program with a message naming the member.
 TEST(DescriptionLoaderDeathTest, InvalidEnvironmentDescriptionStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string path = testing::TempDir() + "bad-desktop.json";
-  std::ofstream(path) << R"({"processes": [{"pid": "x", "executable": "/x"}]})";
+  // Each death test's child runs this body again from its start and ends without cleaning up: only this process
+  // makes the file, and a child takes it from the environment it inherits.
+  constexpr char kInherited[] = "HALVIX_TEST_BAD_DESKTOP";
+  std::optional<halvix::test::TempDir> scratch;
+  std::string path = std::getenv(kInherited) ? std::getenv(kInherited) : "";
+  if (path.empty()) {
+    scratch.emplace();
+    path = scratch->path("bad-desktop.json");
+    std::ofstream(path) << R"({"processes": [{"pid": "x", "executable": "/x"}]})";
+    setenv(kInherited, path.c_str(), 1);
+  }
   EXPECT_EXIT(
       {
         setenv("HALVIX_SIM_DESKTOP", path.c_str(), 1);
@@ -126,6 +138,7 @@ TEST(DescriptionLoaderDeathTest, InvalidEnvironmentDescriptionStopsTheProgram) {
         plat::current();
       },
       testing::ExitedWithCode(78), "HALVIX_SIM_CLOCK_SCALE: expected a number");
+  unsetenv(kInherited);
 }
 
 }  // namespace

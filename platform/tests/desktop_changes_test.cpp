@@ -7,6 +7,7 @@
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
 #include "support/manual_desktop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST(Workspace, RulesFireOnAcceptedActivationAndTerminationRequests) {
 }
 
 TEST(EventLog, FileReceivesTheSameLinesWithVirtualTime) {
-  std::string path = testing::TempDir() + "desktop-changes-log.jsonl";
-  std::remove(path.c_str());
+  const halvix::test::TempDir scratch;
+  const std::string path = scratch.path("desktop-changes-log.jsonl");
   ManualDesktop sim(R"({"permissions": {"accessibility": false}})", path);
   sim.clock->advance(1500ms);
   sim.desktop->permissions().accessibility_trusted_with_prompt();
@@ -239,6 +240,22 @@ TEST(Rules, FireOnTheirTriggers) {
   EXPECT_TRUE(sim.desktop->permissions().screen_capture_preflight());
   sim.desktop->accessibility().set_attribute(plat::AxElement{4195200, "f"}, "AXValue", plat::AxValue{std::string("x")});
   EXPECT_FALSE(sim.desktop->permissions().screen_capture_preflight());
+}
+
+// Another process (a test driving a launcher) changes this desktop by making a file: the first call after it
+// appeared runs the rule, and only once.
+TEST(Rules, ARuleOnAFileFiresOnceAtTheFirstCallAfterItAppeared) {
+  const halvix::test::TempDir scratch;
+  const std::string go = scratch.path("go");
+  ManualDesktop sim(R"({"permissions": {"accessibility": false},
+                        "rules": [{"on": {"file": ")" + go + R"("}, "do": [{"grant": "accessibility"}]}]})");
+  auto& permissions = sim.desktop->permissions();
+  EXPECT_FALSE(permissions.accessibility_trusted());
+  std::ofstream(go) << "";
+  EXPECT_TRUE(permissions.accessibility_trusted());
+  sim.desktop->apply(R"({"revoke": "accessibility"})");
+  EXPECT_FALSE(permissions.accessibility_trusted()) << "the file is still there, but the rule has fired";
+  EXPECT_EQ(sim.log("permission").size(), 2u);
 }
 
 }  // namespace

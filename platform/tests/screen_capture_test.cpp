@@ -10,6 +10,7 @@
 
 #include "platform/sim/clocks.hpp"
 #include "support/manual_desktop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -198,9 +199,8 @@ std::string read_text(const std::filesystem::path& path) {
 
 // Another process started on a written screen captures what this desktop showed then, overlay images included.
 TEST(ScreenCapture, WrittenScreensCaptureAsTheDesktopDidAtThatEntry) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sim-screens-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const halvix::test::TempDir scratch;
+  const std::filesystem::path dir = scratch.dir();
   std::string description = kDesktop;
   description.erase(description.find(R"(,
   "capture")"), std::string::npos);
@@ -236,7 +236,6 @@ TEST(ScreenCapture, WrittenScreensCaptureAsTheDesktopDidAtThatEntry) {
 
   EXPECT_THROW(plat::sim::Desktop::from_json(description, {clock, {}, (dir / "missing").string()}),
                plat::sim::DescriptionError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/sim/clocks.hpp"
 #include "platform/sim/desktop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -22,10 +24,11 @@ using plat::sim::Desktop;
 // What observers saw, as "activated 4194700 com.example" lines.
 class Recorder {
  public:
-  plat::WorkspaceObserver observer() {
-    return [this](const WorkspaceNotice& notice) {
+  // `tag` goes before each of this observer's lines.
+  plat::WorkspaceObserver observer(const std::string& tag = "") {
+    return [this, tag](const WorkspaceNotice& notice) {
       std::lock_guard lock(mutex_);
-      lines_.push_back(std::string(notice.kind == WorkspaceNotice::Kind::activated ? "activated " : "terminated ") +
+      lines_.push_back(tag + (notice.kind == WorkspaceNotice::Kind::activated ? "activated " : "terminated ") +
                        std::to_string(notice.pid) + " " + notice.bundle_identifier.value_or("-") + " " +
                        notice.localized_name.value_or("-"));
       seen_.notify_all();
@@ -116,3 +119,36 @@ TEST(WorkspaceNotices, OpeningADeepLinkBringsItsApplicationToTheFront) {
 }
 
 }  // namespace
+
+// A rule on a file runs once the file appears, also while nobody calls the desktop.
+TEST(WorkspaceNotices, AQuitOnAFileIsAnnouncedWithoutAnyCall) {
+  const halvix::test::TempDir scratch;
+  const std::string quit = scratch.path("quit");
+  const auto desktop = Desktop::from_json(R"({"processes": [)" + std::string(kSettingsProcess) +
+                                          R"(], "rules": [{"on": {"file": ")" + quit + R"("}, "do": [{"quit": 4194700}]}]})");
+  Recorder recorder;
+  desktop->workspace_notices().add_observer(recorder.observer());
+  std::ofstream(quit) << "";
+  EXPECT_EQ(recorder.wait_for(1), (std::vector<std::string>{"terminated 4194700 com.apple.systempreferences System Settings"}));
+}
+
+// Observers that hand work on (the launcher posts to its main queue) rely on who hears a notice first.
+TEST(WorkspaceNotices, EachNoticeReachesTheObserversInTheOrderTheyRegistered) {
+  const auto desktop = Desktop::from_json(R"({"processes": [
+      {"pid": 4194701, "executable": "/a", "app": {"name": "Front", "active": true}},
+      {"pid": 4194702, "executable": "/b", "app": {"name": "Editor"}}]})");
+  auto& notices = desktop->workspace_notices();
+  Recorder recorder;
+  const auto first = notices.add_observer(recorder.observer("first: "));
+  notices.add_observer(recorder.observer("second: "));
+  desktop->workspace().activate(4194702, 0);
+  EXPECT_EQ(recorder.wait_for(2), (std::vector<std::string>{"first: activated 4194702 - Editor", "second: activated 4194702 - Editor"}));
+
+  // Registered again, the first observer now comes last.
+  notices.remove_observer(first);
+  notices.add_observer(recorder.observer("again: "));
+  desktop->workspace().activate(4194701, 0);
+  const std::vector<std::string> lines = recorder.wait_for(4);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+            (std::vector<std::string>{"second: activated 4194701 - Front", "again: activated 4194701 - Front"}));
+}

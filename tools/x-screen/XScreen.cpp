@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 
 XScreen::XScreen(const std::string& display) {
@@ -172,4 +173,33 @@ void XScreen::unmap(std::uint32_t window) {
   if (!connection) return;
   xcb_unmap_window(connection, window);
   sync();
+}
+
+void XScreen::claimSupported(const std::vector<const char*>& names) {
+  if (!connection) return;
+  std::vector<std::uint32_t> supported;
+  for (const char* name : names) supported.push_back(atom(name));
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(supported.size()), supported.data());
+  // Requests to the root window go to the clients that listen for its children's changes (a window manager
+  // redirects them; this only looks).
+  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+  sync();
+}
+
+bool XScreen::waitForMoveResizeRequest(std::uint32_t direction, std::chrono::milliseconds timeout) {
+  if (!connection) return false;
+  const std::uint32_t moveResize = atom("_NET_WM_MOVERESIZE");
+  return pollUntil([&] {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == moveResize)
+        ++moveResizeRequests[message->data.data32[2]];
+      std::free(event);
+    }
+    if (moveResizeRequests[direction] == 0) return false;
+    --moveResizeRequests[direction];
+    return true;
+  }, timeout);
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ class XScreen {
   // A window manager's part: ask the window's client to close it; take a window off the screen.
   void requestClose(std::uint32_t window);
   void unmap(std::uint32_t window);
+  // Names on the root window, as a window manager names what it does (_NET_SUPPORTED), the requests `names`,
+  // without doing any of them: a client started afterwards takes them as handled. From then on the requests that
+  // clients send the root window are seen here.
+  void claimSupported(const std::vector<const char*>& names);
+  // Waits (every 50 ms) for a window's request to the window manager to move or size it (_NET_WM_MOVERESIZE) in
+  // `direction` (8 move, 0-7 an edge or corner: 3 the right edge), sent since claimSupported and not yet waited
+  // for; false after the time-out.
+  bool waitForMoveResizeRequest(std::uint32_t direction,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   // Hands (XTEST; keys go to the window with the keyboard focus, without a window manager the one under the
   // pointer). Presses the keys of a chord such as "ctrl+q", "ctrl+bracketleft" or "Return" in order and
@@ -90,6 +100,8 @@ class XScreen {
   void sync() const;
 
   xcb_connection_t* connection = nullptr;
+  // The move and resize requests seen and not yet waited for, by direction.
+  std::map<std::uint32_t, int> moveResizeRequests;
   std::uint32_t root = 0;
   QRect screenBounds;
   // Interned once at the connection.

@@ -106,6 +106,9 @@ ChooserStep stepForTyped(const QString& text, const QString& folder, const QStri
     if (!QFileInfo::exists(path))
         return {ChooserStep::Action::missing, path};
     const ChooserEntry entry = chooserEntry(path, rules);
+    // A trailing separator asks to look inside, in every chooser.
+    if (entry.kind == ChooserEntry::Kind::folder && typed.endsWith(QLatin1Char('/')))
+        return {ChooserStep::Action::open, entry.path};
     // A folder typed into the folder chooser is what the user wants, not a place to look into.
     if (rules.folders && entry.kind == ChooserEntry::Kind::folder)
         return {ChooserStep::Action::choose, entry.path};

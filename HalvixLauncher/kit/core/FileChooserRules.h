@@ -49,7 +49,8 @@ struct ChooserStep {
     QString path;
 };
 
-// Typed text: a name in `folder`, a path from there, an absolute path or one starting at "~" (`home`).
+// Typed text: a name in `folder`, a path from there, an absolute path or one starting at "~" (`home`). A folder
+// typed with a trailing separator opens; without one the folder chooser chooses it.
 ChooserStep stepForTyped(const QString& text, const QString& folder, const QString& home, const FileChooserRules& rules);
 // A selected entry, or none (`entry` null): in the folder chooser, no selection chooses the folder shown.
 ChooserStep stepForSelection(const ChooserEntry* entry, const QString& folder, const FileChooserRules& rules);

@@ -1,5 +1,7 @@
 #include "support/LaunchSteps.h"
 
+#include <gtest/gtest.h>
+
 #include <QTest>
 
 #include "shell/HalvixLauncher.h"
@@ -8,7 +10,9 @@ namespace testing_support {
 
 void launchAndWaitForFirstFrame(HalvixLauncher& launcher) {
   launcher.applicationDidFinishLaunching();
-  QTest::qWaitFor([&] { return launcher.launchFinished(); }, 5000);
+  // The tests then wait for the checks to settle, which holds at once while they have not started yet.
+  if (!QTest::qWaitFor([&] { return launcher.launchFinished(); }, 30000))
+    ADD_FAILURE() << "the launch's steps after the first frame never ran";
 }
 
 }  // namespace testing_support

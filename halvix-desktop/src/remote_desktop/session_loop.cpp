@@ -132,12 +132,12 @@ bool is_ping(const Json& message) {
 
 // Step 8 of the loop: serving the open channel until something ends the session.
 SessionResult serve_channel(Waits& waits, DataChannel& channel, SessionLoopInputs& in, const FrameCapture& capture,
-                            RemoteInputState& input) {
+                            RemoteInputState& input, Time session_length) {
   Clock& clock = waits.clock;
   const Time opened_at = clock.monotonic_now();
   Time last_ping = opened_at;
   std::optional<Time> last_frame;
-  const Time deadline = opened_at + session_limits::session_length;
+  const Time deadline = opened_at + session_length;
   FrameTicker ticker(opened_at, session_limits::frame_period);
 
   while (true) {
@@ -231,7 +231,7 @@ SessionResult run_session_loop(SessionLoopInputs in, SessionLoopServices service
 
   // 7-9. Serve it; whatever ends the serving, nothing the peer pressed stays pressed.
   RemoteInputState input = RemoteInputState::at_display_origin(in.display.bounds);
-  SessionResult result = serve_channel(waits, *opened.channel, in, capture, input);
+  SessionResult result = serve_channel(waits, *opened.channel, in, capture, input, services.session_length);
   release_held_input(input);
   return result;
 }

@@ -51,6 +51,8 @@ struct SessionLoopServices {
   plat::Clock* clock = nullptr;
   FrameCapture capture_frame;
   std::function<void(const Json&)> write_line;
+  // How long the open channel is served at most (a test shortens it rather than wait out the real one).
+  std::chrono::nanoseconds session_length = session_limits::session_length;
 };
 
 SessionResult run_session_loop(SessionLoopInputs inputs, SessionLoopServices services = {});

@@ -125,12 +125,12 @@ struct TimedChange {
 
 // What makes a rule fire.
 struct Trigger {
-  enum class Kind { action, set, activate, terminate, key, capture, open_url };
+  enum class Kind { action, set, activate, terminate, key, capture, open_url, file };
   Kind kind = Kind::action;
   std::int32_t pid = 0;     // 0: any
   std::string node;         // action, set: the element (empty: any)
   std::string name;         // action: the action; set: the attribute (empty: any); open_url: the URL (a rule's: its
-                            // beginning)
+                            // beginning); file: the file's path
   std::optional<std::uint16_t> keycode;  // key: the key code (nullopt: any key)
 };
 

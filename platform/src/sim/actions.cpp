@@ -1,6 +1,7 @@
 #include "actions.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ax_model.hpp"
 #include "desktop_impl.hpp"
@@ -300,7 +301,27 @@ void schedule_after(Desktop::Impl& desktop, double delay_ms, std::vector<Action>
   desktop.notices.schedule_changed();
 }
 
+// Rules on a file fire at the first look after it appeared (another process's way to change this desktop when
+// it chooses).
+void fire_file_rules(Desktop::Impl& desktop) {
+  std::vector<const std::vector<Action>*> due;
+  bool pending = false;
+  for (auto& rule : desktop.state.rules) {
+    if (rule.spent || rule.trigger.kind != Trigger::Kind::file) continue;
+    std::error_code unreadable;
+    if (std::filesystem::exists(rule.trigger.name, unreadable)) {
+      rule.spent = true;
+      due.push_back(&rule.actions);
+    } else {
+      pending = true;
+    }
+  }
+  desktop.state.file_rules_pending = pending;
+  for (const auto* actions : due) run_actions(desktop, *actions);
+}
+
 void apply_due_changes(Desktop::Impl& desktop) {
+  if (desktop.state.file_rules_pending) fire_file_rules(desktop);
   auto& schedule = desktop.state.schedule;
   if (schedule.empty()) return;
   double now = desktop.elapsed_ms();

@@ -212,7 +212,10 @@ State load_description(std::string_view text, std::chrono::nanoseconds wall_now)
   if (auto capture = root.member("capture")) load_capture(*capture, state);
   if (auto faults = root.member("faults")) load_faults(*faults, state);
   if (auto rules = root.member("rules")) {
-    for (const auto& rule : rules->elements()) state.rules.push_back(parse_rule(rule));
+    for (const auto& rule : rules->elements()) {
+      state.rules.push_back(parse_rule(rule));
+      state.file_rules_pending |= state.rules.back().trigger.kind == Trigger::Kind::file;
+    }
   }
   if (auto schedule = root.member("schedule")) {
     for (const auto& entry : schedule->elements()) {

@@ -8,8 +8,10 @@
 namespace plat::sim {
 namespace {
 
-// The longest the thread sleeps without looking at the schedule again (real time).
+// The longest the thread sleeps without looking at the schedule again (real time), and without looking for the
+// files that rules wait for.
 constexpr auto kLongestSleep = std::chrono::milliseconds(500);
+constexpr auto kFileLookInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void NoticeDelivery::run() {
       lock.lock();
       continue;
     }
-    auto sleep = std::chrono::duration_cast<std::chrono::nanoseconds>(kLongestSleep);
+    auto sleep = std::chrono::duration_cast<std::chrono::nanoseconds>(d_.state.file_rules_pending ? kFileLookInterval
+                                                                                                   : kLongestSleep);
     if (!d_.state.schedule.empty()) {
       const double due_in_ms = std::max(0.0, d_.state.schedule.front().at_ms - d_.elapsed_ms());
       const auto due_in = d_.clock->to_real(std::chrono::nanoseconds(static_cast<std::int64_t>(due_in_ms * 1e6)));

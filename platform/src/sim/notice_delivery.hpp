@@ -13,8 +13,9 @@
 namespace plat::sim {
 
 // The workspace's activation and termination notices. Once someone observes them, a thread of the desktop's own
-// delivers them outside the desktop's lock and also applies timed changes when they fall due, so an application
-// the description starts or quits later is announced without any call coming in.
+// delivers them outside the desktop's lock and also applies timed changes when they fall due (and rules whose
+// file appeared), so an application the description starts or quits later is announced without any call coming
+// in. Each notice goes to the observers in the order they registered.
 class NoticeDelivery final : public WorkspaceNotices {
  public:
   explicit NoticeDelivery(Desktop::Impl& desktop) : d_(desktop) {}

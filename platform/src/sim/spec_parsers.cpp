@@ -316,7 +316,7 @@ Rule parse_rule(const DescriptionNode& node) {
   Rule rule;
   auto on = node.required("on");
   auto members = on.members();
-  if (members.size() != 1) on.fail("expected one trigger: action, set, activate, terminate, key, capture or openUrl");
+  if (members.size() != 1) on.fail("expected one trigger: action, set, activate, terminate, key, capture, openUrl or file");
   const auto& [kind, body] = members.front();
   auto& trigger = rule.trigger;
   if (kind == "action" || kind == "set") {
@@ -340,11 +340,15 @@ Rule parse_rule(const DescriptionNode& node) {
   } else if (kind == "openUrl") {
     trigger.kind = Trigger::Kind::open_url;
     trigger.name = body.string();
+  } else if (kind == "file") {
+    trigger.kind = Trigger::Kind::file;
+    trigger.name = body.nonempty_string();
   } else {
-    body.fail("unknown trigger (expected action, set, activate, terminate, key, capture or openUrl)");
+    body.fail("unknown trigger (expected action, set, activate, terminate, key, capture, openUrl or file)");
   }
   rule.actions = parse_actions(node.required("do"), trigger.pid ? std::optional<std::int32_t>(trigger.pid) : std::nullopt);
-  rule.once = node.boolean_or("once", false);
+  // A file, once there, stays: its rule fires once.
+  rule.once = trigger.kind == Trigger::Kind::file || node.boolean_or("once", false);
   return rule;
 }
 

@@ -230,6 +230,7 @@ struct State {
   std::map<std::string, std::set<std::int64_t>> failing_event_creations;
   std::map<std::string, std::int64_t> event_creations;
   std::vector<Rule> rules;
+  bool file_rules_pending = false;  // a rule on a file has not fired yet
   std::string notifier_program;  // empty: the desktop records notifications itself
   std::set<std::string> missing_classes;
   std::optional<double> clock_scale;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,10 @@ struct DemoRun {
   std::string output;
 };
 
+// `out` also serves as the run's TMPDIR, where the host keeps its capture lock.
 DemoRun run_demo(const fs::path& out, const std::string& extra) {
-  const std::string command = "'" + kDemo + "' --host '" + kHost + "' --out '" + out.string() + "' " + extra;
+  const std::string command = "TMPDIR='" + out.string() + "' '" + kDemo + "' --host '" + kHost + "' --out '" +
+                              out.string() + "' " + extra;
   DemoRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -77,16 +81,33 @@ bool clearly_differ(const Picture& a, const Picture& b) {
   return false;
 }
 
-fs::path fresh_directory(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("demo-road-test-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// The runs' output folders, inside one private directory that goes with the test.
+class OutputFolders {
+ public:
+  OutputFolders() {
+    std::string pattern = (fs::temp_directory_path() / "demo-road-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory in " + pattern);
+    root_ = pattern;
+  }
+  OutputFolders(const OutputFolders&) = delete;
+  OutputFolders& operator=(const OutputFolders&) = delete;
+  ~OutputFolders() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  fs::path fresh(const std::string& name) const {
+    fs::create_directories(root_ / name);
+    return root_ / name;
+  }
+
+ private:
+  fs::path root_;
+};
 
 // Both runs claim the sample application's fixed pid, so they run one after the other in one test.
 TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChanging) {
-  const fs::path out = fresh_directory("readable");
+  const OutputFolders folders;
+  const fs::path out = folders.fresh("readable");
   const DemoRun readable = run_demo(out, "");
   ASSERT_EQ(readable.status, 0) << readable.output;
 
@@ -145,7 +166,7 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
   EXPECT_TRUE(clearly_differ(pictures["after"], pictures["ended"]));
 
   // --json: the same road as exact request and answer lines, each answer carrying its request's id.
-  const DemoRun protocol = run_demo(fresh_directory("json"), "--json");
+  const DemoRun protocol = run_demo(folders.fresh("json"), "--json");
   ASSERT_EQ(protocol.status, 0) << protocol.output;
   std::istringstream lines(protocol.output);
   std::optional<std::string> unanswered;

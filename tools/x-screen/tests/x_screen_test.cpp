@@ -107,16 +107,15 @@ class OwnWindow {
     return found;
   }
 
-  // The events of the given type that arrive within `wait`.
-  std::vector<xcb_generic_event_t> events(std::uint8_t type, std::chrono::milliseconds wait = 2s) {
+  // The events of the given type that came since the last look. XScreen waits until the server has taken its
+  // input, and the server sends this client the events of that input before the answer to a later request of its
+  // own: after one round trip, all of them are here.
+  std::vector<xcb_generic_event_t> events(std::uint8_t type) {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     std::vector<xcb_generic_event_t> seen;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        if ((event->response_type & 0x7f) == type) seen.push_back(*event);
-        std::free(event);
-      }
-      std::this_thread::sleep_for(20ms);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      if ((event->response_type & 0x7f) == type) seen.push_back(*event);
+      std::free(event);
     }
     return seen;
   }
@@ -171,7 +170,6 @@ TEST_F(XScreenOnXvfb, KeysClicksAndACloseRequestReachTheWindowUnderThePointer) {
   const QRect frame(200, 150, 400, 300);
   OwnWindow own(display.name(), frame, 0xffffff, "keys");
   ASSERT_TRUE(screen.waitForWindow([](const XWindow& window) { return window.mapped && window.title == "keys"; }, 20s));
-  own.events(XCB_EXPOSE, 200ms);
 
   // Without a window manager the keys go to the window under the pointer; upper case and symbols come with Shift.
   screen.movePointer(frame.center());
@@ -184,7 +182,7 @@ TEST_F(XScreenOnXvfb, KeysClicksAndACloseRequestReachTheWindowUnderThePointer) {
   }
   EXPECT_EQ(arrived, text);
   EXPECT_FALSE(screen.type("é")) << "a character without a key";
-  EXPECT_TRUE(own.events(XCB_KEY_PRESS, 300ms).empty()) << "nothing of a refused text is typed";
+  EXPECT_TRUE(own.events(XCB_KEY_PRESS).empty()) << "nothing of a refused text is typed";
 
   screen.pressKeys("ctrl+comma");
   const auto chord = own.events(XCB_KEY_PRESS);

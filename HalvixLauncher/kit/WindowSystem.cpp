@@ -1,4 +1,4 @@
-#include "kit/WindowTranslucency.h"
+#include "kit/WindowSystem.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -19,10 +19,11 @@ int xScreenNumber()
     return dot < 0 ? 0 : display.mid(dot + 1).toInt();
 }
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
-bool compositingManagerRuns(xcb_connection_t* connection)
+// A manager of the screen owns the selection named for it and the screen: "_NET_WM_CM_S<screen>" a compositing
+// manager, "WM_S<screen>" a window manager.
+bool screenSelectionOwned(xcb_connection_t* connection, const char* prefix)
 {
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(xScreenNumber());
+    const QByteArray name = prefix + QByteArray::number(xScreenNumber());
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, name.size(), name.constData()), nullptr),
         &std::free);
@@ -33,13 +34,17 @@ bool compositingManagerRuns(xcb_connection_t* connection)
     return owner && owner->owner != XCB_NONE;
 }
 
-} // namespace
-
-bool displayShowsTranslucentWindows()
+// Offscreen rendering and Wayland compose and manage every window; only on X11 are both separate programs.
+bool screenManagerRuns(const char* selectionPrefix)
 {
-    // Offscreen rendering and Wayland compose every window; only X11 depends on a compositing manager.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 && x11->connection() && compositingManagerRuns(x11->connection());
+    return x11 && x11->connection() && screenSelectionOwned(x11->connection(), selectionPrefix);
 }
+
+} // namespace
+
+bool displayShowsTranslucentWindows() { return screenManagerRuns("_NET_WM_CM_S"); }
+
+bool windowManagerRuns() { return screenManagerRuns("WM_S"); }

@@ -1,0 +1,12 @@
+#pragma once
+// What the display does for the launcher's windows, asked of the X server where the launcher runs on one (other
+// platforms, offscreen included, do both).
+//
+// Whether a window's transparent pixels show what lies beneath it. On X11 that takes a compositing manager:
+// without one the server draws them black, so a window that wants soft edges or a shadow must fall back to a
+// shaped, opaque window. Asked when a window is built: it holds for the window's life.
+bool displayShowsTranslucentWindows();
+
+// Whether a window manager runs, and so something can iconify a window and give it back. Without one a window
+// that asked to be minimised would only be marked so while it stays on the screen. Asked each time.
+bool windowManagerRuns();
