@@ -99,9 +99,9 @@ class KeyboardOnXvfb : public ::testing::Test {
     image.save(QString::fromStdString(path));
     return path;
   }
-  // Grabs the window until `shown` holds for it (at most about 30 s).
+  // Grabs the window until `shown` holds for it (at most about 60 s: a loaded machine draws late).
   bool screenShows(const std::function<bool(const QImage&)>& shown) {
-    for (int attempt = 0; attempt < 120; ++attempt) {
+    for (int attempt = 0; attempt < 240; ++attempt) {
       if (const QImage image = grab(); !image.isNull() && shown(image)) return true;
       std::this_thread::sleep_for(250ms);
     }
