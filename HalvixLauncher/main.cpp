@@ -8,6 +8,7 @@
 #include "shell/core/LauncherBuild.h"
 #include "shell/core/RecorderModule.h"
 #include "kit/KitColor.h"
+#include "kit/KitFocusRing.h"
 #include "kit/StockWidgets.h"
 #include "kit/core/DrawingAppearance.h"
 
@@ -93,6 +94,7 @@ int runDesktopApplication(int argc, char** argv) {
   // Before the first widget, and after the system's appearance was read from the platform's palette.
   loadQtChineseTexts(application);
   useKitLookForStockWidgets();
+  KitFocusRing::install();
 
   HalvixLauncher delegate(std::move(environment));
   if (reopenChannel) delegate.answerLaterStarts(std::move(reopenChannel));

@@ -237,12 +237,6 @@ void FeedRow::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), wash);
     }
     painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::withAlpha(FlightTheme::border, 0.7)));
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(resolved(this, FlightTheme::accent), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
 }
 
 void FeedRow::enterEvent(QEnterEvent*)

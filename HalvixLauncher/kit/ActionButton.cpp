@@ -94,10 +94,4 @@ void ActionButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(titleColour);
     painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-
-    if (hasFocus()) {
-        QPainterPath mask;
-        mask.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        drawKitFocusRing(this, painter, mask);
-    }
 }

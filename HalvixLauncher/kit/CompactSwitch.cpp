@@ -18,6 +18,15 @@ CompactSwitch::CompactSwitch(QWidget* parent)
     setAccessibilityRole(this, QAccessible::CheckBox);
 }
 
+QPainterPath CompactSwitch::focusRingMask() const
+{
+    constexpr double outset = 3;
+    QPainterPath ring;
+    const QRectF around = QRectF(rect()).adjusted(-outset, -outset, outset, outset);
+    ring.addRoundedRect(around, around.height() / 2, around.height() / 2);
+    return ring;
+}
+
 void CompactSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -2,15 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 #include "kit/HoverFollowsContent.h"
 #include "kit/KitColor.h"
 #include "kit/ViewAlpha.h"
-#include "kit/core/FlightTheme.h"
 
 HoverButton::HoverButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -82,16 +79,4 @@ void HoverButton::changeEvent(QEvent* event)
 bool HoverButton::isInWindow() const
 {
     return window()->isVisible();
-}
-
-void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = resolved(view, FlightTheme::accent);
-    ring.setAlphaF(0.7f);
-    painter.setPen(QPen(ring, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(mask);
-    painter.restore();
 }

@@ -46,8 +46,3 @@ private:
     bool hover = false;
     std::unique_ptr<InteractionColorTransition> transition;
 };
-
-// Focus ring of the kit: two points of the accent colour inside the mask.
-class QPainter;
-class QPainterPath;
-void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask);

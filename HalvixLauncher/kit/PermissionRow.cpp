@@ -113,9 +113,11 @@ void PermissionRow::paintEvent(QPaintEvent*)
     QPainterPath wash;
     wash.addRoundedRect(QRectF(rect()).adjusted(8, 8, -8, -8), 8, 8);
     painter.fillPath(wash, resolved(this, surfaceShown()));
-    if (hasFocus()) {
-        QPainterPath mask;
-        mask.addRoundedRect(QRectF(rect()).adjusted(5, 4, -5, -4), 6, 6);
-        drawKitFocusRing(this, painter, mask);
-    }
+}
+
+QPainterPath PermissionRow::focusRingMask() const
+{
+    QPainterPath mask;
+    mask.addRoundedRect(QRectF(rect()).adjusted(5, 4, -5, -4), 6, 6);
+    return mask;
 }

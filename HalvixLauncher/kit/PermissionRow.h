@@ -2,13 +2,14 @@
 // A settings row that is one button: symbol tile, name (with a status subtitle when it is the details of a
 // toggle row), status badge and disclosure chevron. A click anywhere on it presses the row.
 #include "kit/HoverButton.h"
+#include "kit/KitFocusRing.h"
 
 class Badge;
 class KitLabel;
 class SymbolTile;
 class SymbolView;
 
-class PermissionRow : public HoverButton {
+class PermissionRow : public HoverButton, public KitFocusShape {
     Q_OBJECT
 public:
     // No settings row is lower than this.
@@ -36,6 +37,7 @@ protected:
     void highlightChanged() override { applySurface(true); }
     void enabledChanged() override { applySurface(true); }
     void paintEvent(QPaintEvent*) override;
+    QPainterPath focusRingMask() const override;
 
 private:
     void applySurface(bool animated);

@@ -130,9 +130,4 @@ void SidebarNavigationButton::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(shape, resolved(this, *colours.background));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(resolved(this, FlightTheme::accent), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 4, 4);
-    }
 }

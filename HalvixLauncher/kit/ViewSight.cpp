@@ -79,6 +79,11 @@ void ViewSight::addCover(QWidget* cover, QWidget* covered)
     SightCovers::shared().add(cover, covered);
 }
 
+bool ViewSight::underCover(const QWidget& view)
+{
+    return SightCovers::shared().hides(view);
+}
+
 bool ViewSight::someOfItShows(const QWidget& view)
 {
     QRect visible = view.rect();

@@ -27,6 +27,8 @@ public:
     // While `cover` is shown, the views inside `covered` (other than the cover's own) cannot be seen: it hides
     // them wholly. Kept until either goes.
     static void addCover(QWidget* cover, QWidget* covered);
+    // Whether a cover that is shown hides `view` now.
+    static bool underCover(const QWidget& view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,16 +5,25 @@
 #include "kit/PlainToolTip.h"
 #include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/ListKeys.h"
+#include "library/LibraryWidgets.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 constexpr int indentation = 11;
+// Rows a page key moves by: the shown height over a typical row.
+constexpr int pageRowHeight = 32;
+
+bool choosable(const HistoryTreeNode* node) {
+  return node && (node->kind == HistoryTreeNode::Kind::session || node->kind == HistoryTreeNode::Kind::unassigned);
 }
+}  // namespace
 
 HistoryOutline::HistoryOutline(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -47,6 +56,8 @@ QSize HistoryOutline::sizeHint() const {
 }
 
 void HistoryOutline::relayout() {
+  // An outline without rows is no stop for Tab.
+  setFocusPolicy(roots.empty() ? Qt::NoFocus : Qt::StrongFocus);
   setMinimumHeight(sizeHint().height());
   updateGeometry();
   update();
@@ -87,6 +98,92 @@ const HistoryTreeNode* HistoryOutline::nodeAt(int y) const {
   return nullptr;
 }
 
+QRect HistoryOutline::rowRect(const HistoryTreeNode* node) const {
+  for (const auto& [row, top] : visibleRows()) {
+    if (row == node) return QRect(0, top, width(), rowHeight(row));
+  }
+  return {};
+}
+
+const HistoryTreeNode* HistoryOutline::keyRow() const {
+  const auto rows = visibleRows();
+  for (const auto& [node, top] : rows) {
+    if (!keyRowKey.isEmpty() && node->key == keyRowKey) return node;
+  }
+  for (const auto& [node, top] : rows) {
+    if (node == selected) return node;
+  }
+  return rows.isEmpty() ? nullptr : rows.first().first;
+}
+
+QPainterPath HistoryOutline::focusRingMask() const {
+  QPainterPath ring;
+  if (const QRect row = rowRect(keyRow()); !row.isEmpty()) ring.addRoundedRect(QRectF(row).adjusted(2, 1, -2, -1), 6, 6);
+  return ring;
+}
+
+QVariant HistoryOutline::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // Where the keys are: a scroll area that brings the outline into sight shows this row.
+  if (query == Qt::ImCursorRectangle) {
+    if (const QRect row = rowRect(keyRow()); !row.isEmpty()) return row;
+  }
+  return QWidget::inputMethodQuery(query);
+}
+
+void HistoryOutline::moveKeysTo(const HistoryTreeNode* node) {
+  if (!node) return;
+  keyRowKey = node->key;
+  revealInScroll(this, rowRect(node));
+  update();
+  if (choosable(node) && node != selected) click(node);
+}
+
+void HistoryOutline::keyPressEvent(QKeyEvent* event) {
+  const auto rows = visibleRows();
+  const HistoryTreeNode* at = keyRow();
+  if (rows.isEmpty() || !at || (event->modifiers() & ~Qt::KeypadModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const bool group = at->kind == HistoryTreeNode::Kind::group;
+  const bool open = group && expanded.contains(at->key);
+  switch (event->key()) {
+    case Qt::Key_Right:
+      if (group && !open) {
+        setExpanded(at->key, true);
+      } else if (open && !at->children.empty()) {
+        moveKeysTo(at->children.front().get());
+      }
+      return;
+    case Qt::Key_Left:
+      if (open) {
+        setExpanded(at->key, false);
+        revealInScroll(this, rowRect(at));
+      } else if (at->parent) {
+        moveKeysTo(at->parent);
+      }
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      keyRowKey = at->key;
+      click(at);
+      return;
+    default:
+      break;
+  }
+  std::optional<int> current;
+  for (int index = 0; index < rows.size(); ++index) {
+    if (rows[index].first == at) current = index;
+  }
+  const int pageRows = std::max(1, visibleRegion().boundingRect().height() / pageRowHeight);
+  if (const auto row = rowAfterKey(event->key(), current, int(rows.size()), pageRows)) {
+    moveKeysTo(rows[*row].first);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void HistoryOutline::click(const HistoryTreeNode* node) {
   if (!node) return;
   if (node->kind == HistoryTreeNode::Kind::group) {
@@ -99,7 +196,10 @@ void HistoryOutline::click(const HistoryTreeNode* node) {
 void HistoryOutline::mouseMoveEvent(QMouseEvent* event) { setHovered(nodeAt(event->position().toPoint().y())); }
 void HistoryOutline::leaveEvent(QEvent*) { setHovered(nullptr); }
 void HistoryOutline::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) click(nodeAt(event->position().toPoint().y()));
+  if (event->button() != Qt::LeftButton) return;
+  const HistoryTreeNode* node = nodeAt(event->position().toPoint().y());
+  if (node) keyRowKey = node->key;
+  click(node);
 }
 
 bool HistoryOutline::event(QEvent* event) {

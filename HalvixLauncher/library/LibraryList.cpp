@@ -1,6 +1,5 @@
 #include "library/LibraryList.h"
 
-#include "kit/HoverButton.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
@@ -159,19 +158,23 @@ void LibraryList::paintEvent(QPaintEvent* event) {
     painter.drawText(detailArea, Qt::AlignVCenter | Qt::AlignLeft,
                      detailMetrics.elidedText(cell.detail, Qt::ElideMiddle, int(available)));
   }
-  if (focus && focusVisible && hasFocus() && focus->row < rowCount()) {
-    QPainterPath ring;
-    if (focus->part == Part::box) {
-      ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);
-    } else if (focus->part == Part::title) {
-      const QRect title = titleRect(focus->row);
-      const int text = std::min(title.width(), boldMetrics.horizontalAdvance(core.headingCell(focus->row).title));
-      ring.addRoundedRect(QRectF(title.left() - 6, title.center().y() - 11, text + 12, 22), 6, 6);
-    } else {
-      ring.addRoundedRect(QRectF(rowRect(focus->row)).adjusted(4, 4, -4, -4), 6, 6);
-    }
-    drawKitFocusRing(this, painter, ring);
+}
+
+QPainterPath LibraryList::focusRingMask() const {
+  QPainterPath ring;
+  if (!focusVisible) return ring;
+  // Nothing in the list can take the keys yet (its boxes wait for a read): the ring goes round the list.
+  if (!focus || focus->row >= rowCount()) return KitFocusRing::defaultMask(this);
+  if (focus->part == Part::box) {
+    ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);
+  } else if (focus->part == Part::title) {
+    const QRect title = titleRect(focus->row);
+    const int text = std::min(title.width(), QFontMetrics(headingFont()).horizontalAdvance(core.headingCell(focus->row).title));
+    ring.addRoundedRect(QRectF(title.left() - 6, title.center().y() - 11, text + 12, 22), 6, 6);
+  } else {
+    ring.addRoundedRect(QRectF(rowRect(focus->row)).adjusted(4, 4, -4, -4), 6, 6);
   }
+  return ring;
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------------------------
@@ -316,6 +319,7 @@ void LibraryList::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   const bool forward = event->reason() == Qt::TabFocusReason;
   if (forward || event->reason() == Qt::BacktabFocusReason) {
+    focusVisible = true;
     if (const auto to = stepControl(std::nullopt, forward)) moveFocus(*to);
   }
 }

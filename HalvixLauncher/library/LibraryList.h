@@ -8,6 +8,8 @@
 // row chooses it. Keyboard: Tab and Shift+Tab step through the enabled boxes and the titles, then leave the
 // list; Up, Down, Home, End and the page keys move through the rows (an entry row is chosen); Space presses the
 // focused box or title; Return, Right and Left open and close a heading (Left on an entry goes to its heading).
+#include "kit/KitFocusRing.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -16,7 +18,7 @@
 
 class MachineLibraryCore;
 
-class LibraryList : public QWidget {
+class LibraryList : public QWidget, public KitFocusShape {
   Q_OBJECT
 
  public:
@@ -56,6 +58,7 @@ class LibraryList : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  QPainterPath focusRingMask() const override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;

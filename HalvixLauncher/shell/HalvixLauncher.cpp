@@ -11,6 +11,7 @@
 #include "kit/ViewSight.h"
 #include "kit/StatusItem.h"
 #include "kit/WarningBanner.h"
+#include "kit/WindowKeyboard.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/FlightTheme.h"
@@ -195,7 +196,7 @@ void HalvixLauncher::applicationDidFinishLaunching() {
   QTimer::singleShot(0, this, [this] {
     if (shellSidebar) shellSidebar->moveSidebarIndicator(shellSidebar->deviceNavigation);
   });
-  clearFocus();
+  focusShownPage();
   if (!flavour.sandboxClient) installStatusItem();
   mainShellWindow->activateWindow();
 
@@ -370,9 +371,11 @@ void HalvixLauncher::showMainWindow() {
   QWidget* window = mainWindow();
   if (!window) return;
   if (window->isMinimized()) window->showNormal();
+  const bool wasShown = window->isVisible();
   window->show();
   window->raise();
   window->activateWindow();
+  if (!wasShown) takeKeyboardWhenShown(window);
 }
 
 void HalvixLauncher::setReopenListening(bool listening) {

@@ -174,7 +174,8 @@ class HalvixLauncher : public QObject, public LauncherHost {
   // Shows one page, hides the others and marks one sidebar item current.
   void showPage(ShownPage page, SidebarNavigationButton* current);
   void openMachineLibrary(const QString& kind);
-  void clearFocus();
+  // Where a page change leaves the keyboard: with the page now in sight, unless a sidebar control has it.
+  void focusShownPage();
   void runSandboxCommand(const QStringList& arguments, const CliCompletion& completion);
 
   LauncherEnvironment environment;

@@ -3,6 +3,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/ShellSidebar.h"
 #include "shell/ShellViews.h"
+#include "shell/ShellWindow.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -27,9 +28,15 @@ void HalvixLauncher::showPage(ShownPage page, SidebarNavigationButton* current) 
   if (current) current->setCurrent(true);
 }
 
-void HalvixLauncher::clearFocus() {
-  if (QWidget* focused = QApplication::focusWidget(); focused && mainShellWindow && mainShellWindow->isAncestorOf(focused))
-    focused->clearFocus();
+void HalvixLauncher::focusShownPage() {
+  if (!mainShellWindow) return;
+  QWidget* focused = QApplication::focusWidget();
+  // Another window has the keyboard; or a control of the sidebar, which the user works from the keyboard (the
+  // items, the outline), and keeps it.
+  if (focused && !mainShellWindow->isAncestorOf(focused)) return;
+  if (focused && shellSidebar && shellSidebar->sidebarView && shellSidebar->sidebarView->isAncestorOf(focused)) return;
+  // A control of the page left behind gives the keyboard to the page now in sight.
+  mainShellWindow->focusShownPage();
 }
 
 void HalvixLauncher::openDevice() {
@@ -40,7 +47,7 @@ void HalvixLauncher::openDevice() {
     history->selectCurrentTree();
   }
   if (machineSettingsArea->chromeExtensionPrepared() == true) machineSettingsArea->refreshChromeExtensionStatus();
-  clearFocus();
+  focusShownPage();
 }
 
 void HalvixLauncher::openShellSettings() {
@@ -56,7 +63,7 @@ void HalvixLauncher::showToolPrivacyPage() {
     history->setHistoryVisible(false);
     history->selectCurrentTree();
   }
-  clearFocus();
+  focusShownPage();
 }
 
 void HalvixLauncher::openHistory() {
@@ -64,7 +71,7 @@ void HalvixLauncher::openHistory() {
   showPage(ShownPage::history, shellSidebar->historyNavigation);
   history->setHistoryVisible(true);
   history->selectCurrentTree();
-  clearFocus();
+  focusShownPage();
   if (!history->sessionLoading() && !history->sessionsLoaded()) history->loadSessions(true);
 }
 
@@ -75,7 +82,7 @@ void HalvixLauncher::openPlans() {
     history->setHistoryVisible(false);
     history->selectCurrentTree();
   }
-  clearFocus();
+  focusShownPage();
   if (!plans->loaded() && !plans->loading()) plans->loadPlans(true);
 }
 
@@ -91,6 +98,6 @@ void HalvixLauncher::openMachineLibrary(const QString& kind) {
     history->setHistoryVisible(false);
     history->selectCurrentTree();
   }
-  clearFocus();
+  focusShownPage();
   machineLibrary->activate(kind);
 }

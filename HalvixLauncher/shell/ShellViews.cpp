@@ -58,6 +58,8 @@ void ShellBackgroundView::paintEvent(QPaintEvent* event) {
 
 WindowButton::WindowButton(Role role, QWidget* parent) : QAbstractButton(parent), buttonRole(role) {
   setFixedSize(sizeHint());
+  // As on the desktop it stands for, the window buttons are for the pointer: the keyboard never rests on them.
+  setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
   static const char* names[] = {"关闭", "最小化", "缩放"};
   setAccessibleName(QString::fromUtf8(names[static_cast<int>(role)]));
@@ -217,6 +219,19 @@ void PageHost::addPage(QWidget* page) {
   page->raise();
   // Added to a host already on screen, a page not hidden on purpose shows with it.
   if (isVisible() && !page->testAttribute(Qt::WA_WState_ExplicitShowHide)) page->show();
+}
+
+QWidget* PageHost::shownPage() const {
+  const QObjectList& pages = children();
+  for (auto at = pages.rbegin(); at != pages.rend(); ++at) {
+    auto* page = qobject_cast<QWidget*>(*at);
+    if (!page || page->isWindow() || page->isHidden()) continue;
+    if (auto* host = qobject_cast<PageHost*>(page)) {
+      if (QWidget* inner = host->shownPage()) return inner;
+    }
+    return page;
+  }
+  return nullptr;
 }
 
 void PageHost::resizeEvent(QResizeEvent*) {

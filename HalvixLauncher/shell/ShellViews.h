@@ -142,6 +142,8 @@ class PageHost : public QWidget {
   explicit PageHost(QWidget* parent = nullptr);
   // Adds a page on top of those already there.
   void addPage(QWidget* page);
+  // The page in sight: the topmost one shown (inside a page that is itself a host, that host's).
+  QWidget* shownPage() const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;

@@ -1,5 +1,7 @@
 #include "shell/ShellWindow.h"
 
+#include "kit/ReadingOrder.h"
+#include "kit/SheetHost.h"
 #include "kit/WindowSystem.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/ShellViews.h"
@@ -7,6 +9,7 @@
 #include "shell/core/ShellGeometry.h"
 #include "shell/core/WindowFrameRules.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 
@@ -106,6 +109,47 @@ void ShellWindow::resizeEvent(QResizeEvent*) {
   layOutCanvas();
   for (QWidget* grip : grips) static_cast<ResizeGrip*>(grip)->place(rect());
   if (resized) resized();
+}
+
+QList<QWidget*> ShellWindow::tabRegions() const {
+  if (QWidget* sheet = SheetHost::attachedSheet(const_cast<ShellWindow*>(this))) return {sheet};
+  return {strip, sidebar, pages ? pages->shownPage() : nullptr};
+}
+
+void ShellWindow::focusShownPage() {
+  if (QWidget* page = pages ? pages->shownPage() : nullptr) page->setFocus(Qt::OtherFocusReason);
+}
+
+bool ShellWindow::focusNextPrevChild(bool next) {
+  // Qt asks for the next control when the one with the keyboard is hidden (its page left); the page in sight
+  // takes it then, rather than whatever follows in the chain.
+  if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isVisible() && isAncestorOf(focus)) {
+    focusShownPage();
+    return true;
+  }
+  // A key can arrive before the window is active (no window manager hands it over at once): Tab goes on from the
+  // control the window keeps for the keyboard.
+  QWidget* from = QApplication::focusWidget();
+  if (!from || from->window() != this) from = focusWidget();
+  return ReadingOrder::step(tabRegions(), from, next);
+}
+
+void ShellWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Brought back, the window gives the keyboard to its page, never to a control of the title strip (a window
+  // button pressed with Space would hide it again).
+  QWidget* focus = focusWidget();
+  if (!focus || (strip && strip->isAncestorOf(focus))) focusShownPage();
+}
+
+bool ShellWindow::event(QEvent* event) {
+  // Activated without a focus of its own (the launch clears it), the window would hand the keyboard to the first
+  // control in creation order; the page takes it instead.
+  if (event->type() == QEvent::WindowActivate) {
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isVisible()) focusShownPage();
+  }
+  return QWidget::event(event);
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {

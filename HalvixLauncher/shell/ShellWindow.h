@@ -28,6 +28,11 @@ class ShellWindow : public QWidget {
   void layOutCanvas();
 
   ShellTitlebar* titlebar() const { return strip; }
+  // What Tab visits, in reading order: a sheet while one is shown, else the title strip, the sidebar and the page
+  // in sight.
+  QList<QWidget*> tabRegions() const;
+  // Gives the keyboard focus to the page in sight (a container: Tab goes on to its first control).
+  void focusShownPage();
 
   // The green button and a double click on the title strip.
   void zoom();
@@ -42,6 +47,9 @@ class ShellWindow : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   ShellCanvasBackground* canvasView;

@@ -193,6 +193,8 @@ SelectableLabel* labelShowing(QWidget* page, const QString& text) {
 
 TEST_F(HistoryPage, ArrowKeysMoveThroughTheRecordsAndTheFactsCanBeSelectedAndCopied) {
   Launcher launcher({
+      // Paired: no pairing card lies over the page (Tab passes no control it covers).
+      reply("pairing-account", R"({"status":"PAIRED","account":{"displayName":"Lin"}})"),
       reply(kSessionPage, R"({"available":true,"sessions":[{"scope":"s1","sessionId":"sess-7f3a","latestAt":1773126000000,"title":"修复登录"}]})"),
       reply("app-history --action list --scope s1 --limit 50 --after 0", R"({"available":true,"records":[]})"),
       reply("app-history --action statistics --limit 30 --after 0 --scope s1", R"({"available":true,"total":3,"tools":[{"tool":"act","count":3}]})"),
@@ -209,6 +211,7 @@ TEST_F(HistoryPage, ArrowKeysMoveThroughTheRecordsAndTheFactsCanBeSelectedAndCop
   QWidget* window = launcher.delegate->window();
   window->show();
   QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.delegate->pairingView()->isHidden(); }, 30000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000));
   history.outline()->click(history.rules().treeByScope().value("s1"));
   history.rules().toggleRecords();

@@ -2,6 +2,7 @@
 // its statistics, the open timeline in every status colour and a formatted detail; the chosen record's facts with
 // a part of its path and machine line selected; the sidebar outline with every kind of node, a hovered row and
 // the selection.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,7 +84,7 @@ QJsonObject scriptedReply(const QStringList& arguments) {
   return {};
 }
 
-enum class HistoryLook { noSession, session, selection, tree };
+enum class HistoryLook { noSession, session, selection, tree, keyboard };
 
 // Selects `part` of the visible selectable label whose text contains it.
 void selectShown(QWidget* page, const QString& part) {
@@ -107,6 +108,14 @@ Shot historyShot(HistoryLook look) {
   if (look == HistoryLook::tree) {
     shot.afterShow = [history] {
       history->outline()->setHovered(history->rules().treeByScope().value(QStringLiteral("s-notes")));
+    };
+  }
+  if (look == HistoryLook::keyboard) {
+    // Two presses of Down after the click: the next sessions chosen, the ring on the row the keys are on.
+    shot.afterShow = [history, window = launcher->window()] {
+      QApplication::setActiveWindow(window);
+      history->outline()->setFocus(Qt::MouseFocusReason);
+      pressKey(history->outline(), Qt::Key_Down, 2);
     };
   }
   if (look == HistoryLook::session) {
@@ -165,5 +174,8 @@ QList<ShotView> historyViews() {
       {QStringLiteral("history-tree"),
        QStringLiteral("sidebar outline: groups, sessions, unassigned and more rows, a hovered row and the selection"),
        [] { return historyShot(HistoryLook::tree); }},
+      {QStringLiteral("history-tree-keyboard"),
+       QStringLiteral("sidebar outline worked with the keys: a click, then Down twice; the ring on the chosen row"),
+       [] { return historyShot(HistoryLook::keyboard); }},
   };
 }

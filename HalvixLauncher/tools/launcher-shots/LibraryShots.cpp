@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -274,10 +273,7 @@ Shot libraryShot(LibraryLook look) {
     shot.afterShow = [library, window = launcher->window()] {
       QApplication::setActiveWindow(window);
       library->list()->setFocus(Qt::TabFocusReason);
-      for (int i = 0; i < 3; ++i) {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(library->list(), &tab);
-      }
+      pressKey(library->list(), Qt::Key_Tab, 3);
     };
   }
   if (look == LibraryLook::picker) {

@@ -1,6 +1,7 @@
 // The main window as a user sees it: device and settings pages, the sidebar expanded and collapsed, paired and
 // unpaired, the sandbox client's title with its preview pairing card, and the main menu opened from the
 // title. The areas not built yet show their placeholders.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QWheelEvent>
@@ -13,11 +14,13 @@
 #include "LauncherComposition.h"
 #include "ShotView.h"
 #include "kit/ActionButton.h"
+#include "kit/CompactSwitch.h"
 #include "kit/LinkButton.h"
 #include "kit/WrappingLabel.h"
 #include "relay/PlaceholderPairing.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
+#include "shell/ShellWindow.h"
 
 namespace {
 
@@ -30,7 +33,32 @@ struct ShellLook {
     bool wholeDocument = false;
     bool mainMenu = false;
     bool hoverAfterWheel = false;
+    // Tab from the page until this control (by its accessible name) has the keyboard.
+    QString keyboardOn;
+    QSize size;
 };
+
+// Presses Tab from the shown page until the control named `name` has the keyboard (its ring drawn). No backend
+// runs here: a switch is set on and usable as the capability check leaves it.
+void tabTo(ShellWindow* window, const QString& name)
+{
+    // Becoming active reruns the checks, which set the switches as far as they know: the shot's state comes after.
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    for (auto* toggle : window->findChildren<CompactSwitch*>()) {
+        if (toggle->accessibleName() == name) {
+            toggle->setEnabled(true);
+            toggle->setChecked(true);
+        }
+    }
+    window->focusShownPage();
+    for (int press = 0; press < 80; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->accessibleName() == name)
+            return;
+        pressKey(focus ? focus : window, Qt::Key_Tab);
+    }
+}
 
 // The settings header as the pairing controller writes it for a paired account (no backend runs here).
 void showPairedHeader(const SettingsPageControls& controls)
@@ -102,6 +130,10 @@ Shot shellShot(const ShellLook& look)
         return {window, [launcher, window] { layMenuOver(window, launcher->openMainMenu()); }, true};
     if (look.hoverAfterWheel)
         return {window, [launcher] { hoverThenTurnTheWheel(launcher->settingsControls()); }, true, true};
+    if (look.size.isValid())
+        window->resize(look.size);
+    if (!look.keyboardOn.isEmpty())
+        return {window, [window, name = look.keyboardOn] { tabTo(window, name); }, true};
     if (look.wholeDocument) {
         const SettingsPageControls& controls = launcher->settingsControls();
         const int documentHeight = controls.shellSettingsScroll->widget()->sizeHint().height();
@@ -131,6 +163,17 @@ QList<ShotView> shellViews()
          [] { return shellShot({.settings = true, .collapsed = true, .paired = false}); }},
         {QStringLiteral("shell-sandbox"), QStringLiteral("sandbox client: its title, version and preview pairing card"),
          [] { return shellShot({.sandbox = true, .pairingPreview = true}); }},
+        {QStringLiteral("shell-keyboard"),
+         QStringLiteral("settings page worked with Tab: the ring round the command-execution switch (on), after its row"),
+         [] { return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("命令执行开关")}); }},
+        {QStringLiteral("shell-keyboard-small"),
+         QStringLiteral("the smallest window, 700x560, sidebar a rail: the ring round the tool-result redaction switch (on)"),
+         [] {
+             return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("工具结果脱敏开关"), .size = {700, 560}});
+         }},
+        {QStringLiteral("shell-keyboard-rail"),
+         QStringLiteral("the smallest window, 700x560: the ring on the rail's 会话历史 item"),
+         [] { return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("会话历史"), .size = {700, 560}}); }},
         {QStringLiteral("shell-main-menu"),
          QStringLiteral("the main menu opened from the title, without a tray: uninstall, quit (Ctrl+Q)"),
          [] { return shellShot({.mainMenu = true}); }},

@@ -1,6 +1,7 @@
 #include "ShotView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,14 @@ void hoverOver(QWidget* view)
     const QPointF centre = QRectF(view->rect()).center();
     QEnterEvent enter(centre, view->mapTo(view->window(), centre), view->mapToGlobal(centre));
     QApplication::sendEvent(view, &enter);
+}
+
+void pressKey(QWidget* view, int key, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    }
 }
 
 void pressDown(QWidget* view)

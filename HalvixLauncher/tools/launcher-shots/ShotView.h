@@ -57,6 +57,8 @@ QWidget* labelled(const QString& text, QWidget* view);
 // Real pointer events, as a person would cause them.
 void hoverOver(QWidget* view);
 void pressDown(QWidget* view);
+// A key pressed `times` times with the keyboard on `view` (the focus ring then shows).
+void pressKey(QWidget* view, int key, int times = 1);
 
 class HalvixLauncher;
 struct LauncherEnvironment;

@@ -13,6 +13,7 @@
 
 #include "ShotView.h"
 #include "kit/KitColor.h"
+#include "kit/KitFocusRing.h"
 #include "kit/StockWidgets.h"
 #include "kit/core/DrawingAppearance.h"
 #include "kit/core/MediaClock.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // As the launcher starts: Qt's own texts in Chinese, stock widgets in the kit's look.
     loadQtChineseTexts(app);
     useKitLookForStockWidgets();
+    KitFocusRing::install();
 
     QString outDir = QStringLiteral(".");
     QString appearances = QStringLiteral("both");
@@ -132,6 +134,8 @@ int main(int argc, char** argv)
             continue;
         for (const auto& [lookName, look] : looks) {
             setDrawingAppearance(look);
+            // Rings show only where a view uses the keyboard itself.
+            KitFocusRing::setKeyboardInUse(false);
             const QString path = QDir(outDir).filePath(view.name + QLatin1Char('-') + lookName + QStringLiteral(".png"));
             if (!render(view, scale, windowSize).save(path)) {
                 std::fprintf(stderr, "launcher-shots: cannot write %s\n", qPrintable(path));

@@ -1,0 +1,39 @@
+#pragma once
+// The kit's focus ring, drawn in one place for every control: once the keyboard is in use (a key pressed since
+// the last click), the control that has the keyboard and takes Tab gets two points of the accent colour along its
+// ring shape, painted over whatever the control itself drew. A click hides the ring until the next key. Scroll
+// areas are containers: they take no focus. Stock fields and pop-up buttons keep the edge their style gives them.
+// A window that receives keys without being active becomes the active one.
+#include <QPainterPath>
+
+class QPainter;
+class QWidget;
+
+// A control whose ring is not its rounded bounds: the shape the ring follows now, in the control's coordinates
+// (an empty path draws no ring, for a control whose focused part is not shown).
+class KitFocusShape {
+public:
+    virtual QPainterPath focusRingMask() const = 0;
+
+protected:
+    ~KitFocusShape() = default;
+};
+
+namespace KitFocusRing {
+
+// Watches the application's keys, clicks, focus changes and paints; call it once before the first window shows.
+void install();
+// Whether the keyboard was used since the last click (what decides whether rings show).
+bool keyboardInUse();
+// Sets that state as a key or a click would (screen shots of the ring; tests).
+void setKeyboardInUse(bool inUse);
+// Whether `view` shows its ring now.
+bool shown(const QWidget* view);
+// The ring of `view` when it has none of its own: its bounds inset by a point, corners of 6 points (less for
+// a low control).
+QPainterPath defaultMask(const QWidget* view);
+
+} // namespace KitFocusRing
+
+// Draws the ring along `mask`: two points of the accent colour, centred on the path.
+void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask);

@@ -1,0 +1,216 @@
+// Tab round every page of the real delegate (offscreen, the fake backend answering): each stop draws the focus
+// ring where its control is, stops follow the reading order (the title strip, the sidebar, then the page line by
+// line from the top, a switch right after its row's text), and the scroll areas and page containers never hold it.
+// The file chooser's sheet keeps Tab to itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QTest>
+
+#include <functional>
+
+#include "KitTestSupport.h"
+#include "kit/CompactSwitch.h"
+#include "kit/KitFileChooser.h"
+#include "kit/KitFocusRing.h"
+#include "kit/SheetHost.h"
+#include "library/HistoryOutline.h"
+#include "library/LocalHistoryController.h"
+#include "shell/HalvixLauncher.h"
+#include "shell/ShellViews.h"
+#include "shell/ShellWindow.h"
+#include "support/BundleLauncher.h"
+#include "support/InsideBundle.h"
+#include "support/TempBundle.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kScratchVariable[] = "HALVIX_FOCUS_ORDER_SCRATCH";
+
+TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
+
+QJsonObject prefixed(const QStringList& prefix, const char* json) {
+  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(QString::fromUtf8(json))}};
+}
+
+// A paired Mac with both capabilities on, two sessions, a plan, skills and an MCP server.
+QJsonArray machine() {
+  return {
+      prefixed({"pairing-account"}, R"({"status":"PAIRED","account":{"displayName":"Lin"}})"),
+      prefixed({"app-control", "--action", "status"}, R"({"running":true,"desktopEnabled":true,"commandsEnabled":true})"),
+      prefixed({"app-history", "--action", "sessions"}, R"({"available":true,"sessions":[
+        {"scope":"s1","sessionId":"one","latestAt":1773126000000,"projectPath":"/p/alpha","title":"first"},
+        {"scope":"s2","sessionId":"two","latestAt":1773125000000,"projectPath":"/p/beta","title":"second"}]})"),
+      prefixed({"app-history", "--action", "statistics"}, R"({"available":true,"total":1,"tools":[{"tool":"act","count":1}]})"),
+      prefixed({"app-history", "--action", "plans"}, R"({"available":true,"plans":[{"record":"p1","goal":"ship","createdAt":1773126000000}]})"),
+      prefixed({"app-history", "--action", "plan-detail"}, R"({"text":"ship it"})"),
+      prefixed({"machine-library", "--action", "list"}, "{}"),
+      prefixed({"machine-library", "--action", "scan"}, R"({"skills":[
+        {"name":"alpha","path":"/s/alpha","source":"Codex","state":"available"}],
+        "mcpServers":[{"name":"files","path":"/m/files.json","source":"Claude","state":"available"}]})"),
+  };
+}
+
+// The focus ring: the accent at 0.7 over the window's surfaces, in either appearance far greener and bluer than red.
+bool ringColoured(QRgb pixel) { return qGreen(pixel) - qRed(pixel) > 50 && qBlue(pixel) - qRed(pixel) > 40; }
+
+int newRingPixels(const QImage& before, const QImage& now, const QRect& area) {
+  int count = 0;
+  for (int y = std::max(0, area.top()); y <= std::min(now.height() - 1, area.bottom()); ++y) {
+    for (int x = std::max(0, area.left()); x <= std::min(now.width() - 1, area.right()); ++x)
+      count += ringColoured(now.pixel(x, y)) && !ringColoured(before.pixel(x, y));
+  }
+  return count;
+}
+
+// Where a control lies in its page as if nothing were scrolled: scrolling moves the content, not the order.
+QRect unscrolledFrame(QWidget* control, QWidget* window) {
+  QWidget* content = nullptr;
+  QScrollArea* outer = nullptr;
+  for (QWidget* at = control->parentWidget(); at && at != window; at = at->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(control)) {
+      outer = area;
+      content = area->widget();
+    }
+  }
+  if (!outer) return {control->mapTo(window, QPoint(0, 0)), control->size()};
+  return {control->mapTo(content, QPoint(0, 0)) + outer->viewport()->mapTo(window, QPoint(0, 0)), control->size()};
+}
+
+struct Stop {
+  QWidget* control;
+  QRect frame;  // unscrolled, in the window
+  int ringPixels;
+};
+
+class FocusOrder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ensureApplication();
+    KitFocusRing::install();
+  }
+
+  void SetUp() override {
+    LauncherEnvironment environment = bundleLauncherEnvironment(bundle(), machine());
+    delegate = std::make_unique<HalvixLauncher>(std::move(environment));
+    delegate->applicationDidFinishLaunching();
+    window = delegate->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    KitFocusRing::setKeyboardInUse(true);
+  }
+
+  // Tab from the page just opened until the first stop comes back; each stop with the ring pixels it drew.
+  std::vector<Stop> tabRound() {
+    std::vector<Stop> stops;
+    QImage before = window->grab().toImage();
+    for (int press = 0; press < 120; ++press) {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+      QTest::keyClick(target, Qt::Key_Tab);
+      QWidget* control = QApplication::focusWidget();
+      if (!control) break;
+      const QImage now = window->grab().toImage();
+      const QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+      const Stop stop{control, unscrolledFrame(control, window), newRingPixels(before, now, shown.adjusted(-3, -3, 3, 3))};
+      before = now;
+      if (!stops.empty() && stop.control == stops.front().control && stop.frame == stops.front().frame &&
+          (stops.size() > 1 && stop.control != stops.back().control))
+        break;
+      stops.push_back(stop);
+    }
+    return stops;
+  }
+
+  std::unique_ptr<HalvixLauncher> delegate;
+  ShellWindow* window = nullptr;
+};
+
+std::string describe(const Stop& stop) {
+  return std::string(stop.control->metaObject()->className()) + " \"" + stop.control->accessibleName().toStdString() + "\" at " +
+         std::to_string(stop.frame.x()) + "," + std::to_string(stop.frame.y());
+}
+
+TEST_F(FocusOrder, EveryPageIsToured_InReadingOrder_WithTheRingAtEachStop) {
+  const auto session = [&] {
+    auto& history = static_cast<LocalHistoryController&>(*delegate->historyController());
+    return QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000) &&
+           (history.outline()->click(history.rules().treeByScope().value("s1")), true);
+  };
+  const struct {
+    const char* page;
+    std::function<bool()> open;
+    // A control the page shows once its backend answered.
+    const char* ready;
+  } pages[] = {
+      {"这台 Mac", [&] { delegate->openDevice(); return true; }, "全部"},
+      {"设置", [&] { delegate->openShellSettings(); return true; }, "桌面控制开关"},
+      {"Skills", [&] { delegate->openSkills(); return true; }, "Skills 列表"},
+      {"MCP", [&] { delegate->openMcp(); return true; }, "MCP 列表"},
+      {"会话历史", [&] { delegate->openHistory(); return session(); }, "查看操作记录"},
+      {"任务计划", [&] { delegate->openPlans(); return true; }, "刷新"},
+      {"工具结果脱敏", [&] { delegate->showToolPrivacyPage(); return true; }, "密码与口令脱敏开关"},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.page);
+    ASSERT_TRUE(page.open());
+    const auto readyShown = [&] {
+      for (QWidget* view : window->findChildren<QWidget*>())
+        if (view->isVisible() && view->accessibleName() == QString::fromUtf8(page.ready)) return true;
+      return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(readyShown, 30000)) << "no " << page.ready;
+    window->focusShownPage();
+    const std::vector<Stop> stops = tabRound();
+    ASSERT_GE(stops.size(), 10u);
+
+    QWidget* strip = window->titlebar();
+    QWidget* sidebar = delegate->sidebarView();
+    const auto region = [&](const Stop& stop) { return strip->isAncestorOf(stop.control) ? 0 : sidebar->isAncestorOf(stop.control) ? 1 : 2; };
+    // From the page, round to the title strip, the sidebar and back to the page.
+    int changes = 0;
+    for (std::size_t i = 1; i < stops.size(); ++i) changes += region(stops[i]) != region(stops[i - 1]);
+    EXPECT_EQ(region(stops.front()), 2);
+    EXPECT_EQ(changes, 2) << "the page, the title strip and the sidebar each in one stretch";
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      const Stop& stop = stops[i];
+      EXPECT_GE(stop.ringPixels, 8) << describe(stop) << " shows no ring (stop " << i << " of " << stops.size() << ")";
+      EXPECT_EQ(qobject_cast<QScrollArea*>(stop.control), nullptr) << describe(stop);
+      if (i == 0 || region(stop) != region(stops[i - 1]) || stop.control == stops[i - 1].control) continue;
+      const QRect& previous = stops[i - 1].frame;
+      const bool sameLine = stop.frame.center().y() >= previous.top() && stop.frame.center().y() <= previous.bottom();
+      EXPECT_TRUE(sameLine ? stop.frame.left() > previous.left() : stop.frame.top() > previous.top())
+          << describe(stop) << " comes after " << describe(stops[i - 1]);
+      // A switch comes right after the text of its own row.
+      if (qobject_cast<CompactSwitch*>(stop.control)) EXPECT_TRUE(sameLine) << describe(stop);
+    }
+  }
+}
+
+TEST_F(FocusOrder, TheChoosersSheetKeepsTabToItself) {
+  delegate->openSkills();
+  FileChooserOptions options;
+  options.message = QStringLiteral("选择文件夹");
+  beginFileChooser(window, options, [](const std::optional<QString>&) {});
+  QWidget* sheet = SheetHost::attachedSheet(window);
+  ASSERT_NE(sheet, nullptr);
+  const std::vector<Stop> stops = tabRound();
+  ASSERT_GE(stops.size(), 3u);
+  for (const Stop& stop : stops) {
+    EXPECT_TRUE(sheet->isAncestorOf(stop.control)) << describe(stop);
+    EXPECT_GE(stop.ringPixels, 8) << describe(stop) << " shows no ring";
+  }
+  SheetHost::endSheet(sheet, KitFileChooser::cancelledResponse);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto status = rerunInsideBundle(argc, argv, kScratchVariable, "focus_order_test")) return *status;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
