@@ -124,6 +124,7 @@ class ShellTitlebar : public ShellBackgroundView {
   void zoomRequested();
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
