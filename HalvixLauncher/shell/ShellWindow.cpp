@@ -1,11 +1,11 @@
 #include "shell/ShellWindow.h"
 
+#include "kit/WindowFrameDrag.h"
 #include "kit/WindowSystem.h"
+#include "kit/core/WindowFrameRules.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/ShellViews.h"
-#include "shell/WindowFrameDrag.h"
 #include "shell/core/ShellGeometry.h"
-#include "shell/core/WindowFrameRules.h"
 
 #include <QCloseEvent>
 #include <QScreen>
