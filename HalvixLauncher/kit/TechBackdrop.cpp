@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QWindow>
 
 #include "kit/KitColor.h"
 #include "kit/core/FlightTheme.h"
@@ -44,9 +43,15 @@ void TechBackdrop::paintEvent(QPaintEvent*)
 
 void TechBackdrop::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow* handle = window()->windowHandle())
-            handle->startSystemMove();
-    }
-    QWidget::mousePressEvent(event);
+    frameDrag.press(this, event);
+}
+
+void TechBackdrop::mouseMoveEvent(QMouseEvent* event)
+{
+    frameDrag.move(this, event);
+}
+
+void TechBackdrop::mouseReleaseEvent(QMouseEvent*)
+{
+    frameDrag.release(this);
 }

@@ -117,6 +117,7 @@ ChromeExtensionInstallGuide::ChromeExtensionInstallGuide(const QString& director
   // The panel's surface is the fixed dark base, so its texts always take their dark-appearance colours.
   setViewAppearance(this, Appearance::darkAqua);
   setFixedSize(kWidth, kHeight);
+  shapeGuidePanel(this, 16);
 
   tile = new ChromeExtensionDragView(directory, this);
   tile->seams = seams;
@@ -165,6 +166,12 @@ void ChromeExtensionInstallGuide::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintGuideSurface(painter, this, rect(), 16, Palette::base);
 }
+
+void ChromeExtensionInstallGuide::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
+
+void ChromeExtensionInstallGuide::mouseMoveEvent(QMouseEvent* event) { frameDrag.move(this, event); }
+
+void ChromeExtensionInstallGuide::mouseReleaseEvent(QMouseEvent*) { frameDrag.release(this); }
 
 void ChromeExtensionInstallGuide::show() {
   // Centred 18 points above the bottom of the main screen's visible frame (above the Dock).

@@ -5,6 +5,7 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/LinkButton.h"
+#include "kit/WindowSystem.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Motion.h"
 #include "kit/core/Palette.h"
@@ -98,6 +99,13 @@ void paintGuideSurface(QPainter& painter, const QWidget* view, const QRectF& bou
   painter.fillPath(surface, resolved(view, fill));
   painter.setPen(QPen(resolved(view, Palette::signalLine), 1));
   painter.drawPath(surface);
+}
+
+void shapeGuidePanel(QWidget* panel, double radius) {
+  if (displayShowsTranslucentWindows()) return;
+  QPainterPath surface;
+  surface.addRoundedRect(QRectF(panel->rect()), radius, radius);
+  panel->setMask(QRegion(surface.toFillPolygon().toPolygon()));
 }
 
 std::vector<GuideScreen> guideScreens() {
@@ -205,6 +213,7 @@ PermissionDragGuide::PermissionDragGuide(const QString& appPath, PermissionGuide
   // The panel's surface is the fixed dark base, so its texts always take their dark-appearance colours.
   setViewAppearance(this, Appearance::darkAqua);
   setFixedSize(kPanelWidth, kPanelHeight);
+  shapeGuidePanel(this, 16);
   const bool drag = mode == PermissionGuideMode::drag;
   tile = new PermissionAppDragView(appPath, drag, this);
   tile->onDragEnd = [guide = QPointer<PermissionDragGuide>(this)](bool accepted, double x, double y) {
@@ -241,7 +250,7 @@ PermissionDragGuide::PermissionDragGuide(const QString& appPath, PermissionGuide
   positionTimer.setInterval(500);
   connect(&positionTimer, &QTimer::timeout, this, [this] {
     if (isVisible()) {
-      placeBelowSettings();
+      follow();
     } else {
       positionTimer.stop();
     }
@@ -256,7 +265,25 @@ void PermissionDragGuide::paintEvent(QPaintEvent*) {
   paintGuideSurface(painter, this, rect(), 16, Palette::base);
 }
 
+void PermissionDragGuide::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
+
+void PermissionDragGuide::mouseMoveEvent(QMouseEvent* event) {
+  frameDrag.move(this, event);
+  if (frameDrag.moving() && !settingsWhenMoved) settingsWhenMoved = settingsWindowFrame();
+}
+
+void PermissionDragGuide::mouseReleaseEvent(QMouseEvent*) { frameDrag.release(this); }
+
+void PermissionDragGuide::follow() {
+  if (settingsWhenMoved) {
+    if (*settingsWhenMoved == settingsWindowFrame()) return;
+    settingsWhenMoved.reset();
+  }
+  placeBelowSettings();
+}
+
 void PermissionDragGuide::show() {
+  settingsWhenMoved.reset();
   placeBelowSettings();
   QWidget::show();
   raise();

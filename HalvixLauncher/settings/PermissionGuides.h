@@ -1,7 +1,9 @@
 #pragma once
 // The permission drag guide: a small floating panel that sits just below the System Settings window and follows
 // it, shows the launcher as a tile that can be dragged into a permission list, and closes once a drop lands on
-// System Settings. In its hint form it only says what to switch on.
+// System Settings. In its hint form it only says what to switch on. Dragging its surface moves it out of the way,
+// also where no window manager does; it then stays where it was put until System Settings moves.
+#include "kit/WindowFrameDrag.h"
 #include "settings/core/GuideGeometry.h"
 
 #include <QPointer>
@@ -78,9 +80,14 @@ class PermissionDragGuide : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void dragEnded(bool accepted, double x, double y);
+  // The follower's tick: below System Settings again, unless the user put the panel elsewhere since it last moved.
+  void follow();
 
   QString appPath;
   PermissionAppDragView* tile;
@@ -88,6 +95,9 @@ class PermissionDragGuide : public QWidget {
   WrappingLabel* messageLabel;
   std::function<std::optional<GuideRect>()> settingsFrameOverride;
   QTimer positionTimer;
+  WindowFrameDrag frameDrag;
+  // Where System Settings stood when the user moved the panel; none while the panel follows it.
+  std::optional<std::optional<GuideRect>> settingsWhenMoved;
 };
 
 // The desktop's screens as the guide sees them (bottom-left coordinates; visible frames without the menu bar and
@@ -100,3 +110,6 @@ std::optional<std::vector<ListedWindow>> onScreenWindowList();
 // The floating guides' rounded surface: filled, with a one-point signal line.
 void paintGuideSurface(QPainter& painter, const QWidget* view, const QRectF& bounds, double radius,
                        const DynColor& fill);
+// Cuts a guide panel of fixed size to its rounded surface where the display shows no translucent windows (no
+// compositing manager): there the corners outside the surface would be drawn black.
+void shapeGuidePanel(QWidget* panel, double radius);

@@ -201,6 +201,13 @@ void ShellTitlebar::layOutLabels() {
 
 void ShellTitlebar::resizeEvent(QResizeEvent*) { layOutLabels(); }
 
+bool ShellTitlebar::event(QEvent* event) {
+  // A control asks for another size (the account button given the account's name, or shown again): the strip
+  // places its controls anew, or the name stays cut to the width of the text before.
+  if (event->type() == QEvent::LayoutRequest) layOutLabels();
+  return ShellBackgroundView::event(event);
+}
+
 void ShellTitlebar::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
 
 void ShellTitlebar::mouseMoveEvent(QMouseEvent* event) { frameDrag.move(this, event); }

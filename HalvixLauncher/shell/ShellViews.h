@@ -3,8 +3,8 @@
 // (separators, dots, hairlines), the title strip with its window buttons, and the page host whose children
 // all fill it.
 #include "kit/HoverButton.h"
+#include "kit/WindowFrameDrag.h"
 #include "kit/core/DynamicColor.h"
-#include "shell/WindowFrameDrag.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -124,6 +124,7 @@ class ShellTitlebar : public ShellBackgroundView {
   void zoomRequested();
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,12 +2,12 @@
 
 #include "kit/ReadingOrder.h"
 #include "kit/SheetHost.h"
+#include "kit/WindowFrameDrag.h"
 #include "kit/WindowSystem.h"
+#include "kit/core/WindowFrameRules.h"
 #include "shell/FlightSidebarView.h"
 #include "shell/ShellViews.h"
-#include "shell/WindowFrameDrag.h"
 #include "shell/core/ShellGeometry.h"
-#include "shell/core/WindowFrameRules.h"
 
 #include <QApplication>
 #include <QCloseEvent>

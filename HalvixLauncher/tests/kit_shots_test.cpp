@@ -1,4 +1,5 @@
-// The screen-shot tool run as a developer runs it: every kit view to PNG, in both appearances.
+// The screen-shot tool run as a developer runs it: every view to PNG, in both appearances, and every view named for
+// a question or a sheet shows it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -62,6 +63,43 @@ TEST(KitShots, RendersEveryKitViewInDarkAndLight)
         // The page behind is dark in one and light in the other.
         EXPECT_LT(dark.pixelColor(2, 2).lightness(), 40) << qPrintable(name);
         EXPECT_GT(light.pixelColor(2, 2).lightness(), 200) << qPrintable(name);
+    }
+}
+
+// A view named for a dialog, an alert or a sheet over the main window shows it: in the light appearance the sheet's
+// dark backdrop hangs from the title strip, where the page alone is light. (The update question is a window of its
+// own over the middle of the main window.)
+TEST(KitShots, EveryDialogViewShowsItsSheetOverTheWindow)
+{
+    ensureApplication();
+    int status = -1;
+    const QStringList lines = run({QStringLiteral("--list")}, &status).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(status, 0);
+    const QStringList alsoSheets{QStringLiteral("pairing-chooser"), QStringLiteral("library-mcp-picker"),
+                                 QStringLiteral("lifecycle-uninstall-done")};
+    QStringList sheets;
+    for (const QString& line : lines) {
+        const QString name = line.section(QLatin1Char('\t'), 0, 0);
+        const bool named = name.contains(QLatin1String("dialog")) || name.endsWith(QLatin1String("-alert"));
+        if ((named || alsoSheets.contains(name)) && name != QLatin1String("lifecycle-update-alert"))
+            sheets << name;
+    }
+    ASSERT_GE(sheets.size(), 15);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    run(QStringList{QStringLiteral("--out"), out.path(), QStringLiteral("--appearance"), QStringLiteral("light")} + sheets,
+        &status);
+    ASSERT_EQ(status, 0);
+    for (const QString& name : sheets) {
+        const QImage shot(QDir(out.path()).filePath(name + QStringLiteral("-light.png")));
+        ASSERT_FALSE(shot.isNull()) << qPrintable(name);
+        // Just below the title strip, across the middle of the sheet's width.
+        const QImage top = shot.copy(320, 42, 280, 8);
+        int dark = 0;
+        for (int y = 0; y < top.height(); ++y)
+            for (int x = 0; x < top.width(); ++x)
+                dark += qGray(top.pixel(x, y)) < 64;
+        EXPECT_GT(dark, top.width() * top.height() * 9 / 10) << qPrintable(name) << " shows no sheet";
     }
 }
 

@@ -593,6 +593,27 @@ TEST_F(LauncherShell, TitleStripDragMovesTheWindowAndItsButtonsSitInTheStrip) {
   EXPECT_EQ(window->pos(), before + QPoint(60, 40));
 }
 
+// The pairing area names the account on the strip's button, shown all along or shown again with the name (after
+// a sign-out): the button takes the name's width, where it kept the width of the text before and cut the name.
+TEST_F(LauncherShell, TheTitleStripsAccountButtonTakesTheWidthOfTheNameItIsGiven) {
+  LauncherRig rig;
+  rig.launcher->applicationDidFinishLaunching();
+  QAbstractButton* account = rig.launcher->statusViews().pairingAccountButton;
+  ASSERT_NE(account, nullptr);
+  const QString name = QStringLiteral("lin.wei@example.com");
+  for (const bool shownBefore : {true, false}) {
+    SCOPED_TRACE(shownBefore ? "shown all along" : "shown again with the name");
+    account->setText(QStringLiteral("账号待确认"));
+    account->setVisible(shownBefore);
+    QCoreApplication::sendPostedEvents();
+    account->setText(name);
+    account->show();
+    QCoreApplication::sendPostedEvents();
+    // The button draws its text elided to its width less 4 points.
+    EXPECT_GE(account->width() - 4, QFontMetrics(account->font()).horizontalAdvance(name));
+  }
+}
+
 TEST_F(LauncherShell, ClosingHidesTheWindowAndReopenBringsItBack) {
   LauncherRig rig;
   rig.launcher->applicationDidFinishLaunching();

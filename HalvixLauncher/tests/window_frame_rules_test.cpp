@@ -4,7 +4,7 @@
 
 #include "support/QtPrinting.h"
 
-#include "shell/core/WindowFrameRules.h"
+#include "kit/core/WindowFrameRules.h"
 
 namespace {
 

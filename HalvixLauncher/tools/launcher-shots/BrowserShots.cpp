@@ -62,9 +62,7 @@ HalvixLauncher* browserLauncher()
         browserSeams.openUrlWith = [](const QString&, const QString&) { return true; };
         return std::make_unique<MachineSettingsController>(host, std::move(seams), std::move(browserSeams));
     };
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(std::move(environment));
     launcher->openShellSettings();
     return launcher;
 }

@@ -154,9 +154,7 @@ HalvixLauncher* historyShotLauncher(LauncherEnvironment environment,
         [reply](const QStringList& arguments, CliCompletion completion) { completion(0, reply(arguments), {}); },
         std::move(onTreeSelection), std::move(onProjectSelection), clock);
   };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
+  auto* launcher = launchedShotLauncher(std::move(environment));
   launcher->openHistory();
   return launcher;
 }

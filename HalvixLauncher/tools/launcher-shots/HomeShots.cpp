@@ -294,9 +294,7 @@ Shot pageChecksShot()
 // rate line under the diagram, the cards of both columns and the feed below.
 Shot windowShot()
 {
-    auto* launcher = new HalvixLauncher(shotEnvironment(QStringLiteral("home-window.ini")));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(shotEnvironment(QStringLiteral("home-window.ini")));
     if (auto* page = qobject_cast<FlightHomePage*>(launcher->flightHomeView())) {
         // The window's page runs on the system clock.
         fillPage(page, FlightClock::system().wallNow());

@@ -89,9 +89,7 @@ Shot plansShot(PlansLook look) {
         },
         embedded, shanghai);
   };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
+  auto* launcher = launchedShotLauncher(std::move(environment));
   launcher->openPlans();
   auto* plans = static_cast<LocalPlansController*>(launcher->plansController());
   if (look == PlansLook::task) {
@@ -213,9 +211,7 @@ Shot libraryShot(LibraryLook look) {
         [](int, std::function<void()>) {});
     return controller;
   };
-  auto* launcher = new HalvixLauncher(std::move(environment));
-  launcher->applicationDidFinishLaunching();
-  QCoreApplication::processEvents();
+  auto* launcher = launchedShotLauncher(std::move(environment));
   if (look == LibraryLook::mcp || look == LibraryLook::picker) {
     launcher->openMcp();
   } else {

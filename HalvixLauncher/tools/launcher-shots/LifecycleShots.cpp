@@ -60,9 +60,7 @@ HalvixLauncher* settingsLauncher()
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("lifecycle.ini")), QSettings::IniFormat);
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(std::move(environment));
     launcher->openShellSettings();
     return launcher;
 }

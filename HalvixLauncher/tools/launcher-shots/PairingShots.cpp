@@ -82,10 +82,7 @@ HalvixLauncher* pairingLauncher(bool sandboxPreview)
     }
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("pairing.ini")), QSettings::IniFormat);
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    // The account check fails at once without a backend; its texts are replaced below.
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(std::move(environment));
     return launcher;
 }
 

@@ -186,9 +186,7 @@ HalvixLauncher* heldSettingsLauncher(const QString& defaultsName)
         seams.openUrl = [](const QUrl&) { return true; };
         return std::make_unique<MachineSettingsController>(host, std::move(seams));
     };
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(std::move(environment));
     return launcher;
 }
 

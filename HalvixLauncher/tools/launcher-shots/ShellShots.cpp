@@ -110,10 +110,7 @@ Shot shellShot(const ShellLook& look)
     environment.areas.pairing = [](LauncherHost&) { return std::make_unique<PlaceholderPairing>(); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("shots.ini")), QSettings::IniFormat);
-    auto* launcher = new HalvixLauncher(std::move(environment));
-    launcher->applicationDidFinishLaunching();
-    // The launch's queued steps run before the user can do anything.
-    QCoreApplication::processEvents();
+    auto* launcher = launchedShotLauncher(std::move(environment));
     if (look.settings)
         launcher->openShellSettings();
     if (look.collapsed)
@@ -122,6 +119,11 @@ Shot shellShot(const ShellLook& look)
         sidebar->paired = look.paired;
         sidebar->accountLabel = *look.paired ? std::optional<QString>(QStringLiteral("lin.wei@example.com")) : std::nullopt;
         sidebar->updateAccount();
+        // The title strip's account button, as the pairing controller sets it: the account while paired, else hidden.
+        if (QAbstractButton* account = launcher->statusViews().pairingAccountButton) {
+            account->setText(QStringLiteral("lin.wei@example.com"));
+            account->setVisible(*look.paired);
+        }
     }
     ShellWindow* window = launcher->window();
     if (look.settings && look.paired == true)

@@ -1,6 +1,7 @@
 #include "ShotView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -84,4 +85,16 @@ LauncherEnvironment shotEnvironment(const QString& defaultsName)
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(defaultsDir.filePath(defaultsName), QSettings::IniFormat);
     return environment;
+}
+
+HalvixLauncher* launchedShotLauncher(LauncherEnvironment environment)
+{
+    auto* launcher = new HalvixLauncher(std::move(environment));
+    launcher->applicationDidFinishLaunching();
+    // The launch's last steps wait for the window's first frame, or a second at most.
+    const QDeadlineTimer deadline(5000);
+    while (!launcher->launchFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return launcher;
 }

@@ -66,6 +66,9 @@ class QJsonObject;
 // The shots' launcher set-up: version 1.4.2, a 1440 x 900 screen, user defaults in a scratch file of this name,
 // and no pairing card (no backend runs here, so the pages show).
 LauncherEnvironment shotEnvironment(const QString& defaultsName);
+// A launched delegate whose launch is over: its window shown and the checks that follow its first frame run (they
+// find no backend here and end at once), so a state set on its controllers afterwards stays as it is set.
+HalvixLauncher* launchedShotLauncher(LauncherEnvironment environment);
 // A launcher with its history page open, whose history answers from `reply` one hour after the history shots'
 // afternoon (Shanghai time).
 HalvixLauncher* historyShotLauncher(LauncherEnvironment environment,

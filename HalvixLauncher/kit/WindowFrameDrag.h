@@ -1,8 +1,9 @@
 #pragma once
-// A drag that moves or resizes a frameless window, fed with the mouse events of the part pressed (the title strip,
-// an edge). The window system does it where it will: it then follows the pointer itself and no more of the drag
-// comes here. Where it refuses (no window manager), or takes the request and nothing moves while the pointer goes
-// on arriving here, the window follows the pointer itself.
+// A drag that moves or resizes a frameless window, fed with the mouse events of the part pressed (the main window's
+// title strip or an edge, a dialog's backdrop, a floating guide's surface). The window system does it where it
+// will: it then follows the pointer itself and no more of the drag comes here. Where it refuses (no window
+// manager), or takes the request and nothing moves while the pointer goes on arriving here, the window follows the
+// pointer itself.
 //
 // A resize is asked for at the press. A move only once the pointer has gone a drag's distance: a click, and the
 // double click that zooms, stay with the window even where the system would take the pointer at once.
@@ -21,6 +22,9 @@ class WindowFrameDrag {
   void press(QWidget* part, const QMouseEvent* event);
   void move(QWidget* part, const QMouseEvent* event);
   void release(QWidget* part);
+
+  // The move or resize has been asked for (the system or the window itself carries it out) and the button is down.
+  bool moving() const { return mode == Mode::system || mode == Mode::own; }
 
  private:
   enum class Mode {

@@ -1,6 +1,6 @@
-#include "shell/WindowFrameDrag.h"
+#include "kit/WindowFrameDrag.h"
 
-#include "shell/core/WindowFrameRules.h"
+#include "kit/core/WindowFrameRules.h"
 
 #include <QApplication>
 #include <QMouseEvent>

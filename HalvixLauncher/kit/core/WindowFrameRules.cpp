@@ -1,4 +1,4 @@
-#include "shell/core/WindowFrameRules.h"
+#include "kit/core/WindowFrameRules.h"
 
 #include <algorithm>
 
