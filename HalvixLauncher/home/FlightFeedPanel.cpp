@@ -236,7 +236,9 @@ void FeedRow::paintEvent(QPaintEvent*)
         wash.setAlpha(flashAlpha);
         painter.fillRect(rect(), wash);
     }
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::withAlpha(FlightTheme::border, 0.7)));
+    // The row's hairline is the border at 70 % of its own strength: the light border is already translucent, and
+    // giving it alpha 0.7 outright would draw a near-black line between the rows.
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::faded(FlightTheme::border, 0.7)));
 }
 
 void FeedRow::enterEvent(QEnterEvent*)

@@ -122,4 +122,13 @@ TEST(KitColours, WithAlphaReplacesAlphaClampedAndKeepsFollowingTheAppearance)
     }
 }
 
+TEST(KitColours, FadedScalesTheAlphaEachAppearanceHas)
+{
+    // The border is opaque when dark and at 0.102 when light: faded keeps the light hairline fainter than the dark.
+    const DynColor hairline = FlightTheme::faded(FlightTheme::border, 0.7);
+    expectRgba(hairline.resolve(Appearance::darkAqua), 0x1F2A37, 0.7, "dark");
+    expectRgba(hairline.resolve(Appearance::aqua), 0x11151A, 0.102 * 0.7, "light");
+    expectRgba(FlightTheme::faded(FlightTheme::border, 1.5).resolve(Appearance::aqua), 0x11151A, 0.102, "clamped");
+}
+
 } // namespace

@@ -14,4 +14,12 @@ DynColor withAlpha(const DynColor& colour, double alpha)
     return out;
 }
 
+DynColor faded(const DynColor& colour, double share)
+{
+    DynColor out = colour;
+    out.dark.a *= clampUnit(share);
+    out.light.a *= clampUnit(share);
+    return out;
+}
+
 } // namespace FlightTheme

@@ -38,5 +38,8 @@ inline constexpr CubicBezier easing{0.22, 1.0, 0.36, 1.0};
 DynColor mix(const DynColor& a, const DynColor& b, double t);
 // The colour with its alpha replaced by alpha clamped to 0...1, still following the appearance.
 DynColor withAlpha(const DynColor& colour, double alpha);
+// The colour with its alpha multiplied by share clamped to 0...1: a lighter version of a colour that is already
+// translucent in one appearance (the light hairlines), where withAlpha would make it stronger there.
+DynColor faded(const DynColor& colour, double share);
 
 } // namespace FlightTheme
