@@ -23,9 +23,6 @@ class WindowFrameDrag {
   void move(QWidget* part, const QMouseEvent* event);
   void release(QWidget* part);
 
-  // The move or resize has been asked for (the system or the window itself carries it out) and the button is down.
-  bool moving() const { return mode == Mode::system || mode == Mode::own; }
-
  private:
   enum class Mode {
     idle,

@@ -167,12 +167,6 @@ void ChromeExtensionInstallGuide::paintEvent(QPaintEvent*) {
   paintGuideSurface(painter, this, rect(), 16, Palette::base);
 }
 
-void ChromeExtensionInstallGuide::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
-
-void ChromeExtensionInstallGuide::mouseMoveEvent(QMouseEvent* event) { frameDrag.move(this, event); }
-
-void ChromeExtensionInstallGuide::mouseReleaseEvent(QMouseEvent*) { frameDrag.release(this); }
-
 void ChromeExtensionInstallGuide::show() {
   // Centred 18 points above the bottom of the main screen's visible frame (above the Dock).
   const std::vector<plat::Screen> screens = plat::screens();

@@ -2,9 +2,7 @@
 // The extension install guide: a small floating panel near the bottom of the main screen that shows the prepared
 // extension folder as a tile to drag onto Chrome's extensions page, with links to reveal the folder, open the
 // connection details and close the panel. It reports a drop only when the drag ended over a window of the
-// running Google Chrome; it knows nothing of the backend. Dragging its surface moves it out of the way, also where
-// no window manager does.
-#include "kit/WindowFrameDrag.h"
+// running Google Chrome; it knows nothing of the backend.
 #include "settings/core/GuideGeometry.h"
 
 #include <QPixmap>
@@ -76,14 +74,10 @@ class ChromeExtensionInstallGuide : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString folder;
   InstallGuideSeams seams;
   ChromeExtensionDragView* tile;
   WrappingLabel* detailLabel;
-  WindowFrameDrag frameDrag;
 };

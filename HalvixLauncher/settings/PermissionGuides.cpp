@@ -250,7 +250,7 @@ PermissionDragGuide::PermissionDragGuide(const QString& appPath, PermissionGuide
   positionTimer.setInterval(500);
   connect(&positionTimer, &QTimer::timeout, this, [this] {
     if (isVisible()) {
-      follow();
+      placeBelowSettings();
     } else {
       positionTimer.stop();
     }
@@ -265,25 +265,7 @@ void PermissionDragGuide::paintEvent(QPaintEvent*) {
   paintGuideSurface(painter, this, rect(), 16, Palette::base);
 }
 
-void PermissionDragGuide::mousePressEvent(QMouseEvent* event) { frameDrag.press(this, event); }
-
-void PermissionDragGuide::mouseMoveEvent(QMouseEvent* event) {
-  frameDrag.move(this, event);
-  if (frameDrag.moving() && !settingsWhenMoved) settingsWhenMoved = settingsWindowFrame();
-}
-
-void PermissionDragGuide::mouseReleaseEvent(QMouseEvent*) { frameDrag.release(this); }
-
-void PermissionDragGuide::follow() {
-  if (settingsWhenMoved) {
-    if (*settingsWhenMoved == settingsWindowFrame()) return;
-    settingsWhenMoved.reset();
-  }
-  placeBelowSettings();
-}
-
 void PermissionDragGuide::show() {
-  settingsWhenMoved.reset();
   placeBelowSettings();
   QWidget::show();
   raise();

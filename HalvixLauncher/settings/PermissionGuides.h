@@ -1,9 +1,7 @@
 #pragma once
 // The permission drag guide: a small floating panel that sits just below the System Settings window and follows
 // it, shows the launcher as a tile that can be dragged into a permission list, and closes once a drop lands on
-// System Settings. In its hint form it only says what to switch on. Dragging its surface moves it out of the way,
-// also where no window manager does; it then stays where it was put until System Settings moves.
-#include "kit/WindowFrameDrag.h"
+// System Settings. In its hint form it only says what to switch on.
 #include "settings/core/GuideGeometry.h"
 
 #include <QPointer>
@@ -80,14 +78,9 @@ class PermissionDragGuide : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void dragEnded(bool accepted, double x, double y);
-  // The follower's tick: below System Settings again, unless the user put the panel elsewhere since it last moved.
-  void follow();
 
   QString appPath;
   PermissionAppDragView* tile;
@@ -95,9 +88,6 @@ class PermissionDragGuide : public QWidget {
   WrappingLabel* messageLabel;
   std::function<std::optional<GuideRect>()> settingsFrameOverride;
   QTimer positionTimer;
-  WindowFrameDrag frameDrag;
-  // Where System Settings stood when the user moved the panel; none while the panel follows it.
-  std::optional<std::optional<GuideRect>> settingsWhenMoved;
 };
 
 // The desktop's screens as the guide sees them (bottom-left coordinates; visible frames without the menu bar and

@@ -8,9 +8,7 @@
 // - the outcome of the 桌面控制 switch and of 检查更新 shows on the screen without a turn of the wheel;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
-// - both floating guides move by a drag on their surface although no window manager moves windows, show what lies
-//   beneath outside their rounded corners, and the permission guide stays where it was put while System Settings
-//   stays where it is.
+// - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager.
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
@@ -322,48 +320,20 @@ TEST_F(SettingsOnXvfb, ASecondInstallFolderWhileTheInstallTileIsDraggedThenSigte
   expectCleanQuit();
 }
 
-TEST_F(SettingsOnXvfb, BothGuidesMoveByADragOnTheirSurfaceWithoutAWindowManager) {
+TEST_F(SettingsOnXvfb, TheInstallGuideShowsWhatLiesBeneathOutsideItsRoundedCorners) {
   const fs::path folder = bundle.made.scratch() / "extension";
   fs::create_directories(folder);
-  start(std::string(R"({"permissions": {"accessibility": false, "screenCapture": true}, "rules": [)") + kSettingsRule + "]}",
-        {scripted(kPrepareInstall, replyOnly(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(folder.string()))))});
-  // Pressed in the surface's top margin, clear of the tile (which drags the application or the folder) and the
-  // links; one move past the drag distance, as a hand moves.
-  const auto dragSurface = [&](const QString& title, QPoint by) -> std::optional<QRect> {
-    std::optional<QRect> guide;
-    if (!QTest::qWaitFor([&] { return (guide = shownFrame(title)).has_value(); }, 30000)) {
-      ADD_FAILURE() << "no guide " << title.toStdString();
-      return std::nullopt;
-    }
-    const QPoint from = guide->topLeft() + QPoint(330, 5);
-    const QRect wanted = guide->translated(by);
-    // The panel's top-left corner lies outside its rounded surface: there the screen shows what lay beneath.
-    const QPoint corner = wanted.topLeft() + QPoint(1, 1);
-    const QColor beneath = pixelAt(corner);
-    server.pressButton(from);
-    server.movePointer(from + by);
-    server.releaseButton(from + by);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame(title) == wanted; }, 30000))
-        << title.toStdString() << " stands at " << shownFrame(title).value_or(QRect()).x() << ","
-        << shownFrame(title).value_or(QRect()).y() << ", not moved by " << by.x() << "," << by.y() << " from "
-        << guide->x() << "," << guide->y();
-    EXPECT_EQ(pixelAt(corner).name().toStdString(), beneath.name().toStdString())
-        << title.toStdString() << " draws its corner over what lies beneath";
-    return wanted;
-  };
-
-  clickRow(QStringLiteral("辅助功能"));
-  // Both land over the main window's sidebar, which holds still.
-  const std::optional<QRect> permissionGuide = dragSurface(QStringLiteral("添加 Halvix"), QPoint(-200, -300));
-  ASSERT_TRUE(permissionGuide.has_value());
-  // The monitor looks at System Settings every 2 s while the user is away; by its second look the guide's follower
-  // (every 0.5 s) has looked several times, and System Settings has not moved.
-  const std::size_t runs = bundle.hostRuns().size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= runs + 2; }, 30000)) << "the monitor stopped";
-  EXPECT_EQ(shownFrame(QStringLiteral("添加 Halvix")), permissionGuide) << "the guide went back below System Settings";
-
+  start(std::nullopt, {scripted(kPrepareInstall, replyOnly(QStringLiteral(R"({"directory":"%1"})").arg(QString::fromStdString(folder.string()))))});
+  // Without a compositing manager the panel's corners, outside its rounded surface, would be drawn black.
+  const QImage before = server.grab();
   clickRow(QStringLiteral("Google Chrome"));
-  dragSurface(QStringLiteral("安装 Halvix Browser"), QPoint(-160, -560));
+  std::optional<QRect> guide;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (guide = shownFrame(QStringLiteral("安装 Halvix Browser"))).has_value(); }, 30000))
+      << "no install guide";
+  // Its top-left corner lies over the sidebar, which holds still while the page scrolls to the row.
+  const QPoint corner = guide->topLeft() + QPoint(1, 1);
+  EXPECT_EQ(pixelAt(corner).name().toStdString(), before.pixelColor(corner).name().toStdString())
+      << "the guide draws its corner at " << corner.x() << "," << corner.y();
   expectCleanQuit();
 }
 

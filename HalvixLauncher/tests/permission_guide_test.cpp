@@ -1,11 +1,7 @@
-// The permission drag guide: where it sits relative to System Settings, what a drop does, its two modes, its
-// outline under reduced motion, and where it stays once the user moved it.
+// The permission drag guide: where it sits relative to System Settings, what a drop does, its two modes and its
+// outline under reduced motion.
 #include <gtest/gtest.h>
 #include "support/QtPrinting.h"
-
-#include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
 
 #include "KitTestSupport.h"
 #include "settings/PermissionGuides.h"
@@ -110,27 +106,4 @@ TEST_F(Guide, HintModeAndReducedMotion) {
   guide.closeGuide();
   guide.closeGuide();
   EXPECT_FALSE(guide.isVisible());
-}
-
-// A drag on the surface moves the guide, and its follower leaves it there; once System Settings moves, the guide
-// follows it again, below it as before.
-TEST_F(Guide, AGuideTheUserMovedStaysThereUntilSystemSettingsMoves) {
-  GuideRect settings{300, 300, 800, 500};
-  PermissionDragGuide guide("/tmp/Halvix.app", PermissionGuideMode::drag, "辅助功能", [&settings] { return settings; });
-  guide.show();
-  const GuideOrigin below = guide.origin();
-  const QPoint margin(330, 5);
-  QTest::mousePress(&guide, Qt::LeftButton, {}, margin);
-  QMouseEvent move(QEvent::MouseMove, QPointF(margin), guide.mapToGlobal(QPointF(margin)) + QPointF(-200, -100),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&guide, &move);
-  QTest::mouseRelease(&guide, Qt::LeftButton, {}, margin);
-  // Up the screen is up in the guide's coordinates.
-  EXPECT_EQ(guide.origin(), (GuideOrigin{below.x - 200, below.y + 100}));
-
-  settings.x += 100;
-  settings.y += 50;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return guide.origin() == GuideOrigin{below.x + 100, below.y + 50}; }, 10000))
-      << "the guide stands at " << guide.origin().x << "," << guide.origin().y;
-  guide.closeGuide();
 }
