@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "kit/ActionButton.h"
@@ -16,6 +17,8 @@
 #include "kit/StockWidgets.h"
 #include "kit/SymbolTile.h"
 #include "kit/TechBackdrop.h"
+#include "kit/WindowKeyboard.h"
+#include "kit/WindowSystem.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/KitTexts.h"
@@ -136,6 +139,16 @@ protected:
             }
         }
         QWidget::keyPressEvent(event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        // Where no window manager runs, nothing hands the keyboard back to the window this one stood over: the
+        // server's focus falls to the root window and keys go nowhere until a click.
+        QWidget* below = parentWidget() ? parentWidget()->window() : nullptr;
+        if (below && !windowManagerRuns())
+            QTimer::singleShot(0, below, [below] { takeKeyboard(below); });
     }
 
     void closeEvent(QCloseEvent* event) override

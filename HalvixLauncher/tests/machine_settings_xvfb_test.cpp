@@ -6,6 +6,8 @@
 //   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
 // - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it;
 // - the outcome of the 桌面控制 switch and of 检查更新 shows on the screen without a turn of the wheel;
+// - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
+//   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there.
 // Rows are found on the screen by their names, as a person finds them.
@@ -399,6 +401,31 @@ TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
       << "the outcome is out of sight; see " << (bundle.made.scratch() / "screen.png");
   std::printf("the status line %s before the click\n", lineShownBefore ? "showed" : "was out of sight");
   expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheUpdateQuestionAnsweredFromTheKeyboardGivesTheKeyboardBackToTheWindow) {
+  start(std::nullopt,
+        {scripted({"update", "check"}, replyOnly(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
+  std::optional<QPoint> button;
+  while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, page(), buttonInk))) {
+    if (!scrollOneNotch()) break;  // the page's end
+  }
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame(QStringLiteral("发现新版本 1.5.0")).has_value(); }, 30000))
+      << "no update question; see " << (bundle.made.scratch() / "screen.png");
+  // The pointer leaves the main window for the bare screen: keys go to the window that has the server's focus.
+  server.movePointer(QPoint(window->right() + 8 < server.bounds().right() ? window->right() + 8 : 4, 4));
+  server.pressKeys("Escape");  // 稍后
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("发现新版本 1.5.0")).has_value(); }, 30000));
+  server.pressKeys("ctrl+q");
+  const ProcessResult result = launcher->finish(std::chrono::seconds(30));
+  EXPECT_FALSE(result.timedOut) << "Ctrl+Q reached no launcher window after the question";
+  EXPECT_TRUE(result.exited && result.status == 0) << result.err;
 }
 
 TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
