@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "kit/ActionButton.h"
@@ -145,10 +144,11 @@ protected:
     {
         QWidget::hideEvent(event);
         // Where no window manager runs, nothing hands the keyboard back to the window this one stood over: the
-        // server's focus falls to the root window and keys go nowhere until a click.
+        // server's focus falls to the root window and keys go nowhere until a click. Asked right after this
+        // window's unmapping, so no key can fall between the two.
         QWidget* below = parentWidget() ? parentWidget()->window() : nullptr;
         if (below && !windowManagerRuns())
-            QTimer::singleShot(0, below, [below] { takeKeyboard(below); });
+            takeKeyboard(below);
     }
 
     void closeEvent(QCloseEvent* event) override

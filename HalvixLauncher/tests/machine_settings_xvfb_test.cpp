@@ -416,12 +416,18 @@ TEST_F(SettingsOnXvfb, TheUpdateQuestionAnsweredFromTheKeyboardGivesTheKeyboardB
   }
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
   server.click(*button);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame(QStringLiteral("发现新版本 1.5.0")).has_value(); }, 30000))
+  std::optional<XWindow> question;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = server.shownWindow(QStringLiteral("发现新版本 1.5.0"))).has_value(); }, 30000))
       << "no update question; see " << (bundle.made.scratch() / "screen.png");
   // The pointer leaves the main window for the bare screen: keys go to the window that has the server's focus.
   server.movePointer(QPoint(window->right() + 8 < server.bounds().right() ? window->right() + 8 : 4, 4));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
   server.pressKeys("Escape");  // 稍后
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("发现新版本 1.5.0")).has_value(); }, 30000));
+  const std::optional<XWindow> main = server.shownWindow(QStringLiteral("Halvix"));
+  ASSERT_TRUE(main.has_value());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == main->id; }, 30000))
+      << "the keyboard is with window " << server.inputFocus() << ", not the main window " << main->id;
   server.pressKeys("ctrl+q");
   const ProcessResult result = launcher->finish(std::chrono::seconds(30));
   EXPECT_FALSE(result.timedOut) << "Ctrl+Q reached no launcher window after the question";
