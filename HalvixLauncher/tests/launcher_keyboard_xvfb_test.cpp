@@ -345,6 +345,9 @@ TEST_F(KeyboardOnXvfb, AnEndedSheetAndAButtonThatTurnsItselfOffLeaveTheKeyboardO
   ASSERT_TRUE(regionOf(addChecked) == Region::page && addChecked.left() > window->frame.width() / 2 &&
               addChecked.top() > window->frame.height() - 100)
       << "not on 添加已勾选: a ring at " << addChecked.x() << "," << addChecked.y() << "; see " << shot(before, "skills.png");
+  // Round the filled button, not inside it where the accent does not show, nor cut by the bar it stands in.
+  EXPECT_GT(addChecked.height(), 36) << "the ring is not all round 添加已勾选; see " << shot(before, "skills.png");
+  EXPECT_GT(addChecked.width(), 80) << "the ring is not all round 添加已勾选; see " << shot(before, "skills.png");
   screen.pressKeys("space");
   ASSERT_TRUE(runUntil([&] { return bundle.callsOf({"machine-library", "--action", "add-skill", "--file", "/s/beta"}) == 1; }, 30s))
       << "the checked entries were not added";
