@@ -200,6 +200,17 @@ class SettingsOnXvfb : public ::testing::Test {
     return false;
   }
 
+  // Where 检查更新 shows, the page turned down a notch at a time until it does; none at the page's end.
+  std::optional<QPoint> updateButton() {
+    const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+    const QColor ink = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
+    std::optional<QPoint> button;
+    while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), font, page(), ink))) {
+      if (!scrollOneNotch()) break;
+    }
+    return button;
+  }
+
   QColor pixelAt(QPoint at) const { return server.grab(QRect(at, QSize(1, 1))).pixelColor(0, 0); }
 
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
@@ -386,13 +397,8 @@ TEST_F(SettingsOnXvfb, TheDesktopSwitchsOutcomeShowsWithoutScrolling) {
 TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
   start(std::nullopt, {scripted({"update", "check"},
                                 replyOnly(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})"))});
-  // Down a notch at a time until the button shows: at the page's lower edge, its status line still below it.
-  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
-  std::optional<QPoint> button;
-  while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, page(), buttonInk))) {
-    if (!scrollOneNotch()) break;  // the page's end
-  }
+  // At the page's lower edge, its status line still below it.
+  const std::optional<QPoint> button = updateButton();
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
   const bool lineShownBefore = secondaryLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。")).has_value();
   server.click(*button);
@@ -408,12 +414,7 @@ TEST_F(SettingsOnXvfb, TheUpdateQuestionAnsweredFromTheKeyboardGivesTheKeyboardB
         {scripted({"update", "check"}, replyOnly(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")),
          scripted({"update", "download"},
                   replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
-  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
-  std::optional<QPoint> button;
-  while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, page(), buttonInk))) {
-    if (!scrollOneNotch()) break;  // the page's end
-  }
+  const std::optional<QPoint> button = updateButton();
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
   server.click(*button);
   std::optional<XWindow> question;
