@@ -60,6 +60,16 @@ QSize ActionButton::sizeHint() const
     return {int(actionButtonIntrinsicWidth(titleWidth, !symbolName.isEmpty())), int(actionButtonHeight)};
 }
 
+QPainterPath ActionButton::focusRingMask() const
+{
+    if (buttonKind != Kind::primary)
+        return KitFocusRing::defaultMask(this);
+    constexpr double outset = 3;
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(-outset, -outset, outset, outset), 6 + outset, 6 + outset);
+    return ring;
+}
+
 void ActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -4,9 +4,10 @@
 #include <QKeySequence>
 
 #include "kit/HoverButton.h"
+#include "kit/KitFocusRing.h"
 #include "kit/core/ControlColors.h"
 
-class ActionButton : public HoverButton {
+class ActionButton : public HoverButton, public KitFocusShape {
     Q_OBJECT
 public:
     using Kind = ActionButtonKind;
@@ -30,6 +31,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A primary button is filled with the accent, where a ring inside it would not show: its ring goes round it.
+    QPainterPath focusRingMask() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -16,6 +16,8 @@
 #include "kit/StockWidgets.h"
 #include "kit/SymbolTile.h"
 #include "kit/TechBackdrop.h"
+#include "kit/WindowKeyboard.h"
+#include "kit/WindowSystem.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/KitTexts.h"
@@ -136,6 +138,17 @@ protected:
             }
         }
         QWidget::keyPressEvent(event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        // Where no window manager runs, nothing hands the keyboard back to the window this one stood over: the
+        // server's focus falls to the root window and keys go nowhere until a click. Asked right after this
+        // window's unmapping, so no key can fall between the two.
+        QWidget* below = parentWidget() ? parentWidget()->window() : nullptr;
+        if (below && !windowManagerRuns())
+            takeKeyboard(below);
     }
 
     void closeEvent(QCloseEvent* event) override

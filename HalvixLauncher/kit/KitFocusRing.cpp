@@ -62,14 +62,21 @@ QPainterPath ringOf(QWidget* focus, QWidget* canvas)
     return shape && canvas == focus ? shape->focusRingMask() : KitFocusRing::defaultMask(canvas);
 }
 
-// A ring that reaches past its control (round a small switch) is drawn on the control's parent as well: the
-// control paints over its inner part and the ring shows around it.
+// Where a ring that reaches past its control lies, in the control's coordinates, with the width of its stroke.
+QRect outerRingRect(QWidget* focus) { return ringOf(focus, focus).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2); }
+
+// A ring that reaches past its control (round a small switch, a filled button) is drawn on the nearest container
+// that holds all of it as well (a button bar as high as its buttons does not): the control paints over its inner
+// part and the ring shows around it.
 QWidget* outerCanvasOf(QWidget* focus)
 {
-    QWidget* parent = focus->parentWidget();
-    if (!parent || focus->isWindow() || canvasOf(focus) != focus)
+    if (focus->isWindow() || canvasOf(focus) != focus || focus->rect().contains(ringOf(focus, focus).boundingRect().toAlignedRect()))
         return nullptr;
-    return focus->rect().contains(ringOf(focus, focus).boundingRect().toAlignedRect()) ? nullptr : parent;
+    const QRect ring = outerRingRect(focus);
+    QWidget* holder = focus->parentWidget();
+    while (holder && !holder->isWindow() && !holder->rect().contains(ring.translated(focus->mapTo(holder, QPoint(0, 0)))))
+        holder = holder->parentWidget();
+    return holder;
 }
 
 // Repaints where the ring of `view` shows, inside and around it.
@@ -77,7 +84,7 @@ void updateRing(QWidget* view)
 {
     canvasOf(view)->update();
     if (QWidget* outer = outerCanvasOf(view))
-        outer->update(ringOf(view, view).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2).translated(view->pos()));
+        outer->update(outerRingRect(view).translated(view->mapTo(outer, QPoint(0, 0))));
 }
 
 class FocusRingWatcher : public QObject {
@@ -147,7 +154,7 @@ private:
         const QPainterPath mask = ringOf(focus, canvas);
         if (!mask.isEmpty()) {
             QPainter painter(target);
-            drawKitFocusRing(target, painter, outer ? mask.translated(focus->pos()) : mask);
+            drawKitFocusRing(target, painter, outer ? mask.translated(focus->mapTo(target, QPoint(0, 0))) : mask);
         }
         return true;
     }

@@ -9,11 +9,17 @@ public:
 
     QString linkText() const { return text(); }
     bool underlined() const;
+    // A link that may be narrower than its text (a name from outside) shrinks down to a few characters and draws
+    // the text elided so; Qt::ElideNone (the default) keeps it whole.
+    void setElideMode(Qt::TextElideMode mode);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     double disabledAlpha() const override { return 0.42; }
     void hoverChanged() override { update(); }
     void paintEvent(QPaintEvent*) override;
+
+private:
+    Qt::TextElideMode elideMode = Qt::ElideNone;
 };

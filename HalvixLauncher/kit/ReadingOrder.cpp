@@ -21,15 +21,28 @@ struct Placed {
     QRect frame; // in the window's coordinates
 };
 
-// One region's controls: lines from top to bottom (a control joins a line while its middle lies within the
-// height of the line's first control), each line from left to right.
-QList<QWidget*> regionChain(QWidget* region)
+// Where `view` lies for the reader: the part of it that its scroll areas and containers show, in the window's
+// coordinates, so a control far taller than its view (a long outline) does not take what lies beside or below its
+// view into its line; its whole frame when none of it shows (scrolled away), so it keeps its place.
+QRect readingFrame(const QWidget* view, const QWidget* window)
+{
+    const QRect frame(view->mapTo(window, QPoint(0, 0)), view->size());
+    QRect shown = frame;
+    for (const QWidget* at = view->parentWidget(); at && at != window; at = at->parentWidget())
+        shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());
+    return shown.isEmpty() ? frame : shown;
+}
+
+// One region's controls (and `also`, where it lies in the region, whether it takes Tab or not): lines from top
+// to bottom (a control joins a line while its middle lies within the height of the line's first control), each
+// line from left to right.
+QList<QWidget*> regionChain(QWidget* region, const QWidget* also = nullptr)
 {
     QWidget* window = region->window();
     std::vector<Placed> placed;
     for (QWidget* view : region->findChildren<QWidget*>()) {
-        if (view->window() == window && takesTab(view))
-            placed.push_back({view, QRect(view->mapTo(window, QPoint(0, 0)), view->size())});
+        if (view->window() == window && (takesTab(view) || view == also))
+            placed.push_back({view, readingFrame(view, window)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.frame.top() != b.frame.top() ? a.frame.top() < b.frame.top() : a.frame.left() < b.frame.left();
@@ -44,16 +57,6 @@ QList<QWidget*> regionChain(QWidget* region)
         line = end;
     }
     return chain;
-}
-
-// Scroll areas around `view` show it (the innermost first); a control that marks where its focus lies inside it
-// (a long list) is shown there.
-void bringIntoSight(QWidget* view)
-{
-    for (QWidget* at = view->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(view))
-            area->ensureWidgetVisible(view, 8, 8);
-    }
 }
 
 } // namespace
@@ -94,6 +97,29 @@ bool step(const QList<QWidget*>& regions, QWidget* focus, bool next)
     chosen->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     bringIntoSight(chosen);
     return true;
+}
+
+QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control)
+{
+    for (QWidget* region : regions) {
+        if (!region || !region->isVisible() || !region->isAncestorOf(control))
+            continue;
+        const QList<QWidget*> controls = regionChain(region, control);
+        const qsizetype at = controls.indexOf(control);
+        if (at + 1 < controls.size())
+            return controls.at(at + 1);
+        return at > 0 ? controls.at(at - 1) : nullptr;
+    }
+    return nullptr;
+}
+
+// A control that marks where its focus lies inside it (a long list) is shown there.
+void bringIntoSight(QWidget* view)
+{
+    for (QWidget* at = view->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(view))
+            area->ensureWidgetVisible(view, 8, 8);
+    }
 }
 
 } // namespace ReadingOrder

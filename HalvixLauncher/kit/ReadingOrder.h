@@ -16,5 +16,10 @@ QList<QWidget*> chain(const QList<QWidget*>& regions);
 // container (a page given the focus) on to its first control, or back to the control before it; from nothing to
 // the first or the last. False when the regions hold no control.
 bool step(const QList<QWidget*>& regions, QWidget* from, bool next);
+// Where the keyboard goes from `control` once it cannot keep it (disabled while it had the focus): the control
+// after it in its own region, else the one before it; null when its region holds no other.
+QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control);
+// Scroll areas around `view` show it (the innermost first).
+void bringIntoSight(QWidget* view);
 
 } // namespace ReadingOrder

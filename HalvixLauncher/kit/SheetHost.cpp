@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
 #include "kit/KitColor.h"
@@ -97,6 +99,10 @@ void SheetHost::endSheet(QWidget* sheet, int response)
 
 void SheetHost::beginSheet(QWidget* sheet, std::function<void(int)> completion)
 {
+    if (!current && waiting.empty()) {
+        QWidget* focus = parentWidget()->focusWidget();
+        focusBeforeSheets = focus && !isAncestorOf(focus) ? focus : nullptr;
+    }
     sheet->hide();
     sheet->setParent(this);
     waiting.push_back({sheet, std::move(completion)});
@@ -157,8 +163,18 @@ void SheetHost::finish(int response)
         ended->deleteLater();
     }
     showNext();
+    if (!current)
+        restoreFocus();
     if (completion)
         completion(response);
+}
+
+void SheetHost::restoreFocus()
+{
+    // Hiding the sheet moved the keyboard on (to the page); the control the user left for the sheet takes it back.
+    const QPointer<QWidget> control = std::exchange(focusBeforeSheets, nullptr);
+    if (control && control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 bool SheetHost::handleKey(QObject* receiver, QKeyEvent* event)

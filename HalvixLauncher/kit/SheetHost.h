@@ -2,7 +2,8 @@
 // Sheets shown inside their parent window: an overlay over the whole window that blocks the pointer and the
 // keyboard for everything but the sheet, with the sheet panel at the top centre. Key equivalents of the
 // sheet's action buttons (Return, Escape) work wherever the keyboard focus is in that window. A sheet begun
-// while another is shown waits for it to end.
+// while another is shown waits for it to end. Once the last sheet has ended, the keyboard goes back to the
+// control that had it before the first one (the button that opened it), while that control can still take it.
 #include <QPointer>
 #include <QWidget>
 
@@ -43,8 +44,13 @@ private:
     void finish(int response);
     bool handleKey(QObject* receiver, QKeyEvent* event);
 
+    // Gives the keyboard back to the control that had it before the sheets.
+    void restoreFocus();
+
     QPointer<QWidget> current;
     std::function<void(int)> currentCompletion;
+    // The control of the window that had the keyboard when the first of the shown sheets began.
+    QPointer<QWidget> focusBeforeSheets;
     std::deque<Pending> waiting;
     int sheetTop = 38;
     bool filtering = false;

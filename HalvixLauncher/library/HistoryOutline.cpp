@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace {
 constexpr int indentation = 11;
@@ -64,9 +65,24 @@ void HistoryOutline::relayout() {
 }
 
 void HistoryOutline::setTree(const HistoryTreeNodes& newRoots, const QSet<QString>& open) {
+  const HistoryTreeNode* keys = keyRow();
+  const bool keysOnMore = keys && keys->kind == HistoryTreeNode::Kind::more && keys->key == keyRowKey;
+  QSet<QString> shownBefore;
+  for (const auto& [node, top] : visibleRows()) shownBefore.insert(node->key);
   roots = newRoots;
   expanded = open;
   selected = hovered = nullptr;
+  // After "加载更多会话…" the keys go on to the first row the new page brought, where the user reads on, rather
+  // than back to the chosen session (the "more" row is gone, or moved below the new rows).
+  if (keysOnMore) {
+    for (const auto& [node, top] : visibleRows()) {
+      if (shownBefore.contains(node->key)) continue;
+      keyRowKey = node->key;
+      if (hasFocus() && KitFocusRing::keyboardInUse())
+        QTimer::singleShot(0, this, [this] { revealInScroll(this, rowRect(keyRow())); });
+      break;
+    }
+  }
   relayout();
 }
 

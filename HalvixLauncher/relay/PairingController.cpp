@@ -140,7 +140,12 @@ void PairingController::applyAccountState(const QString& state) {
   }
   if (const SettingsPageControls* page = host.settingsPage()) {
     if (page->pairingButton && !row.button.isEmpty()) page->pairingButton->setLabel(row.button);
-    if (page->pairingDetail) page->pairingDetail->setText(row.detail);
+    if (page->pairingDetail) {
+      page->pairingDetail->setText(row.detail);
+      // Paired, the short detail ("已配对 ·") stands whole before the account link, which elides a long name; the
+      // other details wrap as the header narrows.
+      page->pairingDetail->setMinimumWidth(paired == true ? page->pairingDetail->sizeHint().width() : 0);
+    }
   }
   // The paired account's label reaches the sidebar with the paired handling.
   if (paired != true) setSidebarAccount(paired, std::nullopt);

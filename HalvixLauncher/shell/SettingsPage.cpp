@@ -171,6 +171,9 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   c.pairingDetail = secondaryText(QStringLiteral("正在检查配对状态…"));
   c.pairingAccountLink = link(QString(), context, [&pairing] { pairing.createPairingCode(); });
   c.pairingAccountLink->setToolTip(QStringLiteral("管理账户"));
+  // The account's name and address come from outside and may be longer than the header: the link elides, the
+  // detail before it stays whole (see the paired state in PairingController).
+  c.pairingAccountLink->setElideMode(Qt::ElideMiddle);
   c.pairingAccountLink->hide();
   c.recheckPermissionsButton =
       new ActionButton(QStringLiteral("刷新权限"), ActionButton::Kind::ghost, QStringLiteral("arrow.clockwise"));

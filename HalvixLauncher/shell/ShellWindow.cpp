@@ -1,5 +1,6 @@
 #include "shell/ShellWindow.h"
 
+#include "kit/KitFocusRing.h"
 #include "kit/ReadingOrder.h"
 #include "kit/SheetHost.h"
 #include "kit/WindowFrameDrag.h"
@@ -125,6 +126,19 @@ bool ShellWindow::focusNextPrevChild(bool next) {
   // takes it then, rather than whatever follows in the chain.
   if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isVisible() && isAncestorOf(focus)) {
     focusShownPage();
+    return true;
+  }
+  // Qt asks too when the control with the keyboard is disabled (a button that starts what it stands for): the
+  // keyboard stays where the user works, on a neighbour in the same region, rather than going round to the title
+  // strip.
+  if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isEnabled() && isAncestorOf(focus)) {
+    QWidget* near = ReadingOrder::neighbour(tabRegions(), focus);
+    if (!near) {
+      focusShownPage();
+      return true;
+    }
+    near->setFocus(Qt::OtherFocusReason);
+    if (KitFocusRing::keyboardInUse()) ReadingOrder::bringIntoSight(near);
     return true;
   }
   // A key can arrive before the window is active (no window manager hands it over at once): Tab goes on from the

@@ -11,6 +11,7 @@
 #include "kit/Dialog.h"
 #include "kit/KitColor.h"
 #include "kit/DialogActions.h"
+#include "kit/KitFocusRing.h"
 #include "kit/SheetHost.h"
 #include "kit/StatusItem.h"
 #include "kit/WrappingLabel.h"
@@ -170,6 +171,28 @@ TEST_F(KitDialog, TheSheetIsDrawnDarkLikeItsBackdropInBothAppearances)
     EXPECT_EQ(appearanceOf(sheet()->findChild<WrappingLabel*>(QStringLiteral("dialogTitle"))), Appearance::darkAqua);
     EXPECT_EQ(appearanceOf(button("secondaryButton")), Appearance::darkAqua);
     EXPECT_EQ(appearanceOf(field), Appearance::aqua);
+}
+
+TEST_F(KitDialog, ThePrimaryButtonsFocusRingStandsOutFromItsFill)
+{
+    KitFocusRing::setKeyboardInUse(true);
+    present(QStringLiteral("重启？"), QStringLiteral("说明"), QStringLiteral("取消"));
+    ActionButton* primary = button("primaryButton");
+    const QRect around = QRect(primary->mapTo(&window, QPoint(0, 0)), primary->size()).adjusted(-6, -6, 6, 6);
+    button("secondaryButton")->setFocus();
+    const QImage without = window.grab().toImage().copy(around);
+    primary->setFocus();
+    const QImage with = window.grab().toImage().copy(around);
+    // Pixels whose lightness the ring changes clearly: a ring of another hue but the lightness of the accent fill
+    // under it does not stand out. One seen all round the button changes two rows of its perimeter.
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x)
+            changed += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 50;
+    }
+    EXPECT_GT(changed, 2 * (primary->width() + primary->height()));
+    KitFocusRing::setKeyboardInUse(false);
+    QTest::keyClick(field, Qt::Key_Escape);
 }
 
 TEST_F(KitDialog, ASecondSheetWaitsForTheFirst)

@@ -5,7 +5,11 @@
 // - Tab through the Skills page stops at the title strip, the sidebar and the page in reading order, each stop
 //   drawing the focus ring;
 // - the window closed with its red button and brought back by a second start gives the keyboard to its page, so
-//   Space hides nothing.
+//   Space hides nothing;
+// - a sheet ended from the keyboard gives the keyboard back to the button that opened it, and a button that turns
+//   itself off while it works leaves the keyboard on the page;
+// - with more sessions than the sidebar shows, Tab still reads the sidebar from the top (the outline after 会话历史),
+//   and after "加载更多会话…" the keys go on among the sessions it brought.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -48,9 +52,34 @@ QRect newRing(const QImage& before, const QImage& now) {
   return box;
 }
 
-QJsonObject prefixed(const QStringList& prefix, const char* json) {
-  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(QString::fromUtf8(json))}};
+// The region of the window a ring lies in.
+enum class Region { titleStrip, sidebar, page };
+Region regionOf(const QRect& ring) {
+  if (ring.bottom() < kStrip) return Region::titleStrip;
+  return ring.right() < kPageLeft ? Region::sidebar : Region::page;
 }
+
+// Pixels of text in a session row (its title and subtitle), left of where a long title ends.
+int inkIn(const QImage& image, const QRect& row) {
+  int ink = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left() + 20; x < row.left() + 80; ++x) ink += qGray(image.pixel(x, y)) < 128 || qGray(image.pixel(x, y)) > 200;
+  }
+  return ink;
+}
+
+// The box of the ring-coloured pixels inside `area` alone.
+QRect ringIn(const QImage& image, const QRect& area) {
+  const QImage part = image.copy(area);
+  QImage none(part.size(), QImage::Format_RGB32);
+  none.fill(Qt::black);
+  return newRing(none, part).translated(area.topLeft());
+}
+
+QJsonObject prefixed(const QStringList& prefix, const QString& json) {
+  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(json)}};
+}
+QJsonObject prefixed(const QStringList& prefix, const char* json) { return prefixed(prefix, QString::fromUtf8(json)); }
 
 // Five sessions in two folders, newest first: the outline shows alpha (s1, s2, s3), then beta (s4, s5).
 const char kSessions[] = R"({"available":true,"hasMore":false,"unassignedCount":0,"sessions":[
@@ -65,18 +94,21 @@ class KeyboardOnXvfb : public ::testing::Test {
   void SetUp() override {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
     ASSERT_TRUE(display.running() && screen.connected()) << "Xvfb did not start";
-    bundle.writeScenario({
-        // Paired, so no pairing card covers the pages.
-        prefixed({"pairing-account"}, R"({"status":"PAIRED","account":{"displayName":"Lin"}})"),
-        prefixed({"app-history", "--action", "sessions"}, kSessions),
-        prefixed({"app-history", "--action", "statistics"}, R"({"available":true,"total":1,"tools":[{"tool":"act","count":1}]})"),
-        prefixed({"app-history", "--action", "plans"}, R"({"available":true,"plans":[]})"),
-        prefixed({"machine-library", "--action", "list"}, "{}"),
-        prefixed({"machine-library", "--action", "scan"}, R"({"skills":[
-          {"name":"alpha","path":"/s/alpha","source":"Codex","state":"available"},
-          {"name":"beta","path":"/s/beta","source":"Codex","state":"available"}]})"),
-        prefixed({"app-control", "--action", "quit"}, "{}"),
-    });
+    QJsonArray scenario = sessionReplies();
+    for (const QJsonObject& command : {
+             // Paired, so no pairing card covers the pages.
+             prefixed({"pairing-account"}, R"({"status":"PAIRED","account":{"displayName":"Lin"}})"),
+             prefixed({"app-history", "--action", "statistics"}, R"({"available":true,"total":1,"tools":[{"tool":"act","count":1}]})"),
+             prefixed({"app-history", "--action", "plans"}, R"({"available":true,"plans":[]})"),
+             prefixed({"machine-library", "--action", "list"}, "{}"),
+             prefixed({"machine-library", "--action", "scan"}, R"({"skills":[
+               {"name":"alpha","path":"/s/alpha","source":"Codex","state":"available"},
+               {"name":"beta","path":"/s/beta","source":"Codex","state":"available"}]})"),
+             prefixed({"machine-library", "--action", "add-skill"}, R"({"added":true})"),
+             prefixed({"app-control", "--action", "quit"}, "{}"),
+         })
+      scenario.append(command);
+    bundle.writeScenario(scenario);
     launcher = start();
     ASSERT_TRUE(runUntil([&] { return (window = screen.shownWindow(QStringLiteral("Halvix"))).has_value(); }, 60s))
         << "the main window never showed";
@@ -85,6 +117,9 @@ class KeyboardOnXvfb : public ::testing::Test {
   void TearDown() override {
     if (launcher) launcher->finish(0ms);
   }
+
+  // The history's session pages.
+  virtual QJsonArray sessionReplies() const { return {prefixed({"app-history", "--action", "sessions"}, kSessions)}; }
 
   std::unique_ptr<ChildProcess> start() const {
     return std::make_unique<ChildProcess>(
@@ -111,6 +146,10 @@ class KeyboardOnXvfb : public ::testing::Test {
   // or an empty one.
   QRect pressAndFindRing(const char* key, QImage& before, const QRect& area = {}) {
     screen.pressKeys(key);
+    return findRing(before, area);
+  }
+  // Waits for a ring to appear where none was in `before` (inside `area` when given); its box, or an empty one.
+  QRect findRing(QImage& before, const QRect& area = {}) {
     QRect ring;
     screenShows([&](const QImage& now) {
       ring = newRing(before, now);
@@ -120,6 +159,66 @@ class KeyboardOnXvfb : public ::testing::Test {
       return true;
     });
     return ring;
+  }
+  // Tab from the stop `first` round the window until it comes back; each stop's ring.
+  std::vector<QRect> tabRound(const QRect& first, QImage& before) {
+    std::vector<QRect> stops{first};
+    for (int press = 0; press < 60; ++press) {
+      const QRect ring = pressAndFindRing("Tab", before);
+      EXPECT_FALSE(ring.isEmpty()) << "Tab " << press + 1 << " shows no ring; see " << shot(before, "round.png");
+      if (ring.isEmpty()) break;
+      EXPECT_LT(ring.width() * ring.height(), 700 * 80) << "a ring round more than one control";
+      if ((ring & stops.front()).width() * (ring & stops.front()).height() > ring.width() * ring.height() / 2) break;
+      stops.push_back(ring);
+    }
+    return stops;
+  }
+  // A round's stops read as a person reads the window: the title strip, the sidebar, the page, and inside each
+  // region line by line from the top, on one line from the left.
+  static void expectReadingOrder(std::vector<QRect> stops) {
+    ASSERT_GE(stops.size(), 8u);
+    std::vector<Region> regions;
+    for (const QRect& ring : stops) regions.push_back(regionOf(ring));
+    const auto titleStart = std::find(regions.begin(), regions.end(), Region::titleStrip);
+    ASSERT_NE(titleStart, regions.end()) << "no stop in the title strip";
+    const auto offset = titleStart - regions.begin();
+    std::rotate(regions.begin(), titleStart, regions.end());
+    std::rotate(stops.begin(), stops.begin() + offset, stops.end());
+    EXPECT_TRUE(std::is_sorted(regions.begin(), regions.end())) << "the title strip, the sidebar and the page out of order";
+    EXPECT_EQ(std::count(regions.begin(), regions.end(), Region::titleStrip), 2) << "the title's menu and the account";
+    EXPECT_GE(std::count(regions.begin(), regions.end(), Region::sidebar), 8) << "four items, the outline, account, 设置, collapse";
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+      if (regionOf(stops[i]) != regionOf(stops[i - 1])) continue;
+      const bool sameLine = stops[i].center().y() <= stops[i - 1].bottom() && stops[i].center().y() >= stops[i - 1].top();
+      EXPECT_TRUE(sameLine ? stops[i].left() > stops[i - 1].left() : stops[i].top() > stops[i - 1].top())
+          << "stop " << i << " at " << stops[i].x() << "," << stops[i].y() << " comes before the one at " << stops[i - 1].x()
+          << "," << stops[i - 1].y();
+    }
+  }
+  // Opens Skills (the sidebar's second item) and waits for its list to show the Codex heading.
+  void openSkills() {
+    screen.click(at(60, kStrip + 10 + 34 + 16));
+    const QRect heading(270, 168, 80, 14);
+    ASSERT_TRUE(screenShows([&](const QImage& image) {
+      QSet<QRgb> colours;
+      for (int y = heading.top(); y <= heading.bottom(); ++y) {
+        for (int x = heading.left(); x <= heading.right(); ++x) colours.insert(image.pixel(x, y));
+      }
+      return colours.size() > 8;
+    })) << "the Skills list did not fill; see " << shot(grab(), "skills.png");
+  }
+  // Whether the screen shows a ring round most of `box` (window coordinates).
+  static bool ringRound(const QImage& image, const QRect& box) {
+    return ringIn(image, box.adjusted(-4, -4, 4, 4)).width() > box.width() / 2;
+  }
+  // Tab until the ring is on the page's first control (the keyboard may start in the sidebar); that ring.
+  QRect tabToThePage(QImage& before) {
+    for (int press = 0; press < 20; ++press) {
+      const QRect ring = pressAndFindRing("Tab", before);
+      if (ring.isEmpty()) break;
+      if (regionOf(ring) == Region::page && ring.top() < kStrip + 80) return ring;
+    }
+    return {};
   }
   // The statistics read so far, by session scope, in order.
   QStringList statisticsScopes() const {
@@ -142,12 +241,7 @@ TEST_F(KeyboardOnXvfb, TheHistoryOutlineMovesTheChosenSessionWithTheKeys) {
   const int outlineTop = kStrip + 184;
   const QRect firstSession(18, outlineTop + 28, 184, 36);
   ASSERT_TRUE(screenShows([&](const QImage& image) {
-    // The session's title and subtitle: text drawn in the row.
-    int ink = 0;
-    for (int y = firstSession.top(); y <= firstSession.bottom(); ++y) {
-      for (int x = firstSession.left() + 20; x < firstSession.left() + 80; ++x) ink += qGray(image.pixel(x, y)) < 128 || qGray(image.pixel(x, y)) > 200;
-    }
-    return bundle.callsOf({"app-history", "--action", "sessions", "--limit", "50", "--after", "0"}) >= 1 && ink > 40;
+    return bundle.callsOf({"app-history", "--action", "sessions", "--limit", "50", "--after", "0"}) >= 1 && inkIn(image, firstSession) > 40;
   })) << "no sessions in the outline; see " << shot(grab(), "outline.png");
   screen.click(at(firstSession.center().x(), firstSession.center().y()));
   ASSERT_TRUE(runUntil([&] { return statisticsScopes() == QStringList{"s1"}; }, 30s)) << statisticsScopes().join(' ').toStdString();
@@ -169,7 +263,7 @@ TEST_F(KeyboardOnXvfb, TheHistoryOutlineMovesTheChosenSessionWithTheKeys) {
   // session, which is read again, and the ring marks its row.
   // The keys showed the ring on the row they are on (s4: below alpha's three sessions and beta's group row).
   const auto ringOn = [](const QRect& row) {
-    return [row](const QImage& image) { return (newRing(QImage(image.size(), QImage::Format_RGB32), image) & row).width() > row.width() / 2; };
+    return [row](const QImage& image) { return ringIn(image, row).width() > row.width() / 2; };
   };
   const QRect fourthSession = firstSession.translated(0, 3 * 36 + 28);
   ASSERT_TRUE(screenShows(ringOn(fourthSession))) << "no ring on the session the keys are on; see " << shot(grab(), "outline.png");
@@ -189,24 +283,8 @@ TEST_F(KeyboardOnXvfb, TheHistoryOutlineMovesTheChosenSessionWithTheKeys) {
   EXPECT_TRUE(screenShows(ringOn(firstSession))) << "no ring on the first session; see " << shot(grab(), "outline.png");
 }
 
-// The region of the window a ring lies in.
-enum class Region { titleStrip, sidebar, page };
-Region regionOf(const QRect& ring) {
-  if (ring.bottom() < kStrip) return Region::titleStrip;
-  return ring.right() < kPageLeft ? Region::sidebar : Region::page;
-}
-
 TEST_F(KeyboardOnXvfb, TabFollowsTheReadingOrderAndEveryStopShowsTheRing) {
-  // Skills: the sidebar's second item. Its list shows the Codex heading once the scan answered.
-  screen.click(at(60, kStrip + 10 + 34 + 16));
-  const QRect heading(270, 168, 80, 14);
-  ASSERT_TRUE(screenShows([&](const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = heading.top(); y <= heading.bottom(); ++y) {
-      for (int x = heading.left(); x <= heading.right(); ++x) colours.insert(image.pixel(x, y));
-    }
-    return colours.size() > 8;
-  })) << "the Skills list did not fill; see " << shot(grab(), "skills.png");
+  ASSERT_NO_FATAL_FAILURE(openSkills());
 
   // Closed with its red button and brought back by a second start, the window gives the keyboard to its page:
   // Space presses nothing, the next Tab rings the page's first control.
@@ -235,35 +313,103 @@ TEST_F(KeyboardOnXvfb, TabFollowsTheReadingOrderAndEveryStopShowsTheRing) {
   EXPECT_EQ(regionOf(first), Region::page) << "the keyboard was not on the page; see " << shot(before, "reopened.png");
   EXPECT_LT(first.top(), kStrip + 80) << "not the page's first control";
 
-  // From there Tab goes round the window until that first stop comes back.
-  std::vector<QRect> stops{first};
-  for (int press = 0; press < 60; ++press) {
-    const QRect ring = pressAndFindRing("Tab", before);
-    ASSERT_FALSE(ring.isEmpty()) << "Tab " << press + 1 << " shows no ring; see " << shot(before, "skills.png");
-    EXPECT_LT(ring.width() * ring.height(), 700 * 80) << "a ring round more than one control";
-    if (!stops.empty() && (ring & stops.front()).width() * (ring & stops.front()).height() > ring.width() * ring.height() / 2) break;
-    stops.push_back(ring);
+  // From there Tab goes round the window until that first stop comes back, in reading order.
+  expectReadingOrder(tabRound(first, before));
+}
+
+TEST_F(KeyboardOnXvfb, AnEndedSheetAndAButtonThatTurnsItselfOffLeaveTheKeyboardOnThePage) {
+  ASSERT_NO_FATAL_FAILURE(openSkills());
+  screen.movePointer(at(330, kStrip / 2));
+  QImage before = grab();
+  // The page's first line: 重新扫描, then 扫描文件夹, which opens the folder chooser's sheet.
+  ASSERT_FALSE(tabToThePage(before).isEmpty()) << "Tab never reached the page; see " << shot(before, "skills.png");
+  const QRect chooserButton = pressAndFindRing("Tab", before);
+  ASSERT_EQ(regionOf(chooserButton), Region::page) << "see " << shot(before, "skills.png");
+  // The sheet dims the window behind it, the sidebar too.
+  const QRect sidebarMiddle(40, 400, 120, 40);
+  const QImage sidebarBefore = grab().copy(sidebarMiddle);
+  screen.pressKeys("space");
+  ASSERT_TRUE(screenShows([&](const QImage& image) { return image.copy(sidebarMiddle) != sidebarBefore; }))
+      << "no sheet; see " << shot(grab(), "sheet.png");
+  screen.pressKeys("Escape");
+  EXPECT_TRUE(screenShows([&](const QImage& image) { return ringRound(image, chooserButton) && image.copy(sidebarMiddle) == sidebarBefore; }))
+      << "the keyboard did not come back to 扫描文件夹; see " << shot(grab(), "sheet-ended.png");
+
+  // The Codex heading's box checks both entries; Tab goes on over its title and 添加 Skill to 添加已勾选（2）, whose
+  // Space adds them and turns the button off while it works: the keyboard stays on the page.
+  before = grab();
+  ASSERT_FALSE(pressAndFindRing("Tab", before).isEmpty());
+  screen.pressKeys("space");
+  QRect addChecked;
+  for (int press = 0; press < 3; ++press) addChecked = pressAndFindRing("Tab", before);
+  ASSERT_TRUE(regionOf(addChecked) == Region::page && addChecked.left() > window->frame.width() / 2 &&
+              addChecked.top() > window->frame.height() - 100)
+      << "not on 添加已勾选: a ring at " << addChecked.x() << "," << addChecked.y() << "; see " << shot(before, "skills.png");
+  // Round the filled button, not inside it where the accent does not show, nor cut by the bar it stands in.
+  EXPECT_GT(addChecked.height(), 36) << "the ring is not all round 添加已勾选; see " << shot(before, "skills.png");
+  EXPECT_GT(addChecked.width(), 80) << "the ring is not all round 添加已勾选; see " << shot(before, "skills.png");
+  screen.pressKeys("space");
+  ASSERT_TRUE(runUntil([&] { return bundle.callsOf({"machine-library", "--action", "add-skill", "--file", "/s/beta"}) == 1; }, 30s))
+      << "the checked entries were not added";
+  const QRect moved = findRing(before);
+  EXPECT_EQ(regionOf(moved), Region::page) << "the keyboard left the page for a ring at " << moved.x() << "," << moved.y()
+                                           << "; see " << shot(before, "added.png");
+}
+
+// Thirty sessions in one folder, newest first, with a second page of five older ones.
+QString sessionPage(int first, int last, bool more) {
+  QStringList sessions;
+  for (int n = first; n <= last; ++n) {
+    sessions << QStringLiteral(R"({"scope":"s%1","sessionId":"id%1","latestAt":%2,"projectPath":"/p/alpha","title":"session %1","count":1})")
+                    .arg(n)
+                    .arg(1773126000000LL - n * 60000LL);
   }
-  ASSERT_GE(stops.size(), 8u);
-  // Round from the page: its stops, then the title strip's, then the sidebar's, read from the title strip on.
-  std::vector<Region> regions;
-  for (const QRect& ring : stops) regions.push_back(regionOf(ring));
-  const auto titleStart = std::find(regions.begin(), regions.end(), Region::titleStrip);
-  ASSERT_NE(titleStart, regions.end()) << "no stop in the title strip";
-  const auto offset = titleStart - regions.begin();
-  std::rotate(regions.begin(), titleStart, regions.end());
-  std::rotate(stops.begin(), stops.begin() + offset, stops.end());
-  EXPECT_TRUE(std::is_sorted(regions.begin(), regions.end())) << "the title strip, the sidebar and the page out of order";
-  EXPECT_EQ(std::count(regions.begin(), regions.end(), Region::titleStrip), 2) << "the title's menu and the account";
-  EXPECT_GE(std::count(regions.begin(), regions.end(), Region::sidebar), 8) << "four items, the outline, account, 设置, collapse";
-  // Inside a region, line by line from the top; on one line from the left.
-  for (std::size_t i = 1; i < stops.size(); ++i) {
-    if (regionOf(stops[i]) != regionOf(stops[i - 1])) continue;
-    const bool sameLine = stops[i].center().y() <= stops[i - 1].bottom() && stops[i].center().y() >= stops[i - 1].top();
-    EXPECT_TRUE(sameLine ? stops[i].left() > stops[i - 1].left() : stops[i].top() > stops[i - 1].top())
-        << "stop " << i << " at " << stops[i].x() << "," << stops[i].y() << " comes before the one at " << stops[i - 1].x()
-        << "," << stops[i - 1].y();
+  return QStringLiteral(R"({"available":true,"hasMore":%1,"nextOffset":%2,"unassignedCount":0,"sessions":[%3]})")
+      .arg(more ? "true" : "false")
+      .arg(last)
+      .arg(sessions.join(','));
+}
+
+// More sessions than the sidebar shows: the outline is far taller than its view.
+class ManySessionsOnXvfb : public KeyboardOnXvfb {
+ protected:
+  QJsonArray sessionReplies() const override {
+    return {prefixed({"app-history", "--action", "sessions", "--limit", "50", "--after", "30"}, sessionPage(31, 35, false)),
+            prefixed({"app-history", "--action", "sessions"}, sessionPage(1, 30, true))};
   }
+};
+
+TEST_F(ManySessionsOnXvfb, TabReadsTheSidebarFromTheTopPastALongOutline) {
+  ASSERT_NO_FATAL_FAILURE(openSkills());
+  screen.movePointer(at(330, kStrip / 2));
+  QImage before = grab();
+  const QRect first = tabToThePage(before);
+  ASSERT_FALSE(first.isEmpty()) << "Tab never reached the page; see " << shot(before, "skills.png");
+  expectReadingOrder(tabRound(first, before));
+}
+
+TEST_F(ManySessionsOnXvfb, AfterLoadingMoreSessionsTheKeysGoOnAmongThem) {
+  // The outline: the folder's row (28 points), then the 36-point session rows; its last row loads more.
+  const int outlineTop = kStrip + 184;
+  const QRect firstSession(18, outlineTop + 28, 184, 36);
+  ASSERT_TRUE(runUntil([&] { return bundle.callsOf({"app-history", "--action", "sessions", "--limit", "50", "--after", "0"}) >= 1; }, 60s));
+  ASSERT_TRUE(screenShows([&](const QImage& image) { return inkIn(image, firstSession) > 40; }))
+      << "no sessions in the outline; see " << shot(grab(), "outline.png");
+  screen.click(at(firstSession.center().x(), firstSession.center().y()));
+  ASSERT_TRUE(runUntil([&] { return statisticsScopes() == QStringList{"s1"}; }, 30s)) << statisticsScopes().join(' ').toStdString();
+  screen.pressKeys("End");
+  screen.pressKeys("Return");
+  ASSERT_TRUE(runUntil([&] { return bundle.callsOf({"app-history", "--action", "sessions", "--limit", "50", "--after", "30"}) == 1; }, 30s))
+      << "加载更多会话… did not load the next page";
+  // The keys go to the first session the page brought (its ring in sight); Down reads the one after it.
+  const QRect outlineView(6, outlineTop - 8, kPageLeft - 7, 420);
+  EXPECT_TRUE(screenShows([&](const QImage& image) {
+    const QRect ring = ringIn(image, outlineView);
+    return ring.height() > 20 && ring.height() < 60;
+  })) << "no ring on a row; see " << shot(grab(), "more.png");
+  screen.pressKeys("Down");
+  EXPECT_TRUE(runUntil([&] { return statisticsScopes().size() == 2; }, 30s)) << statisticsScopes().join(' ').toStdString();
+  EXPECT_EQ(statisticsScopes().value(1), "s32") << "Down went on from " << statisticsScopes().join(' ').toStdString();
 }
 
 }  // namespace

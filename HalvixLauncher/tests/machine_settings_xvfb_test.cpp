@@ -6,6 +6,8 @@
 //   arrives while the install guide's tile is being dragged, leave a launcher that quits with status 0 on SIGTERM;
 // - the Xcode project chooser chooses a project folder typed as a path, and the backend gets it;
 // - the outcome of the 桌面控制 switch and of 检查更新 shows on the screen without a turn of the wheel;
+// - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
+//   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager.
@@ -197,6 +199,17 @@ class SettingsOnXvfb : public ::testing::Test {
       }, 10000);
     }
     return false;
+  }
+
+  // Where 检查更新 shows, the page turned down a notch at a time until it does; none at the page's end.
+  std::optional<QPoint> updateButton() {
+    const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+    const QColor ink = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
+    std::optional<QPoint> button;
+    while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), font, page(), ink))) {
+      if (!scrollOneNotch()) break;
+    }
+    return button;
   }
 
   QColor pixelAt(QPoint at) const { return server.grab(QRect(at, QSize(1, 1))).pixelColor(0, 0); }
@@ -402,13 +415,8 @@ TEST_F(SettingsOnXvfb, TheDesktopSwitchsOutcomeShowsWithoutScrolling) {
 TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
   start(std::nullopt, {scripted({"update", "check"},
                                 replyOnly(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})"))});
-  // Down a notch at a time until the button shows: at the page's lower edge, its status line still below it.
-  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
-  std::optional<QPoint> button;
-  while (!(button = findText(grabScreen(), QStringLiteral("检查更新"), buttonFont, page(), buttonInk))) {
-    if (!scrollOneNotch()) break;  // the page's end
-  }
+  // At the page's lower edge, its status line still below it.
+  const std::optional<QPoint> button = updateButton();
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
   const bool lineShownBefore = secondaryLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。")).has_value();
   server.click(*button);
@@ -417,6 +425,32 @@ TEST_F(SettingsOnXvfb, TheUpdateChecksOutcomeShowsWithoutScrolling) {
       << "the outcome is out of sight; see " << (bundle.made.scratch() / "screen.png");
   std::printf("the status line %s before the click\n", lineShownBefore ? "showed" : "was out of sight");
   expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheUpdateQuestionAnsweredFromTheKeyboardGivesTheKeyboardBackToTheWindow) {
+  start(std::nullopt,
+        {scripted({"update", "check"}, replyOnly(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  const std::optional<QPoint> button = updateButton();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  server.click(*button);
+  std::optional<XWindow> question;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = server.shownWindow(QStringLiteral("发现新版本 1.5.0"))).has_value(); }, 30000))
+      << "no update question; see " << (bundle.made.scratch() / "screen.png");
+  // The pointer leaves the main window for the bare screen: keys go to the window that has the server's focus.
+  server.movePointer(QPoint(window->right() + 8 < server.bounds().right() ? window->right() + 8 : 4, 4));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
+  server.pressKeys("Escape");  // 稍后
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(QStringLiteral("发现新版本 1.5.0")).has_value(); }, 30000));
+  const std::optional<XWindow> main = server.shownWindow(QStringLiteral("Halvix"));
+  ASSERT_TRUE(main.has_value());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == main->id; }, 30000))
+      << "the keyboard is with window " << server.inputFocus() << ", not the main window " << main->id;
+  server.pressKeys("ctrl+q");
+  const ProcessResult result = launcher->finish(std::chrono::seconds(30));
+  EXPECT_FALSE(result.timedOut) << "Ctrl+Q reached no launcher window after the question";
+  EXPECT_TRUE(result.exited && result.status == 0) << result.err;
 }
 
 TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {

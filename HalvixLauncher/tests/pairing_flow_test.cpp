@@ -310,6 +310,29 @@ TEST_F(PairingFlow, TheAccountLabelIsPlainTextOnTheLinkTheTitleBarItsTooltipAndI
   EXPECT_TRUE(launcher.opened.empty());
 }
 
+TEST_F(PairingFlow, ALongAccountLabelElidesOnTheLinkAndThePairedDetailStaysWhole) {
+  const QString name(160, QLatin1Char('N'));
+  Launcher launcher(QJsonArray{scripted(
+      kAccount, {replyWith(QStringLiteral(R"({"status":"PAIRED","account":{"displayName":"%1","email":"%2@example.com"}})")
+                               .arg(name, QString(120, QLatin1Char('x'))))})});
+  ASSERT_TRUE(launcher.waitFor([&] { return launcher.pairing().accountState == QLatin1String("PAIRED"); }));
+  ASSERT_TRUE(launcher.settle());
+  launcher.delegate->openShellSettings();
+  for (const QSize size : {QSize(920, 760), QSize(700, 560)}) {
+    SCOPED_TRACE(size.width());
+    launcher.delegate->window()->resize(size);
+    QCoreApplication::processEvents();
+    const QWidget* detail = launcher.page().pairingDetail;
+    const QWidget* link = launcher.page().pairingAccountLink;
+    const QRect buttons = launcher.page().recheckPermissionsButton->geometry();
+    EXPECT_EQ(detail->width(), detail->sizeHint().width()) << "已配对 · stays whole";
+    EXPECT_EQ(detail->height(), detail->sizeHint().height()) << "on one line";
+    EXPECT_EQ(link->x(), detail->geometry().right() + 1 + 3) << "the link follows the detail";
+    EXPECT_LT(link->geometry().right(), buttons.left()) << "the link stops before the header's buttons";
+    EXPECT_LT(link->width(), link->sizeHint().width()) << "the label is elided";
+  }
+}
+
 TEST_F(PairingFlow, TheAccountLinkOpensAnHttpsDashboard) {
   Launcher launcher(QJsonArray{scripted(
       kAccount, {replyWith(R"({"status":"PAIRED","dashboardUrl":"https://console.example/devices"})")})});

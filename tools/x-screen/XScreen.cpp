@@ -156,6 +156,12 @@ QImage XScreen::grab(const QRect& area) const {
   return result;
 }
 
+std::uint32_t XScreen::inputFocus() const {
+  if (!connection) return 0;
+  XReply<xcb_get_input_focus_reply_t> reply{xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)};
+  return reply ? reply->focus : 0;
+}
+
 void XScreen::requestClose(std::uint32_t window) {
   if (!connection) return;
   xcb_client_message_event_t event{};

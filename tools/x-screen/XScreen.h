@@ -58,6 +58,9 @@ class XScreen {
   QImage grab() const { return grab(screenBounds); }
   QImage grab(const QRect& area) const;
 
+  // The window that has the keyboard (the server's input focus); 0 for none, 1 for the window under the pointer.
+  std::uint32_t inputFocus() const;
+
   // A window manager's part: ask the window's client to close it; take a window off the screen.
   void requestClose(std::uint32_t window);
   void unmap(std::uint32_t window);
