@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "shell/core/ShellGeometry.h"
@@ -59,11 +60,13 @@ Region regionOf(const QRect& ring) {
   return ring.right() < kPageLeft ? Region::sidebar : Region::page;
 }
 
-// Pixels of text in a session row (its title and subtitle), left of where a long title ends.
+// Pixels of text in a session row's second line (its subtitle, below where a loading note could reach), left of
+// where a long title ends: those that stand out from the row's own background, in either appearance.
 int inkIn(const QImage& image, const QRect& row) {
+  const int background = qGray(image.pixel(row.left() + 2, row.bottom() - 2));
   int ink = 0;
-  for (int y = row.top(); y <= row.bottom(); ++y) {
-    for (int x = row.left() + 20; x < row.left() + 80; ++x) ink += qGray(image.pixel(x, y)) < 128 || qGray(image.pixel(x, y)) > 200;
+  for (int y = row.top() + 20; y <= row.bottom(); ++y) {
+    for (int x = row.left() + 20; x < row.left() + 80; ++x) ink += std::abs(qGray(image.pixel(x, y)) - background) > 60;
   }
   return ink;
 }
@@ -338,8 +341,17 @@ TEST_F(KeyboardOnXvfb, AnEndedSheetAndAButtonThatTurnsItselfOffLeaveTheKeyboardO
   // The Codex heading's box checks both entries; Tab goes on over its title and 添加 Skill to 添加已勾选（2）, whose
   // Space adds them and turns the button off while it works: the keyboard stays on the page.
   before = grab();
-  ASSERT_FALSE(pressAndFindRing("Tab", before).isEmpty());
+  const QRect box = pressAndFindRing("Tab", before);
+  ASSERT_FALSE(box.isEmpty());
   screen.pressKeys("space");
+  // The box's tick and 添加已勾选 turning on (filled with the accent) are drawn before Tab goes on: drawn later,
+  // their new colours would read as a ring that moved.
+  const QRect buttonBar(window->frame.width() / 2, window->frame.height() - 100, window->frame.width() / 2, 100);
+  ASSERT_TRUE(screenShows([&](const QImage& now) {
+    if (now.copy(box) == before.copy(box) || (newRing(before, now) & buttonBar).isEmpty()) return false;
+    before = now;
+    return true;
+  })) << "the box did not check its entries; see " << shot(grab(), "checked.png");
   QRect addChecked;
   for (int press = 0; press < 3; ++press) addChecked = pressAndFindRing("Tab", before);
   ASSERT_TRUE(regionOf(addChecked) == Region::page && addChecked.left() > window->frame.width() / 2 &&
@@ -401,12 +413,15 @@ TEST_F(ManySessionsOnXvfb, AfterLoadingMoreSessionsTheKeysGoOnAmongThem) {
   screen.pressKeys("Return");
   ASSERT_TRUE(runUntil([&] { return bundle.callsOf({"app-history", "--action", "sessions", "--limit", "50", "--after", "30"}) == 1; }, 30s))
       << "加载更多会话… did not load the next page";
-  // The keys go to the first session the page brought (its ring in sight); Down reads the one after it.
+  // The keys go to the first session the page brought (its ring in sight); Down reads the one after it. Until the
+  // page's answer is in, the ring stays on the 28-point 加载更多会话… row, so only a ring round a 36-point session
+  // row tells the keys have moved on.
   const QRect outlineView(6, outlineTop - 8, kPageLeft - 7, 420);
+  QRect ring;
   EXPECT_TRUE(screenShows([&](const QImage& image) {
-    const QRect ring = ringIn(image, outlineView);
-    return ring.height() > 20 && ring.height() < 60;
-  })) << "no ring on a row; see " << shot(grab(), "more.png");
+    ring = ringIn(image, outlineView);
+    return ring.height() > 33 && ring.height() < 60;
+  })) << "no ring on a session row (the last ring: " << ring.height() << " high); see " << shot(grab(), "more.png");
   screen.pressKeys("Down");
   EXPECT_TRUE(runUntil([&] { return statisticsScopes().size() == 2; }, 30s)) << statisticsScopes().join(' ').toStdString();
   EXPECT_EQ(statisticsScopes().value(1), "s32") << "Down went on from " << statisticsScopes().join(' ').toStdString();
