@@ -212,16 +212,18 @@ class Tour {
     keep(QStringLiteral("settings.png"),
          QStringLiteral(
              "设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
-         hands.stillPicture(), {.minimumInk = 0.12, .minimumChange = kNewPage, .alsoShows = settingsShowsGrants});
+         hands.stillPicture(kSettingsStill),
+         {.minimumInk = 0.12, .minimumChange = kNewPage, .alsoShows = settingsShowsGrants});
     if (step(hands.clickToChange(kCommandsSwitch), "the switch of 命令执行 asked nothing") &&
-        step(hands.clickForAnswers(kSheetPrimary, {{"app-control", "--action", "disable-commands"}, kStatus}),
+        step(hands.clickForAnswers(kSheetPrimary, {{"app-control", "--action", "disable-commands"}, kStatus},
+                                   kSettingsStill),
              "命令执行 was not switched off")) {
       const std::optional<QJsonObject> status = lastReply(kStatus);
       if (!status || status->value("commandsEnabled") != QJsonValue(false))
         found << QStringLiteral("settings-switched.png: the backend still reports 命令执行 on");
       keep(QStringLiteral("settings-switched.png"),
            QStringLiteral("设置 after 命令执行 is switched off: the switch stays off when the page is read again"),
-           hands.stillPicture(), {.minimumInk = 0.12, .minimumChange = kChangedPage});
+           hands.stillPicture(kSettingsStill), {.minimumInk = 0.12, .minimumChange = kChangedPage});
     }
     if (!step(hands.scrollPage(12, kSettingsStill), "the settings page did not scroll to its end")) return;
     const int refused = refusals();
