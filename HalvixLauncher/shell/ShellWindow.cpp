@@ -149,6 +149,9 @@ bool ShellWindow::focusNextPrevChild(bool next) {
 }
 
 void ShellWindow::showEvent(QShowEvent* event) {
+  // The show event comes before the window is mapped: whatever the window manager did to it before (minimised it,
+  // brought it back), it is mapped shown.
+  if (!isMinimized()) mapShownNextTime(this);
   QWidget::showEvent(event);
   // Brought back, the window gives the keyboard to its page, never to a control of the title strip (a window
   // button pressed with Space would hide it again).

@@ -65,12 +65,7 @@ class BareDesktop : public ::testing::Test {
     fs::remove(bundle.scratch() / "calls.log", ignored);
     launcher = std::make_unique<ChildProcess>(
         std::vector<std::string>{bundle.launcher().string()},
-        bundle.env({{"DISPLAY", display.name()},
-                    {"QT_QPA_PLATFORM", "xcb"},
-                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
-                    {"XDG_CONFIG_HOME", (bundle.scratch() / "config").string()},
-                    {"HALVIX_WORK_DIRECTORY", (bundle.scratch() / "work").string()},
-                    {"HOME", home.string()}}));
+        bundle.desktopEnv(display.name(), {{"HOME", home.string()}}));
     const std::optional<XWindow> shown = x.waitForWindow([&](const XWindow& candidate) {
       launcher->stillRunningAfter(0ms);
       return candidate.mapped && candidate.pid == launcher->pid() && candidate.frame.size() == kMainWindowSize;

@@ -66,12 +66,7 @@ class LauncherDesktop : public ::testing::Test {
   // The environment of a launcher of `bundle` on this display: its settings and its (missing) device
   // credential stay in the bundle's scratch folder.
   std::vector<EnvChange> environment(const TempBundle& bundle, std::vector<EnvChange> extra = {}) {
-    extra.insert(extra.begin(), {{"DISPLAY", display.name()},
-                                 {"QT_QPA_PLATFORM", "xcb"},
-                                 {"XDG_RUNTIME_DIR", bundle.tmp().string()},
-                                 {"XDG_CONFIG_HOME", (bundle.scratch() / "config").string()},
-                                 {"HALVIX_WORK_DIRECTORY", (bundle.scratch() / "work").string()}});
-    return bundle.env(extra);
+    return bundle.desktopEnv(display.name(), std::move(extra));
   }
 
   std::unique_ptr<ChildProcess> start(const TempBundle& bundle, std::vector<EnvChange> extra = {}) {

@@ -1,16 +1,13 @@
 #include "VirtualDisplay.h"
 
+#include "TiedProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -57,24 +54,7 @@ VirtualDisplay::VirtualDisplay(QSize size) {
                                      "-noreset",
                                      "-nolisten",
                                      "tcp"};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t starter = getpid();
-  server = fork();
-  if (server == 0) {
-    // The server ends with the thread that started it even where no destructor runs (a crash, a test that
-    // aborts, a process left to exit with the object alive). Only async-signal-safe calls until exec.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != starter) _exit(1);
-    // The server's start-up chatter is no concern of the caller's.
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execve(kXvfb, argv.data(), environ);
-    _exit(127);
-  }
+  server = startTiedProcess(std::move(arguments));
   close(announce[1]);
   if (server > 0) {
     const std::string number = displayNumberFrom(announce[0]);
@@ -83,8 +63,4 @@ VirtualDisplay::VirtualDisplay(QSize size) {
   close(announce[0]);
 }
 
-VirtualDisplay::~VirtualDisplay() {
-  if (server <= 0) return;
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-}
+VirtualDisplay::~VirtualDisplay() { endTiedProcess(server); }

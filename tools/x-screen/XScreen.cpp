@@ -9,7 +9,6 @@
 #include <cstring>
 
 XScreen::XScreen(const std::string& display) {
-  int screenNumber = 0;
   xcb_connection_t* opened = xcb_connect(display.c_str(), &screenNumber);
   if (xcb_connection_has_error(opened)) {
     xcb_disconnect(opened);
@@ -43,40 +42,49 @@ void XScreen::sync() const {
 }
 
 std::vector<XWindow> XScreen::topLevelWindows(bool withIdentity) const {
-  std::vector<XWindow> found;
-  if (!connection) return found;
+  if (!connection) return {};
   XReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
-  if (!tree) return found;
+  if (!tree) return {};
   const xcb_window_t* children = xcb_query_tree_children(tree.reply);
-  const int count = xcb_query_tree_children_length(tree.reply);
+  return describe({children, children + xcb_query_tree_children_length(tree.reply)}, withIdentity, false);
+}
+
+std::vector<XWindow> XScreen::describe(const std::vector<std::uint32_t>& ids, bool withIdentity, bool onScreen) const {
+  std::vector<XWindow> found;
+  const std::size_t count = ids.size();
   // Every question is sent before the first answer is read: one round trip for all windows, so that a caller
   // polling the screen (a start-up timed to its first frame) adds no latency of its own.
   std::vector<xcb_get_window_attributes_cookie_t> attributeAsks;
   std::vector<xcb_get_geometry_cookie_t> geometryAsks;
+  std::vector<xcb_translate_coordinates_cookie_t> placeAsks;
   std::vector<xcb_get_property_cookie_t> pidAsks, nameAsks, legacyNameAsks;
-  for (int i = 0; i < count; ++i) {
-    attributeAsks.push_back(xcb_get_window_attributes(connection, children[i]));
-    geometryAsks.push_back(xcb_get_geometry(connection, children[i]));
+  for (const std::uint32_t id : ids) {
+    attributeAsks.push_back(xcb_get_window_attributes(connection, id));
+    geometryAsks.push_back(xcb_get_geometry(connection, id));
+    if (onScreen) placeAsks.push_back(xcb_translate_coordinates(connection, id, root, 0, 0));
     if (!withIdentity) continue;
-    pidAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.pid, XCB_ATOM_CARDINAL, 0, 1));
-    nameAsks.push_back(xcb_get_property(connection, 0, children[i], atoms.name, atoms.utf8, 0, 1024));
-    legacyNameAsks.push_back(xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
+    pidAsks.push_back(xcb_get_property(connection, 0, id, atoms.pid, XCB_ATOM_CARDINAL, 0, 1));
+    nameAsks.push_back(xcb_get_property(connection, 0, id, atoms.name, atoms.utf8, 0, 1024));
+    legacyNameAsks.push_back(xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
   }
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     XWindow window;
-    window.id = children[i];
+    window.id = ids[i];
     XReply<xcb_get_window_attributes_reply_t> attributes{
         xcb_get_window_attributes_reply(connection, attributeAsks[i], nullptr)};
     XReply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(connection, geometryAsks[i], nullptr)};
+    XReply<xcb_translate_coordinates_reply_t> place{
+        onScreen ? xcb_translate_coordinates_reply(connection, placeAsks[i], nullptr) : nullptr};
     XReply<xcb_get_property_reply_t> pid{withIdentity ? xcb_get_property_reply(connection, pidAsks[i], nullptr) : nullptr};
     XReply<xcb_get_property_reply_t> name{withIdentity ? xcb_get_property_reply(connection, nameAsks[i], nullptr) : nullptr};
     XReply<xcb_get_property_reply_t> legacyName{
         withIdentity ? xcb_get_property_reply(connection, legacyNameAsks[i], nullptr) : nullptr};
     // A window may go between the listing and these questions.
-    if (!attributes || !geometry) continue;
+    if (!attributes || !geometry || (onScreen && !place)) continue;
     window.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     window.popup = attributes->override_redirect != 0;
     window.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    if (onScreen) window.frame.moveTopLeft(QPoint(place->dst_x, place->dst_y));
     if (pid && xcb_get_property_value_length(pid.reply) == 4)
       window.pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.reply)));
     for (const XReply<xcb_get_property_reply_t>* title : {&name, &legacyName}) {

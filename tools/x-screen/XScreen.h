@@ -3,7 +3,7 @@
 // top-level windows are on the screen (their process and title), the pixels the screen shows, keys and the
 // pointer through the XTEST extension, and a window asked to close with WM_DELETE_WINDOW (what a title bar's
 // close button sends). Without a window manager every window an application shows is a top-level window, its
-// menus included.
+// menus included; under one (see WindowManager) the windows it manages are listed apart, with what it did to them.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -21,11 +21,14 @@
 
 struct xcb_connection_t;
 
-// A direct child of the root window.
+// The state a window manager gave a client window (ICCCM WM_STATE): none while it gave none.
+enum class WmState { none, withdrawn, normal, iconic };
+
+// A direct child of the root window, or under a window manager a client window it manages.
 struct XWindow {
   std::uint32_t id = 0;
   QRect frame;  // in screen coordinates
-  bool mapped = false;
+  bool mapped = false;       // viewable: mapped, and so are the windows it lies in
   bool popup = false;        // override-redirect: menus and tool tips
   std::optional<pid_t> pid;  // _NET_WM_PID
   QString title;             // _NET_WM_NAME, else WM_NAME
@@ -74,6 +77,19 @@ class XScreen {
   bool waitForMoveResizeRequest(std::uint32_t direction,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+  // Under a window manager, which puts each window into a frame of its own: whether one manages the screen (owns
+  // its WM_S selection), the client windows it manages (_NET_CLIENT_LIST) with their place on the screen, the
+  // state it gave one, and the window it says is active (_NET_ACTIVE_WINDOW; 0 for none).
+  bool windowManagerRuns() const;
+  std::vector<XWindow> managedWindows() const;
+  // One window wherever it lies (in a frame or not), its place on the screen; none once it is gone.
+  std::optional<XWindow> windowOnScreen(std::uint32_t window) const;
+  WmState wmState(std::uint32_t window) const;
+  std::uint32_t activeWindow() const;
+  // Asks the window manager to bring a window back and to the front with the keyboard, as a task bar or Alt+Tab
+  // does (_NET_ACTIVE_WINDOW, sent as a pager).
+  void requestActivation(std::uint32_t window);
+
   // Hands (XTEST; keys go to the window with the keyboard focus, without a window manager the one under the
   // pointer). Presses the keys of a chord such as "ctrl+q", "ctrl+bracketleft" or "Return" in order and
   // releases them in reverse.
@@ -94,6 +110,9 @@ class XScreen {
   std::uint32_t atom(const char* name) const;
   // The top-level windows; their process and title only `withIdentity` (three questions more a window).
   std::vector<XWindow> topLevelWindows(bool withIdentity) const;
+  // The windows of `ids` that are still there; their frames `onScreen` (for windows inside a frame of a window
+  // manager) or in their parent's coordinates, their process and title only `withIdentity`.
+  std::vector<XWindow> describe(const std::vector<std::uint32_t>& ids, bool withIdentity, bool onScreen) const;
   // The key that types `keysym` and whether it needs Shift; none when no key does.
   std::optional<std::pair<std::uint8_t, bool>> keyFor(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {});
@@ -106,6 +125,7 @@ class XScreen {
   // The move and resize requests seen and not yet waited for, by direction.
   std::map<std::uint32_t, int> moveResizeRequests;
   std::uint32_t root = 0;
+  int screenNumber = 0;
   QRect screenBounds;
   // Interned once at the connection.
   struct {

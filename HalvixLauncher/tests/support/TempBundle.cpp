@@ -93,6 +93,15 @@ std::vector<EnvChange> TempBundle::env(std::vector<EnvChange> extra) const {
   return changes;
 }
 
+std::vector<EnvChange> TempBundle::desktopEnv(const std::string& display, std::vector<EnvChange> extra) const {
+  extra.insert(extra.begin(), {{"DISPLAY", display},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"XDG_RUNTIME_DIR", tmp().string()},
+                               {"XDG_CONFIG_HOME", (scratch_ / "config").string()},
+                               {"HALVIX_WORK_DIRECTORY", (scratch_ / "work").string()}});
+  return env(std::move(extra));
+}
+
 std::vector<QJsonObject> TempBundle::logged(const QString& kind) const {
   std::vector<QJsonObject> entries;
   std::ifstream log(scratch_ / "calls.log");

@@ -47,6 +47,9 @@ class TempBundle {
   void writeScenario(const QJsonArray& commands, const QStringList& recordEnv = {QStringLiteral("HALVIX_APP_RECORDER")});
   // The environment that points the fake backend at this bundle's scenario and log, and TMPDIR at tmp().
   std::vector<EnvChange> env(std::vector<EnvChange> extra = {}) const;
+  // env() for a launcher on the X server `display`: its runtime folder, settings and work folder in the scratch
+  // folder too.
+  std::vector<EnvChange> desktopEnv(const std::string& display, std::vector<EnvChange> extra = {}) const;
   // The logged calls of the fake backend, in order; `kind` "call" or "holder".
   std::vector<QJsonObject> logged(const QString& kind = QStringLiteral("call")) const;
   // The logged calls once there are at least `count` of them (a started backend logs a moment later).

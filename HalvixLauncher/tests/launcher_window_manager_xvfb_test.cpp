@@ -1,0 +1,187 @@
+// The real launcher on a private X server under a real window manager (openbox), used as a person uses it there:
+// the window's own buttons clicked through XTEST, the window brought back as a task bar or Alt+Tab brings it
+// (_NET_ACTIVE_WINDOW), closed from a task bar (WM_DELETE_WINDOW), and Halvix started again. Whatever the manager
+// did to the window before, the later start shows it: viewable, in the normal state, in front and with the
+// keyboard.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include <signal.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/TempBundle.h"
+
+#include "Polling.h"
+#include "VirtualDisplay.h"
+#include "WindowManager.h"
+#include "XScreen.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+const QStringList kStatus{"app-control", "--action", "status"};
+const QStringList kQuit{"app-control", "--action", "quit"};
+const QSize kMainWindowSize(920, 760);
+// The window buttons' centres from the window's top left corner: close (red) and minimise (yellow).
+const QPoint kCloseButton(20, 19);
+const QPoint kMinimiseButton(40, 19);
+
+// What a person does to the main window before starting Halvix again.
+enum class Step { minimise, bringBack, close, closeFromTaskBar };
+
+const char* nameOf(Step step) {
+  switch (step) {
+    case Step::minimise: return "minimise";
+    case Step::bringBack: return "bring back";
+    case Step::close: return "close";
+    case Step::closeFromTaskBar: return "close from the task bar";
+  }
+  return "?";
+}
+
+const char* nameOf(WmState state) {
+  switch (state) {
+    case WmState::none: return "no WM_STATE";
+    case WmState::withdrawn: return "Withdrawn";
+    case WmState::normal: return "Normal";
+    case WmState::iconic: return "Iconic";
+  }
+  return "?";
+}
+
+class UnderAWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    if (!WindowManager::available()) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
+    ASSERT_TRUE(display.running() && x.connected()) << "the X server did not start";
+    manager.emplace(display.name());
+    ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+    // Paired, so that no pairing card lies over the pages.
+    bundle.writeScenario(
+        {scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}")),
+         scripted({"pairing-account"}, replyOnly(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})"))});
+  }
+
+  // Starts the launcher and waits for its main window, managed and shown at its first size, and for the launch to
+  // ask the backend for its state (by then the window takes keys).
+  void startLauncher() {
+    launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.launcher().string()},
+                                              bundle.desktopEnv(display.name()));
+    std::optional<XWindow> managed;
+    pollUntil([&] {
+      launcher->stillRunningAfter(0ms);
+      for (const XWindow& candidate : x.managedWindows())
+        if (candidate.pid == launcher->pid() && candidate.mapped && candidate.frame.size() == kMainWindowSize)
+          managed = candidate;
+      return managed.has_value();
+    });
+    ASSERT_TRUE(managed) << "the window manager never showed the main window";
+    window = managed->id;
+    ASSERT_TRUE(pollUntil([&] { return bundle.callsOf(kStatus) >= 1; })) << "the launch never asked for the backend's state";
+  }
+
+  // What the screen says of the main window, for a failure's message.
+  std::string described() const {
+    std::ostringstream text;
+    const std::optional<XWindow> seen = x.windowOnScreen(window);
+    text << (seen && seen->mapped ? "viewable" : "not viewable") << ", " << nameOf(x.wmState(window))
+         << (x.activeWindow() == window ? ", active" : ", not active")
+         << (x.inputFocus() == window ? ", with the keyboard" : ", without the keyboard");
+    return text.str();
+  }
+
+  bool viewable() const {
+    const std::optional<XWindow> seen = x.windowOnScreen(window);
+    return seen && seen->mapped;
+  }
+
+  // Whether the main window comes to be shown as a person wants it after a start.
+  ::testing::AssertionResult shownInFront() const {
+    if (pollUntil([&] {
+          return viewable() && x.wmState(window) == WmState::normal && x.activeWindow() == window &&
+                 x.inputFocus() == window;
+        }, 20s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the main window is " << described();
+  }
+
+  void click(QPoint inWindow) {
+    const std::optional<XWindow> seen = x.windowOnScreen(window);
+    ASSERT_TRUE(seen && seen->mapped) << "the main window is not shown";
+    x.click(seen->frame.topLeft() + inWindow);
+  }
+
+  // Does `step` the way a person does it, and waits until the window manager has done what it asks.
+  void take(Step step) {
+    switch (step) {
+      case Step::minimise:
+        click(kMinimiseButton);
+        ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::iconic && !viewable(); }, 20s))
+            << "not minimised: " << described();
+        return;
+      case Step::bringBack:
+        x.requestActivation(window);
+        ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal && viewable(); }, 20s))
+            << "not brought back: " << described();
+        return;
+      case Step::close:
+      case Step::closeFromTaskBar:
+        if (step == Step::close)
+          click(kCloseButton);
+        else
+          x.requestClose(window);
+        // Closed, the window is withdrawn: neither shown nor iconified.
+        ASSERT_TRUE(pollUntil([&] {
+          const WmState state = x.wmState(window);
+          return !viewable() && state != WmState::iconic && state != WmState::normal;
+        }, 20s)) << "not closed: " << described();
+        ASSERT_TRUE(launcher->stillRunningAfter(0ms)) << "closing the window ended the launcher";
+        return;
+    }
+  }
+
+  VirtualDisplay display;
+  XScreen x{display.name()};
+  std::optional<WindowManager> manager;
+  TempBundle bundle;
+  std::unique_ptr<ChildProcess> launcher;
+  std::uint32_t window = 0;
+};
+
+TEST_F(UnderAWindowManager, AStartAfterWhateverTheManagerDidShowsTheWindowInFrontWithTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(startLauncher());
+  ASSERT_TRUE(shownInFront()) << "at the launch";
+  // One launcher through every road in turn: each begins where the one before left the window, shown.
+  const std::vector<std::vector<Step>> roads{
+      {Step::minimise, Step::bringBack, Step::close},
+      {Step::close},
+      {Step::minimise},
+      {Step::minimise, Step::closeFromTaskBar},
+  };
+  for (const std::vector<Step>& road : roads) {
+    std::string named;
+    for (const Step step : road) named += std::string(named.empty() ? "" : ", ") + nameOf(step);
+    SCOPED_TRACE(named + ", start again");
+    for (const Step step : road) ASSERT_NO_FATAL_FAILURE(take(step)) << nameOf(step);
+    const ProcessResult second = runProcess({bundle.launcher().string()}, bundle.desktopEnv(display.name()), 60s);
+    ASSERT_TRUE(second.exited && second.status == 0) << "the later start did not hand over: " << second.err;
+    ASSERT_TRUE(shownInFront());
+  }
+
+  // The keyboard is the window's: Ctrl+Q quits through the backend.
+  x.pressKeys("ctrl+q");
+  const ProcessResult ended = launcher->finish(60s);
+  EXPECT_TRUE(ended.exited && ended.status == 0) << ended.err;
+  EXPECT_EQ(bundle.callsOf(kQuit), 1);
+}
+
+}  // namespace
