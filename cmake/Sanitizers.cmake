@@ -16,8 +16,9 @@ if(HALVIX_SANITIZE STREQUAL "address")
     list(APPEND flags -fsanitize=fuzzer-no-link)
   endif()
   # Full unwinding on allocation: stacks reach through libraries built without frame pointers, so that the
-  # suppressions match only inside them.
-  set(HALVIX_ASAN_OPTIONS "detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1")
+  # suppressions match only inside them. The table of the suppressions that matched, printed at exit, says
+  # nothing a run needs and would only fill the standard error that tests read.
+  set(HALVIX_ASAN_OPTIONS "detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1:print_suppressions=0")
   set(HALVIX_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1")
   file(READ "${sanitizers_dir}/lsan.supp" HALVIX_LSAN_SUPPRESSIONS)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${sanitizers_dir}/lsan.supp")

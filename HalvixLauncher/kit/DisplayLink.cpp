@@ -83,13 +83,14 @@ private:
     quint64 frameNumber = 0;
 };
 
-DisplayLink::DisplayLink(QWidget* view, std::function<void()> onFrame)
+DisplayLink::DisplayLink(QWidget* view, std::function<void()> onFrame, OwnerLife life)
     : QObject(view)
     , frame(std::move(onFrame))
+    , viewLife(life)
     , sight(new ViewSight(view, this))
 {
     sight->onChanged = [this](bool seen) {
-        if (onSightChanged)
+        if (onSightChanged && viewLife.ownerWhole())
             onSightChanged(seen);
         DisplayClock::shared().update();
     };
@@ -175,6 +176,8 @@ bool DisplayLink::measuresFrameCost()
 
 void DisplayLink::deliverFrame(quint64 number)
 {
+    if (!viewLife.ownerWhole())
+        return;
     frameRequested = false;
     lastFrame = number;
     if (!measuringFrameCost) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "kit/OwnerLife.h"
+
 class QWidget;
 class ViewSight;
 
@@ -14,8 +16,13 @@ class DisplayLink : public QObject {
 public:
     static constexpr int kFrameInterval = 1000 / 60;  // milliseconds
 
-    // `frame` runs on the display frames the link is given; the link lives no longer than `view`.
-    DisplayLink(QWidget* view, std::function<void()> frame);
+    // `frame` runs on the display frames the link is given; the link lives no longer than `view`, and calls it
+    // back no more once the view's destruction has begun (see OwnerLife).
+    template <class View>
+    DisplayLink(View* view, std::function<void()> frame)
+        : DisplayLink(view, std::move(frame), OwnerLife(view))
+    {
+    }
     ~DisplayLink() override;
 
     // Frames on every display frame (true), or only when asked for one (false).
@@ -51,6 +58,7 @@ public:
 
 private:
     friend class DisplayClock;
+    DisplayLink(QWidget* view, std::function<void()> frame, OwnerLife viewLife);
     bool wantsFrame() const { return running || frameRequested; }
     // Whether the link wants the display frame numbered `frame` (display frames count on at 60 a second).
     bool wantsFrameNumber(quint64 frame) const;
@@ -58,6 +66,7 @@ private:
     void deliverFrame(quint64 frame);
 
     std::function<void()> frame;
+    OwnerLife viewLife;
     ViewSight* sight;
     bool running = false;
     bool frameRequested = false;

@@ -59,9 +59,10 @@ private:
     std::vector<ViewSight*> sights;
 };
 
-ViewSight::ViewSight(QWidget* sightView, QObject* owner)
-    : QObject(owner ? owner : sightView)
+ViewSight::ViewSight(QWidget* sightView, QObject* owner, OwnerLife life)
+    : QObject(owner)
     , view(sightView)
+    , ownerLife(life)
 {
     view->installEventFilter(this);
     watchWindow();
@@ -131,7 +132,7 @@ void ViewSight::update()
     if (now == seen)
         return;
     seen = now;
-    if (onChanged)
+    if (onChanged && ownerLife.ownerWhole())
         onChanged(now);
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "kit/OwnerLife.h"
+
 #include <functional>
 
 class QWidget;
@@ -14,8 +16,18 @@ class QWindow;
 class ViewSight : public QObject {
     Q_OBJECT
 public:
-    // Watches `view` until `owner` (by default the view) goes.
-    explicit ViewSight(QWidget* view, QObject* owner = nullptr);
+    // Watches `view` until `owner` (by default the view) goes. Once the owner's destruction has begun (see
+    // OwnerLife) it is told nothing more.
+    template <class View>
+    explicit ViewSight(View* view)
+        : ViewSight(view, view, OwnerLife(view))
+    {
+    }
+    template <class Owner>
+    ViewSight(QWidget* view, Owner* owner)
+        : ViewSight(view, owner, OwnerLife(owner))
+    {
+    }
     ~ViewSight() override;
 
     bool canBeSeen() const { return seen; }
@@ -34,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ViewSight(QWidget* view, QObject* owner, OwnerLife ownerLife);
     bool lookNow() const;
     friend class SightCovers;
     // Follows the view's window and its native window, whose state changes tell when the view leaves sight.
@@ -41,6 +54,7 @@ private:
     void update();
 
     QWidget* view;
+    OwnerLife ownerLife;
     bool seen = false;
     QPointer<QWidget> watchedTop;
     QPointer<QWindow> watchedHandle;

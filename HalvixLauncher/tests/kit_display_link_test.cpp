@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <string>
 #include <vector>
 
 #include "KitTestSupport.h"
@@ -130,14 +131,15 @@ TEST_F(DisplayLinkTest, ARestingViewGetsEveryOtherFrameUnlessItAsksForOne)
 // goes; what moves on the card itself goes on.
 TEST_F(DisplayLinkTest, ACoverShownOverThePagesStopsTheirFrames)
 {
+  // What the links tell outlives the window: its hide at the end still reaches them.
+  int beneath = 0, onCover = 0;
+  std::vector<bool> told;
   QWidget window;
   auto* pages = new QWidget(&window);
   auto* page = new QWidget(pages);
   auto* cover = new QWidget(pages);
   cover->hide();
   ViewSight::addCover(cover, pages);
-  int beneath = 0, onCover = 0;
-  std::vector<bool> told;
   auto* under = new DisplayLink(new QWidget(page), [&] { ++beneath; });
   under->onSightChanged = [&](bool seen) { told.push_back(seen); };
   auto* above = new DisplayLink(new QWidget(cover), [&] { ++onCover; });
@@ -159,6 +161,42 @@ TEST_F(DisplayLinkTest, ACoverShownOverThePagesStopsTheirFrames)
   DisplayLink::runFrame();
   EXPECT_EQ(beneath, 2);
   EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+}
+
+// A window that watches itself as the feed panel does: its sight and its display link call back into it.
+class SelfWatchingWindow : public QWidget {
+ public:
+  explicit SelfWatchingWindow(std::vector<std::string>& heard)
+      : heard(heard)
+  {
+    auto* sight = new ViewSight(this);
+    sight->onChanged = [&heard](bool seen) { heard.push_back(seen ? "sight in" : "sight out"); };
+    auto* link = new DisplayLink(this, [&heard] { heard.push_back("frame"); });
+    link->onSightChanged = [&heard](bool seen) { heard.push_back(seen ? "link in" : "link out"); };
+    link->setRunning(true);
+    // A child of its own, which stays whole until the window's children go.
+    auto* child = new QWidget(this);
+    auto* childSight = new ViewSight(child);
+    childSight->onChanged = [&heard](bool seen) { heard.push_back(seen ? "child in" : "child out"); };
+  }
+  ~SelfWatchingWindow() override { heard.push_back("destroyed"); }
+
+ private:
+  std::vector<std::string>& heard;
+};
+
+TEST_F(DisplayLinkTest, AWindowDestroyedWhileShownIsNotCalledBackOnceItsDestructionHasBegun)
+{
+  std::vector<std::string> heard;
+  auto* window = new SelfWatchingWindow(heard);
+  show(*window);
+  DisplayLink::runFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"sight in", "link in", "child in", "frame"}));
+  heard.clear();
+  // ~QWidget closes and hides the window after the members of its own class are gone: its own watchers say
+  // nothing then, while the child, still whole, hears that it left sight.
+  delete window;
+  EXPECT_EQ(heard, (std::vector<std::string>{"destroyed", "child out"}));
 }
 
 TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)
