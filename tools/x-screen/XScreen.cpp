@@ -170,16 +170,21 @@ std::uint32_t XScreen::inputFocus() const {
   return reply ? reply->focus : 0;
 }
 
-void XScreen::requestClose(std::uint32_t window) {
-  if (!connection) return;
+void XScreen::sendClientMessage(std::uint32_t to, std::uint32_t eventMask, std::uint32_t window, std::uint32_t type,
+                                std::uint32_t first, std::uint32_t second) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = window;
-  event.type = atoms.protocols;
-  event.data.data32[0] = atoms.deleteWindow;
-  event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  event.type = type;
+  event.data.data32[0] = first;
+  event.data.data32[1] = second;
+  xcb_send_event(connection, 0, to, eventMask, reinterpret_cast<const char*>(&event));
+}
+
+void XScreen::requestClose(std::uint32_t window) {
+  if (!connection) return;
+  sendClientMessage(window, XCB_EVENT_MASK_NO_EVENT, window, atoms.protocols, atoms.deleteWindow, XCB_CURRENT_TIME);
   sync();
 }
 

@@ -118,6 +118,10 @@ class XScreen {
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {});
   // Moves the pointer to `at`, then presses or releases (`press`: the event type) the left button there.
   void leftButtonAt(QPoint at, std::uint8_t press);
+  // Sends `to` a 32-bit client message about `window` with its first two data words, to the clients that listen
+  // for `eventMask` there (none: its owner).
+  void sendClientMessage(std::uint32_t to, std::uint32_t eventMask, std::uint32_t window, std::uint32_t type,
+                         std::uint32_t first, std::uint32_t second);
   // A round trip, so the server has taken every request sent before.
   void sync() const;
 

@@ -57,14 +57,8 @@ std::uint32_t XScreen::activeWindow() const {
 
 void XScreen::requestActivation(std::uint32_t window) {
   if (!connection) return;
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = window;
-  event.type = atom("_NET_ACTIVE_WINDOW");
-  event.data.data32[0] = 2;  // the source: a pager or task bar, which a manager obeys without question
-  event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&event));
+  // The source 2: a pager or task bar, which a manager obeys without question.
+  sendClientMessage(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, window,
+                    atom("_NET_ACTIVE_WINDOW"), 2, XCB_CURRENT_TIME);
   sync();
 }
