@@ -176,8 +176,6 @@ bool DisplayLink::measuresFrameCost()
 
 void DisplayLink::deliverFrame(quint64 number)
 {
-    if (!viewLife.ownerWhole())
-        return;
     frameRequested = false;
     lastFrame = number;
     if (!measuringFrameCost) {

@@ -16,8 +16,9 @@ class DisplayLink : public QObject {
 public:
     static constexpr int kFrameInterval = 1000 / 60;  // milliseconds
 
-    // `frame` runs on the display frames the link is given; the link lives no longer than `view`, and calls it
-    // back no more once the view's destruction has begun (see OwnerLife).
+    // `frame` runs on the display frames the link is given; the link lives no longer than `view`, and tells
+    // onSightChanged nothing more once the view's destruction has begun (see OwnerLife). Frames come only from the
+    // display clock's timer, never from within a destructor.
     template <class View>
     DisplayLink(View* view, std::function<void()> frame)
         : DisplayLink(view, std::move(frame), OwnerLife(view))

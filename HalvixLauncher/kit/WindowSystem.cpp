@@ -68,7 +68,7 @@ void mapShownNextTime(QWidget* window)
     constexpr std::uint32_t kStateHint = 1u << 1;
     constexpr std::uint32_t kNormalState = 1, kIconicState = 3;
     xcb_connection_t* connection = applicationConnection();
-    if (!connection || !window || !window->windowHandle() || !window->internalWinId())
+    if (!connection || !window || !window->internalWinId())
         return;
     const auto native = xcb_window_t(window->internalWinId());
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> hints(

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -21,10 +20,9 @@ WindowManager::WindowManager(const std::string& display) {
   std::string folder = (std::filesystem::temp_directory_path() / "halvix-wm-XXXXXX").string();
   if (!mkdtemp(folder.data())) return;
   home = folder;
-  const std::string config = (home / "config").string();
   manager = startTiedProcess({kOpenbox}, {{"DISPLAY", display},
                                           {"HOME", home.string()},
-                                          {"XDG_CONFIG_HOME", config},
+                                          {"XDG_CONFIG_HOME", (home / "config").string()},
                                           {"XDG_CACHE_HOME", (home / "cache").string()},
                                           {"XDG_DATA_HOME", (home / "data").string()},
                                           {"XDG_STATE_HOME", (home / "state").string()}});

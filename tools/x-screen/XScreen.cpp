@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 XScreen::XScreen(const std::string& display) {
   xcb_connection_t* opened = xcb_connect(display.c_str(), &screenNumber);
@@ -23,8 +24,10 @@ XScreen::XScreen(const std::string& display) {
   connection = opened;
   root = screens.data->root;
   screenBounds = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
-  atoms = {atom("_NET_WM_PID"), atom("_NET_WM_NAME"), atom("UTF8_STRING"), atom("WM_PROTOCOLS"),
-           atom("WM_DELETE_WINDOW")};
+  const std::string managerSelection = "WM_S" + std::to_string(screenNumber);
+  atoms = {atom("_NET_WM_PID"),       atom("_NET_WM_NAME"),       atom("UTF8_STRING"),
+           atom("WM_PROTOCOLS"),      atom("WM_DELETE_WINDOW"),   atom("WM_STATE"),
+           atom("_NET_CLIENT_LIST"),  atom("_NET_ACTIVE_WINDOW"), atom(managerSelection.c_str())};
 }
 
 XScreen::~XScreen() {

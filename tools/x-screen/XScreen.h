@@ -122,6 +122,8 @@ class XScreen {
   // for `eventMask` there (none: its owner).
   void sendClientMessage(std::uint32_t to, std::uint32_t eventMask, std::uint32_t window, std::uint32_t type,
                          std::uint32_t first, std::uint32_t second);
+  // The first 32-bit word of a window's property of `type`; none while it has no such property.
+  std::optional<std::uint32_t> firstWord(std::uint32_t window, std::uint32_t property, std::uint32_t type) const;
   // A round trip, so the server has taken every request sent before.
   void sync() const;
 
@@ -133,6 +135,7 @@ class XScreen {
   QRect screenBounds;
   // Interned once at the connection.
   struct {
-    std::uint32_t pid = 0, name = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
+    std::uint32_t pid = 0, name = 0, utf8 = 0, protocols = 0, deleteWindow = 0, wmState = 0, clientList = 0,
+                  activeWindow = 0, managerSelection = 0;
   } atoms;
 };
