@@ -128,10 +128,11 @@ TEST_P(RemoteDesktopSession, StreamsTheDisplayReplaysInputAndStopsWhenInputClose
     EXPECT_EQ(frame["jpeg"], (json{{"height", 900}, {"width", 1440}})) << frame;
     EXPECT_LE(frame["bytes"].get<std::size_t>(), 2'097'152u);
   }
-  // At most two frames a second, never a burst. Arrival times jitter, and the first frames can be held back
-  // together while the channel warms up (several, in a ThreadSanitizer build), so this looks at the span of two
-  // intervals after them; the exact pacing is the session loop's test.
-  EXPECT_GE(frames[4]["t_ms"].get<double>() - frames[2]["t_ms"].get<double>(), 600.0);
+  // At most two frames a second, never a burst (unpaced frames would arrive within a fraction of a second).
+  // Arrival times jitter, on a busy machine by a good part of an interval, and the first frames can be held back
+  // together while the channel warms up (several, in a ThreadSanitizer build): this looks at the span of the last
+  // three intervals, 1.5 s when paced; the exact pacing is the session loop's test.
+  EXPECT_GE(frames[4]["t_ms"].get<double>() - frames[1]["t_ms"].get<double>(), 750.0);
 
   // In control mode the peer's pointer lands in the desktop's system-wide event stream.
   session.peer().command({{"cmd", "input"},
