@@ -83,6 +83,8 @@ public:
 
   TestPeer& peer() { return peer_; }
   ChildProcess& host() { return *host_; }
+  // What the host wrote on standard error (a sanitizer's report among it), for a failure's message.
+  std::string host_stderr() const { return test::read_file(place_.dir.path("host-stderr.txt")); }
   const ReceiptPlace& place() const { return place_; }
 
 private:
@@ -148,7 +150,7 @@ TEST_P(RemoteDesktopSession, StreamsTheDisplayReplaysInputAndStopsWhenInputClose
 
   // Closing standard input ends the session: no further line, status 0, a "stopped" receipt.
   EXPECT_TRUE(session.stop_host().empty());
-  EXPECT_EQ(session.host().wait(60s), 0);
+  EXPECT_EQ(session.host().wait(60s), 0) << session.host_stderr();
   EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
   // The peer learns that it is over.
   EXPECT_TRUE(session.peer().next_matching([](const json& event) {
@@ -165,7 +167,7 @@ TEST_P(RemoteDesktopSession, PingsKeepTheSessionAliveAndTheirAbsenceEndsItAsStop
   EXPECT_FALSE(session.host().wait(6s).has_value()) << "the session ended although the peer pinged";
   session.peer().command({{"cmd", "ping_every"}, {"ms", 0}});
   const auto silent = std::chrono::steady_clock::now();
-  EXPECT_EQ(session.host().wait(60s), 0);
+  EXPECT_EQ(session.host().wait(60s), 0) << session.host_stderr();
   EXPECT_GE(std::chrono::steady_clock::now() - silent, 2500ms);
   EXPECT_TRUE(test::without_answers(test::remaining_lines(session.host())).empty()) << "no error line";
   EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
@@ -179,7 +181,7 @@ TEST_P(RemoteDesktopSession, APeerThatHangsUpEndsTheSessionAsStopped) {
   session.peer().command({{"cmd", "ping_every"}, {"ms", 1000}});
   ASSERT_EQ(session.peer().collect("frame", 2, 60s).size(), 2u) << session.peer().seen_text();
   session.peer().command({{"cmd", "close"}});
-  EXPECT_EQ(session.host().wait(60s), 0);
+  EXPECT_EQ(session.host().wait(60s), 0) << session.host_stderr();
   EXPECT_TRUE(test::without_answers(test::remaining_lines(session.host())).empty()) << "no error line";
   EXPECT_EQ(session.place().receipt_signal(), kStoppedSignal);
 }
@@ -224,7 +226,7 @@ TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
     ASSERT_TRUE(session.peer().next("open")) << session.peer().seen_text();
     c.act(session);
     // The session ends by itself; standard input stays open.
-    EXPECT_EQ(session.host().wait(60s), 0);
+    EXPECT_EQ(session.host().wait(60s), 0) << session.host_stderr();
     EXPECT_EQ(test::remaining_lines(session.host()), c.error_lines);
     EXPECT_EQ(session.place().receipt_signal(), c.receipt);
   }
@@ -236,7 +238,7 @@ TEST(RemoteDesktopViolations, PeerMistakesEndTheSessionAsThePeerProtocolSays) {
   relayed.start_host("view");
   EXPECT_EQ(test::remaining_lines(relayed.host()),
             std::vector<std::string>{R"({"code":"DESKTOP_SDP_INVALID","type":"error"})"});
-  EXPECT_EQ(relayed.host().wait(60s), 0);
+  EXPECT_EQ(relayed.host().wait(60s), 0) << relayed.host_stderr();
   EXPECT_EQ(relayed.place().receipt_signal(), R"({"code":"DESKTOP_SDP_INVALID","type":"error"})");
 }
 

@@ -232,7 +232,7 @@ TEST_P(WebRtcBinPeerConnectionTest, AnswersThePeerAndCarriesMessagesBothWays) {
 
   peer.close_input();
   EXPECT_TRUE(peer.next("bye"));
-  EXPECT_EQ(peer.wait(), 0);
+  EXPECT_EQ(peer.wait(), 0) << peer.seen_text();
 }
 
 // Closing while the peer has stopped answering (its process halted): the channel's closing handshake gets no
@@ -257,7 +257,7 @@ TEST(WebRtcBinPeerConnectionClosing, APeerThatStoppedAnsweringDoesNotHoldCloseUp
   kill(peer.pid(), SIGCONT);
   peer.close_input();
   EXPECT_TRUE(peer.next("bye")) << peer.seen_text();
-  EXPECT_EQ(peer.wait(), 0);
+  EXPECT_EQ(peer.wait(), 0) << peer.seen_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, WebRtcBinPeerConnectionTest,
