@@ -1,6 +1,7 @@
 #include "DemoSetting.h"
 
 #include "DemoLayout.h"
+#include "DemoProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,9 @@ DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
   makePrivateDirectory(home() + QStringLiteral("/.halvix/agent"));
   copyTree(where.data + QStringLiteral("/home"), home());
   writeFilledScenario(where.backendScenario, backendScenario(), home(), where.out);
+  // Removed as the demo ends, after what it started, even when a signal ends it (DemoProcesses.h).
+  removeAtEnd(QFile::encodeName(temporary.path()).toStdString());
+  temporary.setAutoRemove(false);
 }
 
 QString DemoSetting::launcher() const { return where.out + QStringLiteral("/Halvix.app/Contents/MacOS/HalvixLauncher"); }

@@ -5,7 +5,7 @@
 // scenario with that home in its paths and the logs. Nothing of the caller's home is read or written. Its
 // private temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket
 // there must fit a socket's path, or it would move to the per-user directory where another launcher of the
-// same build may answer. It is removed when the demo ends.
+// same build may answer. It is removed when the demo ends, after what the demo started (DemoProcesses.h).
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>

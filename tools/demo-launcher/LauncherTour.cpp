@@ -1,6 +1,7 @@
 #include "LauncherTour.h"
 
 #include "DemoLogs.h"
+#include "DemoProcesses.h"
 #include "LauncherPlaces.h"
 #include "PagePicture.h"
 #include "Polling.h"
@@ -331,6 +332,7 @@ bool LauncherTour::run() {
   launcher.setProcessEnvironment(setting.launcherEnvironment(QString::fromStdString(display.name())));
   launcher.setStandardOutputFile(setting.launcherLog());
   launcher.setProcessChannelMode(QProcess::MergedChannels);
+  launcher.setChildProcessModifier(endWithStarter);
   launcher.start(setting.launcher(), {});
   if (!launcher.waitForStarted(10000)) {
     found << QStringLiteral("the launcher did not start");
