@@ -223,9 +223,12 @@ class Tour {
            QStringLiteral("设置 after 命令执行 is switched off: the switch stays off when the page is read again"),
            hands.stillPicture(LauncherPlaces::settingsStill), {.minimumInk = 0.12, .minimumChange = kChangedPage});
     }
-    if (!step(hands.scrollPage(LauncherPlaces::settingsScrollToEnd, LauncherPlaces::settingsStill), "the settings page did not scroll to its end")) return;
+    if (!step(hands.scrollPage(LauncherPlaces::settingsScrollToEnd, LauncherPlaces::settingsStill),
+              "the settings page did not scroll to its end"))
+      return;
     const int refused = refusals();
-    if (!step(hands.clickForAnswers(LauncherPlaces::checkForUpdatesButton, {{"update", "check"}}, LauncherPlaces::settingsStill),
+    if (!step(hands.clickForAnswers(LauncherPlaces::checkForUpdatesButton, {{"update", "check"}},
+                                    LauncherPlaces::settingsStill),
               "检查更新 checked nothing") ||
         refusals() != refused)
       return;

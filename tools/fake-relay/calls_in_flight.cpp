@@ -34,7 +34,8 @@ std::optional<QString> linkFor(const QJsonArray& links, const QJsonObject& call)
   std::optional<QString> found;
   for (const QJsonValue value : links) {
     const QJsonObject link = value.toObject();
-    if (link.value("conversationId") != call.value("conversationId") || link.value("bindingId") != call.value("bindingId"))
+    if (link.value("conversationId") != call.value("conversationId") ||
+        link.value("bindingId") != call.value("bindingId"))
       continue;
     if (link.value("id") == call.value("linkId")) return link.value("id").toString();
     if (!found) found = link.value("id").toString();

@@ -139,8 +139,7 @@ struct Counted {
 
 std::ostream& operator<<(std::ostream& out, const Counted& c) {
   return out << "header " << c.header.toStdString() << ", hub " << (c.hub ? std::to_string(*c.hub) : "none")
-             << ", client cards " << c.clients << ", machine cards " << c.machines << ", 进行中 rows "
-             << c.inProgress;
+             << ", client cards " << c.clients << ", machine cards " << c.machines << ", 进行中 rows " << c.inProgress;
 }
 
 // The home page's owner that counts, each time the page has taken in a snapshot, what the page shows.

@@ -28,9 +28,6 @@
 #include "TourActions.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
-#include "kit/KitColor.h"
-#include "kit/KitFont.h"
-#include "kit/core/ControlColors.h"
 #include "support/DemoOnDisplay.h"
 
 namespace {
@@ -60,7 +57,7 @@ QString environmentOf(pid_t pid, const QByteArray& name) {
 
 struct Case {
   const char* what;
-  int signal;  // 0: no signal, the person quits the launcher (Ctrl+Q) and the demo ends with it
+  int signal;         // 0: no signal, the person quits the launcher (Ctrl+Q) and the demo ends with it
   bool restartFirst;  // the launcher restarts itself first: the one that then runs was started detached
 };
 
@@ -92,16 +89,14 @@ class DemoSignals : public ::testing::Test {
     if (!hands.clickToChange(LauncherPlaces::settingsItem) ||
         !hands.scrollPage(LauncherPlaces::settingsScrollToEnd, LauncherPlaces::settingsStill))
       return false;
-    const auto button = waitForText(screen, QStringLiteral("重启"), kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary)),
-                                    toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua)),
-                                    TourActions::pageArea.translated(demo.window.topLeft()));
+    const auto button = waitForButton(screen, QStringLiteral("重启"), ActionButtonKind::secondary, Appearance::aqua,
+                                      TourActions::pageArea.translated(demo.window.topLeft()));
     if (!button) return false;
     screen.click(*button);
     const std::optional<QRect> sheet = waitForSheet(screen, demo.window);
     if (!sheet) return false;
-    const auto anyway = waitForText(screen, QStringLiteral("仍然重启"), kitFont(13, actionButtonTitleWeight(ActionButtonKind::danger)),
-                                    toQColor(actionButtonTitleColour(ActionButtonKind::danger).resolve(Appearance::darkAqua)),
-                                    *sheet);
+    const auto anyway =
+        waitForButton(screen, QStringLiteral("仍然重启"), ActionButtonKind::danger, Appearance::darkAqua, *sheet);
     if (!anyway) return false;
     const pid_t before = demo.launcher;
     const auto heard = credentialedRequestTimes(demo.relayLog(), DemoOnDisplay::deviceToken).size();
@@ -135,7 +130,8 @@ TEST_F(DemoSignals, NothingItStartedOutlivesItAndItsTemporaryFolderGoes) {
       DemoOnDisplay demo(display.name(), out);
       ASSERT_TRUE(demo.waitUntilShown(screen)) << demo.problem;
       const QString temporary = environmentOf(demo.launcher, "TMPDIR");
-      ASSERT_TRUE(temporary.startsWith(QStringLiteral("/tmp/")) && QFileInfo(temporary).isDir()) << temporary.toStdString();
+      ASSERT_TRUE(temporary.startsWith(QStringLiteral("/tmp/")) && QFileInfo(temporary).isDir())
+          << temporary.toStdString();
       if (each.restartFirst) ASSERT_TRUE(restart(demo)) << "the launcher did not restart";
 
       // The process started holds the demo, which runs in a child of it.

@@ -3,6 +3,9 @@
 #include "DemoLogs.h"
 #include "LauncherPlaces.h"
 #include "Polling.h"
+#include "kit/KitColor.h"
+#include "kit/KitFont.h"
+#include "kit/core/ControlColors.h"
 #include "support/ScreenText.h"
 
 namespace {
@@ -26,7 +29,9 @@ bool DemoOnDisplay::waitUntilShown(const XScreen& screen) {
     return false;
   }
   const std::optional<XWindow> shown = screen.waitForWindow(
-      [](const XWindow& each) { return each.mapped && !each.popup && each.pid && each.frame.size() == LauncherPlaces::windowSize; },
+      [](const XWindow& each) {
+        return each.mapped && !each.popup && each.pid && each.frame.size() == LauncherPlaces::windowSize;
+      },
       kLimit);
   if (!shown) {
     problem = "the launcher's main window did not appear";
@@ -73,4 +78,10 @@ std::optional<QRect> waitForSheet(const XScreen& screen, const QRect& window) {
       },
       kLimit);
   return sheet;
+}
+
+std::optional<QPoint> waitForButton(const XScreen& screen, const QString& title, ActionButtonKind kind,
+                                    Appearance appearance, const QRect& area) {
+  return waitForText(screen, title, kitFont(13, actionButtonTitleWeight(kind)),
+                     toQColor(actionButtonTitleColour(kind).resolve(appearance)), area);
 }

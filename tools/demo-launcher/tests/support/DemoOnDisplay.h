@@ -14,6 +14,8 @@
 #include <string>
 
 #include "XScreen.h"
+#include "kit/core/ControlColors.h"
+#include "kit/core/DynamicColor.h"
 #include "support/ChildProcess.h"
 
 class DemoOnDisplay {
@@ -52,3 +54,8 @@ std::optional<QPoint> waitForText(const XScreen& screen, const QString& text, co
 // The dark sheet (a question or a chooser) that stands at the top of `window`, below its title strip, once it is
 // shown; none when none shows within a minute. The sheet's own ground is what texts on it are drawn over.
 std::optional<QRect> waitForSheet(const XScreen& screen, const QRect& window);
+
+// Where the title of the launcher's action button of `kind` stands within `area`, drawn in `appearance` (a page's
+// light, a sheet's dark); none when it does not show within a minute.
+std::optional<QPoint> waitForButton(const XScreen& screen, const QString& title, ActionButtonKind kind,
+                                    Appearance appearance, const QRect& area);
