@@ -38,7 +38,11 @@ class DemoSetting {
   QString relayLog() const;
   QString launcherLog() const;
 
-  // Writes the device credential that points the launcher's relay client at the fake relay on this port.
+  // The device credential the demo's account service issues when this Mac is paired (again): the backend
+  // scenario's pairing writes it into the home, and its logout and uninstall remove it from there.
+  QString issuedCredential() const;
+  // Writes the device credential that points the launcher's relay client at the fake relay on this port, into
+  // the home (the Mac starts paired) and as the one issued.
   void writeCredential(quint16 relayPort) const;
   // The launcher's environment: the private home and temporary folder, the fake backend's scenario and log,
   // the simulated desktop with one permission missing; DISPLAY as given.
