@@ -89,6 +89,18 @@ std::mutex ending;  // held by whichever ends the demo: the signal thread or the
 std::mutex folderLock;
 std::string folderToRemove;  // removed after everything below the demo has ended
 
+// Ends this process by `signal` as if it had not been handled.
+void endBy(int signal) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigaction(signal, &plain, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
 void removeFolder() {
   std::lock_guard<std::mutex> lock(folderLock);
   std::error_code ignored;
@@ -112,16 +124,8 @@ void endBySignals() {
     if (!lock.owns_lock()) continue;  // the demo is ending by itself and ends everything
     endChildren();
     removeFolder();
-    const int signal = byte;
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(signal, &plain, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    _exit(128 + signal);
+    endBy(byte);
+    _exit(128 + byte);
   }
 }
 
@@ -197,16 +201,8 @@ int runHeldDemo(const std::function<int()>& demo) {
   }
   if (WIFSIGNALED(status)) {
     // Ended as the demo ended, so the caller sees what ended it.
-    const int signal = WTERMSIG(status);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(signal, &plain, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    return 128 + signal;
+    endBy(WTERMSIG(status));
+    return 128 + WTERMSIG(status);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

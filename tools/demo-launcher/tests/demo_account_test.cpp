@@ -79,10 +79,7 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
       waitForButton(screen, QStringLiteral("退出本账号"), ActionButtonKind::danger, Appearance::aqua, page);
   ASSERT_TRUE(logout) << "no 退出本账号 on the settings page";
   screen.click(*logout);
-  const std::optional<QRect> question = waitForSheet(screen, demo.window);
-  ASSERT_TRUE(question) << "the logout asked nothing";
-  const auto confirm =
-      waitForButton(screen, QStringLiteral("退出本账号"), ActionButtonKind::danger, Appearance::darkAqua, *question);
+  const auto confirm = waitForSheetButton(screen, demo.window, QStringLiteral("退出本账号"), ActionButtonKind::danger);
   ASSERT_TRUE(confirm) << "the logout asked nothing";
   const qsizetype before = loggedCallCount(demo.backendLog());
   screen.click(*confirm);
@@ -101,10 +98,8 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
       waitForText(screen, QStringLiteral("重新获取"), kitFont(12, KitWeight::medium), light(FlightTheme::text1), page);
   ASSERT_TRUE(retry) << "no pairing card";
   screen.click(*retry);
-  const std::optional<QRect> chooser = waitForSheet(screen, demo.window);
-  ASSERT_TRUE(chooser) << "no account chooser";
   const auto previous =
-      waitForButton(screen, QStringLiteral("连接原账号"), ActionButtonKind::primary, Appearance::darkAqua, *chooser);
+      waitForSheetButton(screen, demo.window, QStringLiteral("连接原账号"), ActionButtonKind::primary);
   ASSERT_TRUE(previous) << "no account chooser";
   screen.click(*previous);
   const std::optional<BackendCall> approved = answered(demo, kPairingStatus, before, QStringLiteral("APPROVED"));

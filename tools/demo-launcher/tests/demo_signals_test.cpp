@@ -93,10 +93,7 @@ class DemoSignals : public ::testing::Test {
                                       TourActions::pageArea.translated(demo.window.topLeft()));
     if (!button) return false;
     screen.click(*button);
-    const std::optional<QRect> sheet = waitForSheet(screen, demo.window);
-    if (!sheet) return false;
-    const auto anyway =
-        waitForButton(screen, QStringLiteral("仍然重启"), ActionButtonKind::danger, Appearance::darkAqua, *sheet);
+    const auto anyway = waitForSheetButton(screen, demo.window, QStringLiteral("仍然重启"), ActionButtonKind::danger);
     if (!anyway) return false;
     const pid_t before = demo.launcher;
     const auto heard = credentialedRequestTimes(demo.relayLog(), DemoOnDisplay::deviceToken).size();

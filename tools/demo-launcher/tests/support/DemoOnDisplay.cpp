@@ -85,3 +85,10 @@ std::optional<QPoint> waitForButton(const XScreen& screen, const QString& title,
   return waitForText(screen, title, kitFont(13, actionButtonTitleWeight(kind)),
                      toQColor(actionButtonTitleColour(kind).resolve(appearance)), area);
 }
+
+std::optional<QPoint> waitForSheetButton(const XScreen& screen, const QRect& window, const QString& title,
+                                         ActionButtonKind kind) {
+  const std::optional<QRect> sheet = waitForSheet(screen, window);
+  if (!sheet) return std::nullopt;
+  return waitForButton(screen, title, kind, Appearance::darkAqua, *sheet);
+}

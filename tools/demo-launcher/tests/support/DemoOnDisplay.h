@@ -59,3 +59,8 @@ std::optional<QRect> waitForSheet(const XScreen& screen, const QRect& window);
 // light, a sheet's dark); none when it does not show within a minute.
 std::optional<QPoint> waitForButton(const XScreen& screen, const QString& title, ActionButtonKind kind,
                                     Appearance appearance, const QRect& area);
+
+// Where the title of an action button of `kind` stands on the dark sheet shown at the top of `window`, once both
+// show; none when they do not within a minute.
+std::optional<QPoint> waitForSheetButton(const XScreen& screen, const QRect& window, const QString& title,
+                                         ActionButtonKind kind);
