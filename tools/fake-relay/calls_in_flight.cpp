@@ -9,6 +9,8 @@ namespace fake_relay {
 namespace {
 
 constexpr qsizetype kEndedRemembered = 4096;
+// Calls whose end never comes (a stream without a final phase) are let go, oldest first.
+constexpr std::size_t kRunningKept = 4096;
 
 // The progress phases in order; the final ones end a call. "timeout" and "canceled" say only that a watcher
 // stopped looking: the call keeps its progress.
@@ -95,6 +97,7 @@ void CallsInFlight::record(const QJsonArray& events) {
                        {"lastPhaseAt", ts}};
       for (const char* member : {"linkId", "tool", "reactionTarget", "folder"})
         if (event.value(member).isString()) wire.insert(member, event.value(member));
+      if (running_.size() == kRunningKept) running_.erase(running_.begin());
       running_.push_back({wire, 0});
       call = running_.end() - 1;
     }
