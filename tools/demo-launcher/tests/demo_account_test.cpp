@@ -42,16 +42,17 @@ class DemoAccount : public ::testing::Test {
     return waitForText(screen, text, FlightTheme::mono(11, KitWeight::regular), light(FlightTheme::text2), strip);
   }
 
-  // The first answered call from `from` on that begins with `prefix` (and answers `status`, when given).
+  // The first answered call from `from` on, begun at `notBefore` or later, that begins with `prefix` (and answers
+  // `status`, when given).
   std::optional<BackendCall> answered(const DemoOnDisplay& demo, const QStringList& prefix, qsizetype from,
-                                      const QString& status = {}) {
+                                      const QString& status = {}, qint64 notBefore = 0) {
     std::optional<BackendCall> found;
     pollUntil([&] {
       const QList<BackendCall> calls =
           backendCalls(demo.out + QStringLiteral("/backend-scenario.json"), demo.backendLog());
       for (qsizetype i = from; i < calls.size() && !found; ++i) {
         const BackendCall& call = calls[i];
-        if (call.answered && call.arguments.mid(0, prefix.size()) == prefix &&
+        if (call.answered && call.calledAt >= notBefore && call.arguments.mid(0, prefix.size()) == prefix &&
             (status.isEmpty() || (call.reply && call.reply->value("status").toString() == status)))
           found = call;
       }
@@ -83,9 +84,10 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
   ASSERT_TRUE(confirm) << "the logout asked nothing";
   const qsizetype before = loggedCallCount(demo.backendLog());
   screen.click(*confirm);
-  ASSERT_TRUE(answered(demo, kLogout, before)) << "the backend logged nothing out";
+  const std::optional<BackendCall> loggedOut = answered(demo, kLogout, before);
+  ASSERT_TRUE(loggedOut && loggedOut->answeredAt) << "the backend logged nothing out";
   // The launcher has the answer once it asks for the account again.
-  const std::optional<BackendCall> accountCheck = answered(demo, kAccountCheck, before);
+  const std::optional<BackendCall> accountCheck = answered(demo, kAccountCheck, before, {}, *loggedOut->answeredAt);
   ASSERT_TRUE(accountCheck);
 
   // Back on 这台 Mac (the sidebar marks it; the pairing card covers the page), its relay client steps every second
