@@ -40,14 +40,23 @@ QList<BackendCall> loggedCalls(const QString& logPath) {
     const qint64 pid = entry.value("pid").toInteger();
     if (kind == QLatin1String("call")) {
       running.insert(pid, calls.size());
-      calls.append({argumentsOf(entry), false, {}, std::nullopt});
+      BackendCall call;
+      call.arguments = argumentsOf(entry);
+      call.calledAt = entry.value("at").toInteger();
+      calls.append(call);
     } else if (kind == QLatin1String("answered") && running.contains(pid)) {
       BackendCall& call = calls[running.take(pid)];
       call.answered = true;
       call.refusal = entry.value("code").toString();
+      call.answeredAt = entry.value("at").toInteger();
     }
   }
   return calls;
+}
+
+bool carriesToken(const QJsonObject& relayRequest, const QString& deviceToken) {
+  return relayRequest.value("headers").toObject().value("authorization").toString() ==
+         QStringLiteral("Bearer ") + deviceToken;
 }
 
 }  // namespace
@@ -109,10 +118,17 @@ RelayTraffic relayTraffic(const QString& logPath, const QString& deviceToken) {
     const QString path = request.value("path").toString();
     if (path == QLatin1String("/api/desktop/topology")) ++traffic.topologyRequests;
     if (path == QLatin1String("/api/desktop/events")) ++traffic.eventPolls;
-    const QString authorization = request.value("headers").toObject().value("authorization").toString();
-    if (authorization != QStringLiteral("Bearer ") + deviceToken) ++traffic.unauthorised;
+    if (!carriesToken(request, deviceToken)) ++traffic.unauthorised;
   }
   return traffic;
+}
+
+QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken) {
+  QList<qint64> times;
+  for (const QJsonObject& request : jsonLines(logPath)) {
+    if (carriesToken(request, deviceToken)) times << request.value("at").toInteger();
+  }
+  return times;
 }
 
 QStringList revealedFolders(const QString& logPath) {

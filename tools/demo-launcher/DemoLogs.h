@@ -16,6 +16,9 @@ struct BackendCall {
   QString refusal;
   // The JSON object the scenario answered with, in the state the earlier calls left.
   std::optional<QJsonObject> reply;
+  // Wall-clock milliseconds when the call began and (once answered) when its answer was written.
+  qint64 calledAt = 0;
+  std::optional<qint64> answeredAt;
 };
 
 // The calls of the backend log at `logPath` in order, their replies played again from the scenario.
@@ -34,6 +37,8 @@ struct RelayTraffic {
   int unauthorised = 0;
 };
 RelayTraffic relayTraffic(const QString& logPath, const QString& deviceToken);
+// When the relay requests that carried the device's Bearer token arrived, in wall-clock milliseconds.
+QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken);
 
 // The folders of the simulated desktop's log (HALVIX_SIM_LOG) that the launcher revealed.
 QStringList revealedFolders(const QString& logPath);

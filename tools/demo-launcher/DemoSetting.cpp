@@ -1,6 +1,7 @@
 #include "DemoSetting.h"
 
 #include "DemoLayout.h"
+#include "DemoProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,9 @@ DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
   makePrivateDirectory(home() + QStringLiteral("/.halvix/agent"));
   copyTree(where.data + QStringLiteral("/home"), home());
   writeFilledScenario(where.backendScenario, backendScenario(), home(), where.out);
+  // Removed as the demo ends, after what it started, even when a signal ends it (DemoProcesses.h).
+  removeAtEnd(QFile::encodeName(temporary.path()).toStdString());
+  temporary.setAutoRemove(false);
 }
 
 QString DemoSetting::launcher() const { return where.out + QStringLiteral("/Halvix.app/Contents/MacOS/HalvixLauncher"); }
@@ -53,6 +57,7 @@ QString DemoSetting::desktopLog() const { return where.out + QStringLiteral("/de
 QString DemoSetting::backendLog() const { return where.out + QStringLiteral("/backend-calls.log"); }
 QString DemoSetting::relayLog() const { return where.out + QStringLiteral("/relay-requests.log"); }
 QString DemoSetting::launcherLog() const { return where.out + QStringLiteral("/launcher.log"); }
+QString DemoSetting::issuedCredential() const { return where.out + QStringLiteral("/device-credential.json"); }
 
 void DemoSetting::writeCredential(quint16 relayPort) const {
   const QJsonObject profile{{"transport", "websocket"},
@@ -61,12 +66,16 @@ void DemoSetting::writeCredential(quint16 relayPort) const {
                            {"token", kDeviceToken},
                            {"activeProfile", "cloud"},
                            {"connectionProfiles", QJsonObject{{"cloud", profile}}}};
-  const QString path = home() + QStringLiteral("/.halvix/agent/config.json");
-  QFile file(path);
-  require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), QStringLiteral("cannot write ") + path);
-  // The launcher reads its credential only from a file of the user's alone.
-  require(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner), QStringLiteral("cannot make private ") + path);
-  file.write(QJsonDocument(config).toJson(QJsonDocument::Compact));
+  // The paired Mac holds it; the account service hands out the same one when the Mac is paired again.
+  for (const QString& path : {home() + QStringLiteral("/.halvix/agent/config.json"), issuedCredential()}) {
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), QStringLiteral("cannot write ") + path);
+    // The launcher reads its credential only from a file of the user's alone.
+    require(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+            QStringLiteral("cannot make private ") + path);
+    require(file.write(QJsonDocument(config).toJson(QJsonDocument::Compact)) > 0,
+            QStringLiteral("cannot write ") + path);
+  }
 }
 
 QProcessEnvironment DemoSetting::launcherEnvironment(const QString& display) const {

@@ -5,7 +5,7 @@
 // scenario with that home in its paths and the logs. Nothing of the caller's home is read or written. Its
 // private temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket
 // there must fit a socket's path, or it would move to the per-user directory where another launcher of the
-// same build may answer. It is removed when the demo ends.
+// same build may answer. It is removed when the demo ends, after what the demo started (DemoProcesses.h).
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -38,7 +38,11 @@ class DemoSetting {
   QString relayLog() const;
   QString launcherLog() const;
 
-  // Writes the device credential that points the launcher's relay client at the fake relay on this port.
+  // The device credential the demo's account service issues when this Mac is paired (again): the backend
+  // scenario's pairing writes it into the home, and its logout and uninstall remove it from there.
+  QString issuedCredential() const;
+  // Writes the device credential that points the launcher's relay client at the fake relay on this port, into
+  // the home (the Mac starts paired) and as the one issued.
   void writeCredential(quint16 relayPort) const;
   // The launcher's environment: the private home and temporary folder, the fake backend's scenario and log,
   // the simulated desktop with one permission missing; DISPLAY as given.

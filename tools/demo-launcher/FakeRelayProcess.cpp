@@ -1,9 +1,12 @@
 #include "FakeRelayProcess.h"
 
+#include "DemoProcesses.h"
+
 #include <stdexcept>
 
 FakeRelayProcess::FakeRelayProcess(const QString& program, const QString& scenario, const QString& log) {
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setChildProcessModifier(endWithStarter);
   process.start(program, {scenario, QStringLiteral("--log"), log});
   // Its first line is the port it listens on.
   if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000))

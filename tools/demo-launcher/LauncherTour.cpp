@@ -1,6 +1,8 @@
 #include "LauncherTour.h"
 
 #include "DemoLogs.h"
+#include "DemoProcesses.h"
+#include "LauncherPlaces.h"
 #include "PagePicture.h"
 #include "Polling.h"
 #include "TourActions.h"
@@ -16,16 +18,14 @@
 
 namespace {
 
-// The main window as the launcher opens it on a 1440 x 900 screen: 920 x 760, a 38-point title strip and a
-// 220-point sidebar; the points below are in the window's own coordinates.
-constexpr QSize kWindowSize(920, 760);
+// Points in the main window's own coordinates (LauncherPlaces.h has those the demo's tests click too).
 const QRect kFeedArea(222, 490, 920 - 222, 220);
 // The sidebar's history tree, below its "最近会话" caption.
 const QRect kTreeArea(8, 222, 204, 400);
 
 // Where a user clicks: the sidebar's items (32 high, 2 apart, from 10 below the strip; the settings item in
 // the bottom area) and the first two sessions of its history tree.
-const QPoint kSkillsItem(60, 98), kMcpItem(60, 132), kHistoryItem(60, 166), kSettingsItem(60, 706);
+const QPoint kSkillsItem(60, 98), kMcpItem(60, 132), kHistoryItem(60, 166);
 const QPoint kFirstSession(97, 262), kSecondSession(97, 298);
 // The Skills and MCP pages: group headings (32 high, from 175; a sub-heading's triangle sits 17 further right),
 // rows once the headings below are open, and the buttons under the list.
@@ -34,11 +34,9 @@ const QPoint kReleaseNotesBox(297, 615), kFigmaRow(500, 295);
 const QPoint kRemove(766, 719), kAddChecked(851, 719);
 // The history page: "项目记录" and "查看操作记录"; the plans page: "打开任务目录".
 const QPoint kProjectRecords(783, 79), kShowRecords(822, 218), kOpenTaskFolder(413, 476);
-// The settings page: the switch of 命令执行, the primary button of the sheet it asks with, and, with the page
-// scrolled to its end, "检查更新"; the update question's "稍后" in its own window.
-const QPoint kCommandsSwitch(829, 443), kSheetPrimary(617, 187), kCheckForUpdates(365, 678), kLater(315, 145);
-// The settings page left of its device rows' toggles, whose spinners turn while the devices are looked at.
-const QRect kSettingsStill(222, 39, 540, 760 - 39);
+// The settings page: the switch of 命令执行 and the primary button of the sheet it asks with; the update
+// question's "稍后" in its own window.
+const QPoint kCommandsSwitch(829, 443), kSheetPrimary(617, 187), kLater(315, 145);
 
 const QStringList kScan{"machine-library", "--action", "scan"};
 const QStringList kLibraryList{"machine-library", "--action", "list"};
@@ -208,26 +206,29 @@ class Tour {
   }
 
   void settings() {
-    if (!step(hands.clickToChange(kSettingsItem), "the settings page did not open")) return;
+    if (!step(hands.clickToChange(LauncherPlaces::settingsItem), "the settings page did not open")) return;
     keep(QStringLiteral("settings.png"),
          QStringLiteral(
              "设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
-         hands.stillPicture(kSettingsStill),
+         hands.stillPicture(LauncherPlaces::settingsStill),
          {.minimumInk = 0.12, .minimumChange = kNewPage, .alsoShows = settingsShowsGrants});
     if (step(hands.clickToChange(kCommandsSwitch), "the switch of 命令执行 asked nothing") &&
         step(hands.clickForAnswers(kSheetPrimary, {{"app-control", "--action", "disable-commands"}, kStatus},
-                                   kSettingsStill),
+                                   LauncherPlaces::settingsStill),
              "命令执行 was not switched off")) {
       const std::optional<QJsonObject> status = lastReply(kStatus);
       if (!status || status->value("commandsEnabled") != QJsonValue(false))
         found << QStringLiteral("settings-switched.png: the backend still reports 命令执行 on");
       keep(QStringLiteral("settings-switched.png"),
            QStringLiteral("设置 after 命令执行 is switched off: the switch stays off when the page is read again"),
-           hands.stillPicture(kSettingsStill), {.minimumInk = 0.12, .minimumChange = kChangedPage});
+           hands.stillPicture(LauncherPlaces::settingsStill), {.minimumInk = 0.12, .minimumChange = kChangedPage});
     }
-    if (!step(hands.scrollPage(12, kSettingsStill), "the settings page did not scroll to its end")) return;
+    if (!step(hands.scrollPage(LauncherPlaces::settingsScrollToEnd, LauncherPlaces::settingsStill),
+              "the settings page did not scroll to its end"))
+      return;
     const int refused = refusals();
-    if (!step(hands.clickForAnswers(kCheckForUpdates, {{"update", "check"}}, kSettingsStill),
+    if (!step(hands.clickForAnswers(LauncherPlaces::checkForUpdatesButton, {{"update", "check"}},
+                                    LauncherPlaces::settingsStill),
               "检查更新 checked nothing") ||
         refusals() != refused)
       return;
@@ -334,6 +335,7 @@ bool LauncherTour::run() {
   launcher.setProcessEnvironment(setting.launcherEnvironment(QString::fromStdString(display.name())));
   launcher.setStandardOutputFile(setting.launcherLog());
   launcher.setProcessChannelMode(QProcess::MergedChannels);
+  launcher.setChildProcessModifier(endWithStarter);
   launcher.start(setting.launcher(), {});
   if (!launcher.waitForStarted(10000)) {
     found << QStringLiteral("the launcher did not start");
@@ -343,14 +345,14 @@ bool LauncherTour::run() {
   std::optional<QRect> window;
   pollUntil([&] {
     window = screen.topLevelWindow();
-    return (window && window->size() == kWindowSize) || launcher.state() != QProcess::Running;
+    return (window && window->size() == LauncherPlaces::windowSize) || launcher.state() != QProcess::Running;
   });
-  if (!window || window->size() != kWindowSize) {
+  if (!window || window->size() != LauncherPlaces::windowSize) {
     found << QStringLiteral("the launcher's main window did not appear (see %1)").arg(setting.launcherLog());
     stop(launcher);
     return false;
   }
-  TourActions hands(screen, *window, pid_t(launcher.processId()), setting);
+  TourActions hands(screen, *window, pid_t(launcher.processId()), setting.backendLog(), setting.desktopLog());
   // The home page fills as the relay's first snapshot and calls arrive.
   pollUntil([&] { return homeShowsCalls(hands.picture()).isEmpty(); });
   Tour(hands, setting, found).run();

@@ -19,12 +19,14 @@ QImage cropped(const QImage& picture, const QRect& area) { return picture.copy(a
 }  // namespace
 
 const QRect TourActions::pageArea(222, 39, 920 - 222, 760 - 39);
+const QRect TourActions::sidebarArea(0, 39, 220, 760 - 39);
 
-TourActions::TourActions(XScreen& screen, QRect window, pid_t launcher, const DemoSetting& setting)
+TourActions::TourActions(XScreen& screen, QRect window, pid_t launcher, QString backendLog, QString desktopLog)
     : screen(screen),
       window(window),
       launcher(launcher),
-      setting(setting),
+      backendLog(std::move(backendLog)),
+      desktopLog(std::move(desktopLog)),
       away(screen.bounds().bottomRight() - QPoint(4, 4)) {}
 
 QImage TourActions::picture() const { return screen.grab(window); }
@@ -61,7 +63,7 @@ bool TourActions::waitForChange(const QImage& before, const QRect& area) const {
 bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, qsizetype from, const QRect& still) const {
   for (const QStringList& prefix : prefixes) {
     std::optional<qsizetype> at;
-    if (!pollUntil([&] { return (at = answeredCallFrom(setting.backendLog(), prefix, from)).has_value(); }, kLimit))
+    if (!pollUntil([&] { return (at = answeredCallFrom(backendLog, prefix, from)).has_value(); }, kLimit))
       return false;
     from = *at + 1;
   }
@@ -69,22 +71,22 @@ bool TourActions::waitForAnswers(const QList<QStringList>& prefixes, qsizetype f
   return true;
 }
 
-bool TourActions::clickToChange(QPoint at) {
+bool TourActions::clickToChange(QPoint at, const QRect& area) {
   const QImage before = picture();
   click(at);
-  return waitForChange(before, pageArea);
+  return waitForChange(before, area);
 }
 
 bool TourActions::clickForAnswers(QPoint at, const QList<QStringList>& prefixes, const QRect& still) {
-  const qsizetype from = loggedCallCount(setting.backendLog());
+  const qsizetype from = loggedCallCount(backendLog);
   click(at);
   return waitForAnswers(prefixes, from, still);
 }
 
 bool TourActions::clickForReveal(QPoint at) {
-  const qsizetype before = revealedFolders(setting.desktopLog()).size();
+  const qsizetype before = revealedFolders(desktopLog).size();
   click(at);
-  return pollUntil([&] { return revealedFolders(setting.desktopLog()).size() > before; }, kLimit);
+  return pollUntil([&] { return revealedFolders(desktopLog).size() > before; }, kLimit);
 }
 
 std::optional<XWindow> TourActions::waitForDialog() const {

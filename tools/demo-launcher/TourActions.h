@@ -2,12 +2,12 @@
 // The tour's hands and eyes on the launcher's main window: clicks that wait for what they cause (the page
 // redrawn, a backend call answered, a folder revealed, a dialog shown) and pictures of the window once its page
 // stands still. Points are in the window's own coordinates.
-#include "DemoSetting.h"
 #include "XScreen.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <sys/types.h>
@@ -16,19 +16,22 @@
 
 class TourActions {
  public:
-  // The part of the window right of the sidebar and below the title strip.
+  // The part of the window right of the sidebar and below the title strip, and the sidebar.
   static const QRect pageArea;
+  static const QRect sidebarArea;
 
-  TourActions(XScreen& screen, QRect window, pid_t launcher, const DemoSetting& setting);
+  // `backendLog` and `desktopLog`: where the fake backend logs its calls and the simulated desktop what it was
+  // asked (FAKE_HALVIX_LOG, HALVIX_SIM_LOG).
+  TourActions(XScreen& screen, QRect window, pid_t launcher, QString backendLog, QString desktopLog);
 
   // The window as the screen shows it now.
   QImage picture() const;
   // The window once `area` has stood still for a moment (or after ten seconds).
   QImage stillPicture(const QRect& area = pageArea) const;
 
-  // Clicks, then moves the pointer out of the window so no hover shows; true once the page area changed from
-  // how it was before the click (the result then stands still).
-  bool clickToChange(QPoint at);
+  // Clicks, then moves the pointer out of the window so no hover shows; true once `area` (the page area unless
+  // given) changed from how it was before the click (the result then stands still).
+  bool clickToChange(QPoint at, const QRect& area = pageArea);
   // Clicks; true once backend calls beginning with each of `prefixes` have been made since, one after the other,
   // and answered (and `still`, a part of the page without animations, stands still).
   bool clickForAnswers(QPoint at, const QList<QStringList>& prefixes, const QRect& still = pageArea);
@@ -50,6 +53,7 @@ class TourActions {
   XScreen& screen;
   QRect window;
   pid_t launcher;
-  const DemoSetting& setting;
+  QString backendLog;
+  QString desktopLog;
   QPoint away;
 };

@@ -9,18 +9,16 @@
 //   demo-launcher --build DIR --out DIR [--data DIR] [--backend-scenario FILE] [--headless]
 //
 // Exit status 0 when the launcher ran (and, headless, every page and change was as expected), else 1; 2 for a
-// bad call.
+// bad call. Ended by SIGTERM, SIGINT, SIGHUP or SIGKILL, it ends everything it started first (DemoProcesses.h).
 #include "DemoAgreement.h"
 #include "DemoLogs.h"
+#include "DemoProcesses.h"
 #include "DemoSetting.h"
 #include "FakeRelayProcess.h"
 #include "LauncherTour.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <exception>
 #include <iostream>
@@ -34,31 +32,23 @@ int usage() {
   return 2;
 }
 
-// Whether a program of the demo's folder runs: a launcher that a restart or the demo's update started
-// (detached, so not a child of this process) keeps the relay needed.
-bool demoProgramRuns(const QString& out) {
-  const QString inside = out + QLatin1Char('/');
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (pid.toInt() > 0 && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget().startsWith(inside))
-      return true;
-  }
-  return false;
-}
-
 // The launcher on the caller's display until the user quits it (and whatever launcher it handed over to).
-int runOnDisplay(const DemoSetting& setting, const QString& display) {
+int runOnDisplay(const DemoSetting& setting, const QString& display, pid_t relayProcess) {
+  // Flushed: a caller waits for this line.
   std::cout << "launcher: starting on " << display.toStdString() << " with the demo's backend and relay; quit it with "
-            << "Ctrl+Q (its backend calls go to " << shownPath(setting.backendLog()).toStdString() << ")\n";
+            << "Ctrl+Q (its backend calls go to " << shownPath(setting.backendLog()).toStdString() << ")" << std::endl;
   QProcess launcher;
   launcher.setProcessEnvironment(setting.launcherEnvironment(display));
   launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher.setChildProcessModifier(endWithStarter);
   launcher.start(setting.launcher(), {});
   if (!launcher.waitForStarted(10000)) {
     std::cerr << "demo-launcher: the launcher did not start\n";
     return 1;
   }
   launcher.waitForFinished(-1);
-  while (demoProgramRuns(setting.paths().out)) QThread::sleep(1);
+  // A launcher that a restart or the update opened runs detached, as a child of the demo (DemoProcesses.h).
+  waitForAdoptedChildren({relayProcess});
   return 0;
 }
 
@@ -78,9 +68,7 @@ int runHeadless(const DemoSetting& setting) {
   return problems.isEmpty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int demo(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   DemoPaths paths;
   paths.data = QStringLiteral(HALVIX_DEMO_DATA);
@@ -106,9 +94,15 @@ int main(int argc, char** argv) {
     const DemoSetting setting(paths);
     FakeRelayProcess relay(setting.fakeRelay(), setting.relayScenario(), setting.relayLog());
     setting.writeCredential(relay.port());
-    return headless ? runHeadless(setting) : runOnDisplay(setting, qEnvironmentVariable("DISPLAY"));
+    return headless ? runHeadless(setting) : runOnDisplay(setting, qEnvironmentVariable("DISPLAY"), relay.pid());
   } catch (const std::exception& error) {
     std::cerr << "demo-launcher: " << error.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runHeldDemo([argc, argv] { return demo(argc, argv); });
 }

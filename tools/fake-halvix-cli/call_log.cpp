@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -62,7 +63,11 @@ nlohmann::json describe_call(int argc, char** argv, const std::vector<std::strin
 void append_to_log(const nlohmann::json& entry) {
   const char* path = std::getenv("FAKE_HALVIX_LOG");
   if (path == nullptr) return;
-  const std::string line = entry.dump() + "\n";
+  nlohmann::json timed = entry;
+  timed["at"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  const std::string line = timed.dump() + "\n";
   // One write with O_APPEND keeps lines of concurrent calls whole.
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;

@@ -1,5 +1,6 @@
 #pragma once
-// The call log named by FAKE_HALVIX_LOG: one JSON line per event.
+// The call log named by FAKE_HALVIX_LOG: one JSON line per event, each with "at", the wall-clock milliseconds
+// when it was written.
 //   {"kind": "call", "argv": [...], "pid": N, "env": {...}, "stdin": "/dev/null",
 //    "stdout": {"type": "pipe"|"file"|"other", "unlinked": bool, "same_as_stderr": bool}, "extra_fds": [...]}
 //   {"kind": "holder", "pid": N}      a child left holding the output

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -63,8 +64,17 @@ void leave_holder(const nlohmann::json& step) {
   if (child > 0) append_to_log({{"kind", "holder"}, {"pid", child}});
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 void write_file(const nlohmann::json& step) {
   const std::filesystem::path path = step["write_file"].get<std::string>();
+  // Read first: a file that cannot be read leaves the target as it was.
+  const std::string content = step.contains("from") ? read_file(step["from"].get<std::string>())
+                                                    : step.value("content", "");
   if (path.has_parent_path()) {
     std::filesystem::create_directories(path.parent_path());
     std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
@@ -72,9 +82,15 @@ void write_file(const nlohmann::json& step) {
   const mode_t mode = static_cast<mode_t>(std::stoul(step.value("mode", "0600"), nullptr, 8));
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) throw std::runtime_error("cannot write " + path.string());
-  write_all(fd, step.value("content", ""));
+  write_all(fd, content);
   fchmod(fd, mode);
   close(fd);
+}
+
+void remove_file(const std::string& path) {
+  std::error_code error;
+  // A file already gone is what was asked for.
+  if (!std::filesystem::remove(path, error) && error) throw std::runtime_error("cannot remove " + path);
 }
 
 }  // namespace
@@ -128,6 +144,7 @@ void play_answer(const nlohmann::json& answer, const std::vector<std::string>& a
     if (step.contains("wait_for_file")) wait_for_file(step["wait_for_file"].get<std::string>());
     if (step.contains("holder_ms")) leave_holder(step);
     if (step.contains("write_file")) write_file(step);
+    if (step.contains("remove_file")) remove_file(step["remove_file"].get<std::string>());
   }
   if (answer.contains("signal")) {
     const int signal_number = answer["signal"].get<int>();

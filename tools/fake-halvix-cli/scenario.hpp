@@ -25,7 +25,10 @@
 //                                                     writes its text after that time, then exits
 //   {"write_file": "/path", "content": "text", "mode": "0600"}
 //                                                     write a file (its folders made 0700) with that octal mode,
-//                                                     as the backend writes its credential files
+//                                                     as the backend writes its credential files; with
+//                                                     "from": "/other" instead of "content", that file's bytes
+//   {"remove_file": "/path"}                          remove a file (one already gone is fine), as the backend
+//                                                     removes a credential when it unpairs
 #include <nlohmann/json.hpp>
 
 #include <optional>

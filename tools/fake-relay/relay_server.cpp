@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kBusy[] = "fake_relay_busy";       // a request of this connection is being answered
 constexpr char kBuffer[] = "fake_relay_buffer";   // bytes received and not yet parsed
+// An answer's own mark: it answers the event stream, so the events of its page are served when it is sent.
+constexpr char kEventsPage[] = "events_page";
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
@@ -128,10 +130,14 @@ void RelayServer::log(const Request& request) {
 }
 
 QJsonObject RelayServer::answerFor(const Request& request) {
-  if (auto answer = routeAnswer(request)) return *answer;
+  const bool eventsPage = request.path == "/api/desktop/events" && request.method == "GET";
+  if (auto answer = routeAnswer(request)) {
+    if (eventsPage) answer->insert(kEventsPage, true);
+    return *answer;
+  }
   if (request.path == "/__dev/command" && request.method == "POST") return devCommand(request);
   if (request.path == "/__dev/control") return devControl(request);
-  if (stream_ && request.path == "/api/desktop/events" && request.method == "GET") return streamAnswer(request);
+  if (stream_ && eventsPage) return streamAnswer(request);
   return jsonAnswer(404, QJsonObject{{"error", "not found"}});
 }
 
@@ -204,14 +210,32 @@ QJsonObject RelayServer::streamAnswer(const Request& request) {
     hold = std::max<qint64>(0, until - now);
   }
   // The page is made when it is sent: the events up to the moment the hold ends.
-  QJsonObject answer{{"stream_after", double(after)}, {"stream_until", double(until)}};
+  QJsonObject answer{{"stream_after", double(after)}, {"stream_until", double(until)}, {kEventsPage, true}};
   if (hold > 0) answer.insert("hold_ms", double(hold));
   return answer;
+}
+
+std::optional<QJsonValue> RelayServer::bodyNow(const QJsonObject& answer) {
+  std::optional<QJsonValue> body;
+  if (answer.contains("stream_until")) {
+    const qint64 until = qint64(answer.value("stream_until").toDouble());
+    body = QJsonObject{{"cursor", EventStream::cursorAt(until)},
+                       {"events", stream_->events(qint64(answer.value("stream_after").toDouble()), until)}};
+  } else if (answer.contains("json")) {
+    body = withTimes(answer.value("json"), now());
+    if (answer.value("in_flight").toBool() && body->isObject()) body = inFlight_.fill(body->toObject());
+  }
+  if (answer.value(kEventsPage).toBool() && body && body->isObject())
+    inFlight_.record(body->toObject().value("events").toArray());
+  return body;
 }
 
 void RelayServer::play(QTcpSocket* socket, const QJsonObject& answer) {
   QPointer<QTcpSocket> target(socket);
   const auto respond = [this, target, answer] {
+    // A page is served when its hold ends, whether or not its client still waits for it.
+    const std::optional<QJsonValue> json =
+        answer.contains("close") || answer.contains("raw") ? std::nullopt : bodyNow(answer);
     if (!target) return;
     if (answer.value("close").toBool()) {
       target->abort();
@@ -232,17 +256,10 @@ void RelayServer::play(QTcpSocket* socket, const QJsonObject& answer) {
       headers += "Location: " + answer.value("redirect").toString().toUtf8() + "\r\n";
     }
     QByteArray body;
-    if (answer.contains("stream_until")) {
-      const qint64 until = qint64(answer.value("stream_until").toDouble());
-      const QJsonObject page{{"cursor", EventStream::cursorAt(until)},
-                             {"events", stream_->events(qint64(answer.value("stream_after").toDouble()), until)}};
-      body = QJsonDocument(page).toJson(QJsonDocument::Compact);
-      headers += "Content-Type: application/json\r\n";
-    } else if (answer.contains("json")) {
-      const QJsonValue json = withTimes(answer.value("json"), now());
-      body = json.isObject()  ? QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact)
-             : json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
-                              : QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    if (json) {
+      body = json->isObject()  ? QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact)
+             : json->isArray() ? QJsonDocument(json->toArray()).toJson(QJsonDocument::Compact)
+                               : QJsonDocument(QJsonArray{*json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
       headers += "Content-Type: application/json\r\n";
     } else {
       body = answer.value("body").toString().toUtf8();

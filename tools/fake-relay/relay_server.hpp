@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "calls_in_flight.hpp"
 #include "event_stream.hpp"
 
 class QTcpSocket;
@@ -45,6 +46,9 @@ class RelayServer : public QObject {
   // The made-up event stream's page for a long poll, or a wait until its next event is due.
   QJsonObject streamAnswer(const Request& request);
   void play(QTcpSocket* socket, const QJsonObject& answer);
+  // The JSON body of `answer` as it is sent now (none without one): the stream's page, or the answer's JSON
+  // with its times and, when it asks, the calls in flight. The events of a page are taken as served.
+  std::optional<QJsonValue> bodyNow(const QJsonObject& answer);
   QDateTime now() const;
 
   Scenario scenario_;
@@ -54,6 +58,7 @@ class RelayServer : public QObject {
   QString rate_ = QStringLiteral("normal");
   QString devScenario_;
   std::unique_ptr<EventStream> stream_;
+  CallsInFlight inFlight_;
 };
 
 }  // namespace fake_relay

@@ -20,13 +20,18 @@
 // }
 //
 // Routes are matched first, so they can also replace the built-in "/__dev/command" and "/__dev/control";
-// anything unmatched gets 404. An answer (every member optional):
+// anything unmatched gets 404. An answer to GET /api/desktop/events, scripted or made up, is served when its hold
+// ends (its times then filled in), also when its client no longer waits: from then on its events have happened.
+// An answer (every member optional):
 //   {"status": 200,                          default 200
 //    "headers": {"Name": "value"},           extra response headers
 //    "json": <any JSON>,                     the body, compact; in it a string "$now", "$now+1.5s" or
 //                                            "$now-250ms" becomes that time as "2026-03-01T10:00:01.500Z"
 //    "body": "text",                         the body as given (instead of "json")
 //    "hold_ms": 250,                         wait before answering (a long poll)
+//    "in_flight": true,                      the JSON is a topology snapshot: its "calls" become the calls that
+//                                            the event pages served so far left running, and its conversations,
+//                                            bindings and links count them (calls_in_flight.hpp)
 //    "redirect": "http://127.0.0.1:9/x",     status 302 (unless given) with this Location
 //    "raw": "bytes",                         write these bytes instead of an HTTP answer, then close
 //    "close": true}                          close the connection without answering

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,32 @@ TEST_F(FakeCli, AMalformedTemplateAnswersOnlyTheScenarioError) {
   const json ended = json::parse(last, nullptr, false);
   EXPECT_EQ(ended.value("kind", ""), "answered") << last;
   EXPECT_EQ(ended.value("code", ""), "FAKE_SCENARIO_INVALID") << last;
+}
+
+// As a backend pairs and unpairs a machine: an approval copies the issued credential into place (private, before
+// the answer is written), a logout removes it (also when it is gone already), and each log line tells when.
+TEST_F(FakeCli, AnAnswerWritesAFileFromAnotherAndRemovesOne) {
+  const fs::path issued = folder / "issued.json";
+  const fs::path credential = folder / "home" / "agent" / "config.json";
+  std::ofstream(issued) << R"({"token":"t-1"})";
+  const json approve = {{"steps", json::array({{{"write_file", credential.string()}, {"from", issued.string()}},
+                                               {{"json", {{"status", "APPROVED"}}}}})}};
+  const json logout = {
+      {"steps", json::array({{{"remove_file", credential.string()}}, {{"json", {{"loggedOut", true}}}}})}};
+  write({{"commands", json::array({{{"argv", {"status"}}, {"answers", json::array({approve})}},
+                                   {{"argv", {"logout"}}, {"answers", json::array({logout})}}})}});
+
+  EXPECT_EQ(reply({"status"}), json({{"status", "APPROVED"}}));
+  std::ifstream written(credential);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), R"({"token":"t-1"})");
+  EXPECT_EQ(fs::status(credential).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(reply({"logout"}), json({{"loggedOut", true}}));
+  EXPECT_FALSE(fs::exists(credential));
+  EXPECT_EQ(reply({"logout"}), json({{"loggedOut", true}}));
+
+  std::ifstream log(folder / "calls.log");
+  for (std::string line; std::getline(log, line);)
+    EXPECT_GT(json::parse(line).value("at", std::int64_t(0)), 1700000000000) << line;
 }
 
 }  // namespace
