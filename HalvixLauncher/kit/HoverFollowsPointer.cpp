@@ -93,11 +93,14 @@ class PointerHoverWatcher : public QObject {
     }
   }
 
+  // While a pop-up is open only the pop-up itself is told (its rows scroll under the pointer too); the windows behind
+  // it are not the pointer's until it closes.
   static void tellWhereThePointerIs() {
-    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget()) return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
     const QPoint global = QCursor::pos();
     QWindow* window = QGuiApplication::topLevelAt(global);
-    if (!window) return;
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (!window || (popup && window != popup->windowHandle())) return;
     QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
                      Qt::NoButton, QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(window, &move);

@@ -4,7 +4,8 @@
 //   whole in front of the window (its title and both buttons), and its keys act at once (Escape ends the
 //   activation help; Return answers "关闭桌面控制？" and the backend is asked to switch desktop control off);
 // - the popover opened again, the pointer elsewhere, draws no row hovered, not the rows whose actions were used;
-//   only a row the pointer then rests on is, and resting on the section heading leaves none.
+//   only a row the pointer then rests on is, resting on the section heading leaves none, and when a notch of the
+//   wheel moves the rows under the resting pointer the hover goes to the row now under it.
 // Rows are found on the screen by their names; a row is drawn hovered when its action's text turns signal ink.
 #include <gtest/gtest.h>
 
@@ -129,13 +130,24 @@ class PopoverOnX : public ::testing::TestWithParam<bool> {
   static QRect actionArea(const QRect& popoverFrame, QPoint name) {
     return QRect(popoverFrame.left() + 456, name.y() - 11, 96, 22);
   }
+  // Pixels of signal ink in `area` of the screen.
+  static int inkedIn(const QImage& screen, const QRect& area) {
+    const QRect inside = area & screen.rect();
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x) inked += signalInked(screen.pixel(x, y));
+    return inked;
+  }
   // Whether the row whose name is at `name` is drawn hovered: its action's text in signal ink.
   static bool drawnHovered(const QImage& screen, const QRect& popoverFrame, QPoint name) {
-    const QRect area = actionArea(popoverFrame, name) & screen.rect();
-    int inked = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x) inked += signalInked(screen.pixel(x, y));
-    return inked >= 6;
+    return inkedIn(screen, actionArea(popoverFrame, name)) >= 6;
+  }
+  // Whether exactly one row is drawn hovered, the one whose band holds the height `y`: in the popover's column of
+  // actions, signal ink only within half a row of `y`.
+  static bool onlyRowAtDrawnHovered(const QImage& screen, const QRect& popoverFrame, int y) {
+    const QRect column(popoverFrame.left() + 456, popoverFrame.top(), 96, popoverFrame.height());
+    const QRect band(column.left(), y - 30, column.width(), 60);
+    return inkedIn(screen, band) >= 6 && inkedIn(screen, column) - inkedIn(screen, band) < 6;
   }
   // The centre of a row's action text.
   std::optional<QPoint> actionOf(const QRect& popoverFrame, QPoint name, const char* title) const {
@@ -248,6 +260,19 @@ TEST_P(PopoverOnX, ASheetFromThePopoverStandsAloneInFrontAndNoRowKeepsTheHover) 
       << "the row the pointer left stays hovered" << seeScreen();
   for (const QPoint& row : {*help, *desktop})
     EXPECT_FALSE(drawnHovered(screen, frame, row)) << "a row drawn hovered under the heading's pointer" << seeScreen();
+
+  // The rows move under the resting pointer (a notch of the wheel): the hover goes with the pointer to the row now
+  // under it.
+  const QPoint resting(frame.left() + 300, documents->y());
+  x.movePointer(resting);
+  ASSERT_TRUE(pollUntil([&] { return onlyRowAtDrawnHovered(screen = grabScreen(), frame, resting.y()); }, 30s))
+      << "the row under the pointer is not the one drawn hovered" << seeScreen();
+  x.scrollDown(resting, 1);
+  ASSERT_TRUE(pollUntil([&] {
+    screen = grabScreen();
+    const std::optional<QPoint> moved = rowName(frame, "文稿目录", screen);
+    return (!moved || moved->y() < documents->y()) && onlyRowAtDrawnHovered(screen, frame, resting.y());
+  }, 30s)) << "after the wheel, the row under the pointer is not the one drawn hovered" << seeScreen();
 
   // The popover goes with Escape; Ctrl+Q reaches the window and quits through the backend.
   x.pressKeys("Escape");
