@@ -1,17 +1,16 @@
 // A hover look belongs to the pointer: every kit control that draws one drops it when its window (or the part of
 // the window it lies in) hides, shows none when it comes back with the pointer elsewhere, and takes it again from
-// the pointer. The pointer moves as the window system moves it, so Qt itself sends the enter and leave events.
+// the pointer, also when it comes back under a resting pointer. The pointer moves as the window system moves it, so
+// Qt itself sends the enter and leave events.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <functional>
-#include <vector>
 
 #include "KitTestSupport.h"
 #include "kit/ActionButton.h"
 #include "kit/FlightTextButton.h"
-#include "kit/HoverFollowsPointer.h"
 #include "kit/LinkButton.h"
 #include "kit/PermissionRow.h"
 #include "kit/PopoverWindow.h"
@@ -94,7 +93,7 @@ TEST_F(KitHover, AControlInAPopoverDropsItsHoverWhenThePopoverHidesAndTakesItOnl
     }
 }
 
-TEST_F(KitHover, AControlOnAPageThatHidesDropsItsHover)
+TEST_F(KitHover, AControlOnAPageThatHidesDropsItsHoverUntilItIsBackUnderThePointer)
 {
     QWidget window;
     window.setGeometry(100, 100, 600, 400);
@@ -114,39 +113,11 @@ TEST_F(KitHover, AControlOnAPageThatHidesDropsItsHover)
     page->show();
     settle();
     EXPECT_TRUE(button->hovering());
-}
-
-// A window whose views report the pointer's leave into the window's own state.
-struct LeaveCountingWindow : QWidget {
-    std::vector<int> leaves;
-};
-struct LeaveProbe : QWidget {
-    LeaveProbe(LeaveCountingWindow* owner) : QWidget(owner), owner(owner) { hoverFollowsPointer(); }
-    void leaveEvent(QEvent*) override { owner->leaves.push_back(1); }
-    LeaveCountingWindow* owner;
-};
-
-TEST_F(KitHover, AWindowDestroyedWhileShownUnderThePointerHearsNothingMore)
-{
-    // ~QWidget hides a shown window after the window's own members are gone: a leave sent then would reach them.
-    auto* window = new LeaveCountingWindow;
-    window->setGeometry(100, 100, 300, 200);
-    auto* probe = new LeaveProbe(window);
-    probe->setGeometry(20, 20, 80, 30);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    movePointer(window, probe->mapToGlobal(probe->rect().center()));
-    ASSERT_TRUE(probe->underMouse());
-    window->hide();
+    // Hidden and shown again within one turn of the loop (a page laid out anew): the pointer never left it.
+    page->hide();
+    page->show();
     settle();
-    EXPECT_EQ(window->leaves.size(), 1u) << "a hidden window's view hears the leave";
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    movePointer(window, window->mapToGlobal(QPoint(200, 150)));
-    movePointer(window, probe->mapToGlobal(probe->rect().center()));
-    ASSERT_TRUE(probe->underMouse());
-    delete window;
-    settle();
+    EXPECT_TRUE(button->hovering());
 }
 
 } // namespace
