@@ -17,6 +17,7 @@
 #include "home/FlightRelayDot.h"
 #include "kit/DisplayLink.h"
 #include "kit/FeedTextWidth.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -83,6 +84,7 @@ FeedTab::FeedTab(const QString& title, int tag, QWidget* parent)
     setFont(kitFont(11.5, KitWeight::regular));
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    hoverFollowsPointer();
 }
 
 void FeedTab::paintEvent(QPaintEvent*)
@@ -117,6 +119,7 @@ FeedRow::FeedRow(const FlightFeedItem& item, bool animated, FlightClock& clockSo
     : QWidget(parent)
     , clock(clockSource)
 {
+    hoverFollowsPointer();
     setFocusPolicy(Qt::StrongFocus);
     time = label(this, FlightTheme::mono(10.5, KitWeight::regular), FlightTheme::text3);
     tool = label(this, FlightTheme::mono(12, KitWeight::regular), FlightTheme::text1);

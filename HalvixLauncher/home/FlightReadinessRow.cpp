@@ -10,6 +10,7 @@
 
 #include "home/FlightPlainButton.h"
 #include "kit/FlightTextButton.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -38,6 +39,7 @@ FlightRow::FlightRow(const QString& symbol, const QString& title, const QString&
                      QWidget* parent)
     : QWidget(parent)
 {
+    hoverFollowsPointer();
     setFixedHeight(56);
     status = new KitLabel(QStringLiteral("待确认"));
     QFont statusFont = kitFont(12, KitWeight::medium);
@@ -116,6 +118,8 @@ void FlightRow::setActionTitle(const QString& title)
 
 void FlightRow::setHovering(bool hover)
 {
+    if (hover == hovering)
+        return;
     hovering = hover;
     actionButton->setRowHovering(hover && actionButton->isEnabled());
     update();

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kit/HoverFollowsContent.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/ViewAlpha.h"
 
@@ -14,8 +14,8 @@ HoverButton::HoverButton(QWidget* parent)
 {
     kitViewCreated();
     setAttribute(Qt::WA_Hover);
-    // The hover follows the pointer also when the content moves under it.
-    hoverFollowsMovingContent();
+    // The hover follows the pointer when the content moves under it, and goes when the button's window hides.
+    hoverFollowsPointer();
     setFocusPolicy(Qt::TabFocus);
 }
 

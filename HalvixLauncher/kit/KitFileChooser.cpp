@@ -16,6 +16,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/HoverButton.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -353,6 +354,7 @@ KitFileChooser::KitFileChooser(const FileChooserOptions& chooserOptions, QWidget
     entryList->setAutoFillBackground(false);
     entryList->viewport()->setAutoFillBackground(false);
     entryList->viewport()->setAttribute(Qt::WA_Hover);
+    hoverFollowsPointer();
     entryList->setMouseTracking(true);
     entryList->setSelectionMode(QAbstractItemView::SingleSelection);
     entryList->setUniformItemSizes(true);

@@ -11,6 +11,7 @@
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
 #include "kit/KitColor.h"
+#include "kit/WindowPopups.h"
 
 namespace {
 
@@ -131,6 +132,13 @@ void SheetHost::showNext()
     current = waiting.front().sheet;
     currentCompletion = std::move(waiting.front().completion);
     waiting.pop_front();
+    // The sheet is what the window answers now: nothing shown from the window (a popover whose action began
+    // the sheet, a menu) stays over it or keeps its keys. A sheet begun meanwhile waits behind this one.
+    closePopupsOf(parentWidget());
+    if (!current) {
+        showNext();
+        return;
+    }
     if (!current->graphicsEffect())
         current->setGraphicsEffect(new SheetFrameEffect(current));
     if (!filtering) {

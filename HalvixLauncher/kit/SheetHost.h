@@ -4,6 +4,7 @@
 // sheet's action buttons (Return, Escape) work wherever the keyboard focus is in that window. A sheet begun
 // while another is shown waits for it to end. Once the last sheet has ended, the keyboard goes back to the
 // control that had it before the first one (the button that opened it), while that control can still take it.
+// A sheet begins only once the pop-ups shown from its window (popovers, menus, combo lists) have closed.
 #include <QPointer>
 #include <QWidget>
 

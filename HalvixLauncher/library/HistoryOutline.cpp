@@ -1,5 +1,6 @@
 #include "library/HistoryOutline.h"
 
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
@@ -27,6 +28,7 @@ bool choosable(const HistoryTreeNode* node) {
 }  // namespace
 
 HistoryOutline::HistoryOutline(QWidget* parent) : QWidget(parent) {
+  hoverFollowsPointer();
   setMouseTracking(true);
   setAccessibleName(QStringLiteral("会话历史"));
 }

@@ -1,6 +1,7 @@
 #include "shell/FlightSidebarView.h"
 
 #include "kit/KitColor.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/PlainToolTip.h"
@@ -19,6 +20,7 @@
 
 SidebarAccountButton::SidebarAccountButton(QWidget* parent)
     : QAbstractButton(parent), icon(new SymbolView(QString(), 16, KitWeight::regular, this)), label(new KitLabel()) {
+  hoverFollowsPointer();
   label->setParent(this);
   label->setFont(kitFont(12, KitWeight::regular));
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,6 @@
 #include "shell/ShellViews.h"
 
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -61,6 +62,7 @@ WindowButton::WindowButton(Role role, QWidget* parent) : QAbstractButton(parent)
   // As on the desktop it stands for, the window buttons are for the pointer: the keyboard never rests on them.
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
+  hoverFollowsPointer();
   static const char* names[] = {"关闭", "最小化", "缩放"};
   setAccessibleName(QString::fromUtf8(names[static_cast<int>(role)]));
 }

@@ -1,6 +1,7 @@
 // The flight home's node drawer and readiness popover: their derived texts and geometry, and the page that
 // opens them from the diagram and the header.
 #include <QScreen>
+#include <QTest>
 
 #include "FlightHomePageRig.h"
 #include "home/FlightChecksPopover.h"
@@ -9,12 +10,15 @@
 #include "home/FlightPlainButton.h"
 #include "home/FlightReadinessRow.h"
 #include "home/core/FlightNodeDrawerFacts.h"
+#include "kit/Dialog.h"
 #include "kit/FlightTextButton.h"
 #include "kit/FlightToast.h"
 #include "kit/KitColor.h"
 #include "kit/KitLabel.h"
+#include "kit/SheetHost.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/Palette.h"
 #include "topology/FlightTopology.h"
 
 using namespace flight_home_testing;
@@ -149,13 +153,19 @@ protected:
         FlightHomePage::Setup setup = pageSetup(&owner);
         setup.sandboxPreview = sandbox;
         setup.readiness = [this] { return inputs; };
-        setup.readinessAction = [this](const QString& key) { actions << key; };
+        setup.readinessAction = [this](const QString& key) {
+            actions << key;
+            if (actionBegins)
+                actionBegins();
+        };
         setup.confirmRestart = [this] { actions << QStringLiteral("confirmLifecycle(restart)"); };
         return std::make_unique<FlightHomePage>(std::move(setup));
     }
 
     FlightReadinessInputs inputs;
     QStringList actions;
+    // What a row's action does besides being recorded.
+    std::function<void()> actionBegins;
 };
 
 } // namespace
@@ -336,3 +346,51 @@ TEST_F(FlightHomePanels, TheRedactionRowsTitleLinesUpWithTheOtherTitles)
         EXPECT_NEAR(firstInkColumn(checks.row(QString::fromLatin1(key)), titleX), expected, 1) << key;
 }
 
+
+TEST_F(FlightHomePanels, ARowWhoseActionBeginsASheetClosesThePopoverAndKeepsNoHover)
+{
+    auto page = makePage();
+    page->resize(760, 560);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    inputs.backgroundState = "running";
+    page->update({true, true, true, true, true});
+    std::optional<bool> answer;
+    actionBegins = [&] {
+        presentDialog(page.get(), QStringLiteral("questionmark.circle"), Palette::signal, QStringLiteral("授权后，什么时候需要重新打开？"),
+                      QStringLiteral("说明"), QStringLiteral("重新检查"), ActionButtonKind::primary, QStringLiteral("稍后"),
+                      [&](bool primary) { answer = primary; });
+    };
+    FlightChecksPopover* checks = page->checkPopover;
+    page->showChecks(page->checkButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(checks));
+    FlightRow* help = checks->row(QStringLiteral("help"));
+    const QPoint onAction = help->actionButton->mapTo(checks, help->actionButton->rect().center());
+    QCursor::setPos(checks->mapToGlobal(onAction));
+    QTest::mouseMove(checks->windowHandle(), onAction);
+    ASSERT_TRUE(help->hovering && help->actionButton->hovering());
+
+    // 查看 clicked: the popover closes before the sheet begins, and the sheet has the keys.
+    QTest::mouseClick(checks->windowHandle(), Qt::LeftButton, {}, onAction);
+    EXPECT_EQ(actions, QStringList{"help"});
+    EXPECT_FALSE(checks->isVisible());
+    EXPECT_NE(SheetHost::attachedSheet(page.get()), nullptr);
+    QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(answer, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(help->hovering);
+    EXPECT_FALSE(help->actionButton->hovering() || help->actionButton->rowHovering());
+
+    // Opened again with the pointer on the check button: no row hovered.
+    const QPoint onButton = page->checkButton->mapTo(page.get(), page->checkButton->rect().center());
+    QCursor::setPos(page->mapToGlobal(onButton));
+    QTest::mouseMove(page->windowHandle(), onButton);
+    page->showChecks(page->checkButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(checks));
+    QApplication::processEvents();
+    for (const char* key : {"help", "accessibility", "desktop", "logout"}) {
+        FlightRow* row = checks->row(QString::fromLatin1(key));
+        EXPECT_FALSE(row->hovering || row->actionButton->hovering() || row->actionButton->rowHovering()) << key;
+    }
+    checks->hide();
+}

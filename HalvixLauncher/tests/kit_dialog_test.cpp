@@ -1,8 +1,11 @@
-// Dialog sheets over a window (keys, buttons, layout, queueing) and the status item's menu.
+// Dialog sheets over a window (keys, buttons, layout, queueing, the pop-ups they close) and the status item's menu.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -12,8 +15,10 @@
 #include "kit/KitColor.h"
 #include "kit/DialogActions.h"
 #include "kit/KitFocusRing.h"
+#include "kit/PopoverWindow.h"
 #include "kit/SheetHost.h"
 #include "kit/StatusItem.h"
+#include "kit/WindowPopups.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
 
@@ -212,6 +217,124 @@ TEST_F(KitDialog, ASecondSheetWaitsForTheFirst)
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+// The pop-ups a window can show: a menu, a combo box's list and a popover, each opened from a control of `window`.
+// Returns the pop-up window now shown.
+QWidget* openPopup(const char* kind, QWidget* window)
+{
+    auto* anchor = new QWidget(window);
+    anchor->setGeometry(300, 40, 80, 24);
+    anchor->show();
+    if (QByteArray(kind) == "menu") {
+        auto* menu = new QMenu(anchor);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("退出"));
+        menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+        return menu;
+    }
+    if (QByteArray(kind) == "combo") {
+        auto* combo = new QComboBox(anchor);
+        combo->addItems({QStringLiteral("一"), QStringLiteral("二")});
+        combo->show();
+        combo->showPopup();
+        return combo->view()->window();
+    }
+    auto* popover = new PopoverWindow(QSize(240, 120), anchor);
+    popover->setContent(new QWidget);
+    popover->showBelow(anchor);
+    return popover;
+}
+
+TEST_F(KitDialog, ASheetBeginsOnlyOnceThePopupsOfItsWindowHaveClosed)
+{
+    QWidget other;
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    for (const char* kind : {"menu", "combo", "popover"}) {
+        SCOPED_TRACE(kind);
+        outcome.reset();
+        // Another window's menu is no business of this window's sheet.
+        const QPointer<QWidget> otherMenu = openPopup("menu", &other);
+        const QPointer<QWidget> popup = openPopup(kind, &window);
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(windowShownFrom(popup), &window);
+        EXPECT_EQ(windowShownFrom(otherMenu), &other);
+        present(QStringLiteral("退出本账号?"), QStringLiteral("说明"), QStringLiteral("取消"));
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_TRUE(!popup || !popup->isVisible());
+        EXPECT_TRUE(otherMenu->isVisible());
+        otherMenu->close();
+        // Return reaches the sheet as the window system hands it over: to the window, no pop-up taking it first.
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(outcome, true);
+        EXPECT_EQ(sheet(), nullptr);
+    }
+}
+
+TEST_F(KitDialog, APopoverWhoseOwnButtonBeginsASheetClosesAndOutlivesTheClick)
+{
+    auto* popover = new PopoverWindow(QSize(240, 120), field);
+    // A popover that goes with its closing: it is deleted only once the click that closed it is over.
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    auto* action = new QPushButton(QStringLiteral("查看"));
+    popover->setContent(action);
+    const QPointer<QWidget> alive(popover);
+    bool aliveAfterBegin = false;
+    QObject::connect(action, &QPushButton::clicked, [&] {
+        present(QStringLiteral("授权后，什么时候需要重新打开?"), QStringLiteral("说明"), QStringLiteral("稍后"));
+        aliveAfterBegin = alive && !alive->isVisible();
+    });
+    popover->showBelow(field);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    QTest::mouseClick(popover->windowHandle(), Qt::LeftButton, {}, action->mapTo(popover, action->rect().center()));
+    EXPECT_TRUE(aliveAfterBegin) << "closed, and still there for the rest of its click";
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(outcome, false);
+}
+
+TEST_F(KitDialog, ASecondSheetWaitingBehindTheFirstLeavesThePopupsOfTheFirstAlone)
+{
+    present(QStringLiteral("第一个"), QStringLiteral("说明"), QStringLiteral("取消"));
+    // A list opened inside the shown sheet, then a second sheet asked for: it waits, and the list stays open.
+    auto* combo = new QComboBox(sheet());
+    combo->addItems({QStringLiteral("一"), QStringLiteral("二")});
+    combo->show();
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    presentDialog(&window, QStringLiteral("trash"), Palette::bad, QStringLiteral("第二个"), QStringLiteral("说明"),
+                  QStringLiteral("好"), ActionButtonKind::danger, QStringLiteral("取消"), {});
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(sheet()->windowTitle(), QStringLiteral("第一个"));
+    combo->hidePopup();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(sheet()->windowTitle(), QStringLiteral("第二个"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(sheet(), nullptr);
+}
+
+TEST_F(KitDialog, AnApplicationModalQuestionClosesThePopupsOfEveryWindow)
+{
+    QWidget other;
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const QPointer<QWidget> menu = openPopup("menu", &other);
+    const QPointer<QWidget> popover = openPopup("popover", &window);
+    AlertSpec spec{QStringLiteral("arrow.down.circle"), Palette::signal, QStringLiteral("发现新版本"), QStringLiteral("说明"),
+                   {{QStringLiteral("更新"), ActionButtonKind::primary, QKeySequence(Qt::Key_Return)}}};
+    const QPointer<QWidget> question = presentApplicationModalAlert(&window, spec, {});
+    EXPECT_TRUE(!menu || !menu->isVisible());
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(question->isVisible());
+    question->close();
 }
 
 TEST(KitStatusItem, MenuOpensUninstallsAndQuits)

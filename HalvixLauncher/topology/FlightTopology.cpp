@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "kit/DisplayLink.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/ViewSight.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -359,6 +360,7 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   }();
   Q_UNUSED(factoryInstalled);
   setMouseTracking(true);
+  hoverFollowsPointer();
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(QStringLiteral("拓扑图"));

@@ -1,0 +1,16 @@
+#pragma once
+// A hover look belongs to the pointer, not to what lay under it once.
+// - Qt tells a widget that the pointer entered or left it only when the pointer itself moves. When content moves
+//   under a still pointer (a wheel turn or the keys scroll a page, the program brings a line into view), the row the
+//   pointer left keeps its hover and the one now under it gets none. After such a move the application is told again
+//   where the pointer is, as if it had moved there: Qt then sends the leave and enter events that implies, to every
+//   widget, and views that track the pointer hit-test again. Nothing is sent while a button is held; while a pop-up
+//   is open, only to the pop-up.
+// - A window that hides (a popover closed by its own action, a window closed) gets no leave from the window system:
+//   every widget in it that Qt counts under the pointer is sent the leave the pointer would have given it, so it
+//   shows no hover when the window shows again, unless the pointer is then over it (the window system's enter). The
+//   same holds for a part of a window that hides (a page left for another).
+
+// Installs it for the application, once; later calls do nothing. Every view that draws a hover look calls it when
+// made.
+void hoverFollowsPointer();
