@@ -5,16 +5,29 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 
 #include <utility>
 
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
 #include "kit/KitColor.h"
+#include "kit/ViewSight.h"
+#include "kit/core/DrawingAppearance.h"
+#include "kit/core/FlightTheme.h"
 
 namespace {
 
 constexpr double sheetRadius = 10;
+// A light dim tells the window behind is waiting for the sheet.
+constexpr float dimAlpha = 0.16f;
+
+QColor dimColour()
+{
+    QColor dim(0, 0, 0);
+    dim.setAlphaF(dimAlpha);
+    return dim;
+}
 
 // Rounds the sheet's corners and casts a soft shadow around it.
 class SheetFrameEffect : public QGraphicsEffect {
@@ -68,8 +81,20 @@ SheetHost::SheetHost(QWidget* window)
 {
     kitViewCreated();
     setObjectName(QStringLiteral("SheetHost"));
+    // Every pixel comes from the picture: Qt paints nothing of the window beneath the host.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
     window->installEventFilter(this);
+    ViewSight::addCover(this, window);
+    appearanceObserver = addAppearanceObserver([this] {
+        if (isVisible())
+            retakePictureSoon();
+    });
+}
+
+SheetHost::~SheetHost()
+{
+    removeAppearanceObserver(appearanceObserver);
 }
 
 SheetHost* SheetHost::of(QWidget* window)
@@ -122,6 +147,7 @@ void SheetHost::showNext()
         waiting.pop_front();
     if (waiting.empty()) {
         hide();
+        picture = QPixmap();
         if (filtering) {
             qApp->removeEventFilter(this);
             filtering = false;
@@ -138,6 +164,9 @@ void SheetHost::showNext()
         filtering = true;
     }
     place();
+    // The window as it is now, before the host covers it; a sheet after another keeps the picture it has.
+    if (isHidden())
+        takePicture();
     show();
     raise();
     current->show();
@@ -150,6 +179,47 @@ void SheetHost::place()
         setGeometry(window->rect());
     if (current)
         current->move((width() - current->width()) / 2, std::min(sheetTop, std::max(0, height() - current->height())));
+}
+
+void SheetHost::takePicture()
+{
+    QWidget* window = parentWidget();
+    const qreal ratio = window->devicePixelRatioF();
+    QPixmap shot(window->size() * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(resolved(window, FlightTheme::bg0));
+    {
+        QPainter painter(&shot);
+        // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
+        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject* child : window->children()) {
+            auto* view = qobject_cast<QWidget*>(child);
+            if (!view || view == this || view->isWindow() || view->isHidden())
+                continue;
+            view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        painter.fillRect(QRect(QPoint(), window->size()), dimColour());
+    }
+    picture = std::move(shot);
+}
+
+void SheetHost::retakePictureSoon()
+{
+    if (retakeQueued)
+        return;
+    retakeQueued = true;
+    // After the event that asked: the window's views take their new geometry and colours first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            retakeQueued = false;
+            if (!isVisible())
+                return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            takePicture();
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 void SheetHost::finish(int response)
@@ -197,6 +267,12 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
+        if (isVisible())
+            retakePictureSoon();
+        return false;
+    }
+    if (watched == parentWidget() && event->type() == QEvent::Show && isVisible()) {
+        retakePictureSoon();
         return false;
     }
     if (!current || !watched->isWidgetType())
@@ -219,13 +295,18 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void SheetHost::paintEvent(QPaintEvent*)
+void SheetHost::paintEvent(QPaintEvent* event)
 {
-    // A light dim tells the window behind is waiting for the sheet.
+    // Qt clips to the area to paint, so only that part of the picture is copied.
     QPainter painter(this);
-    QColor dim(0, 0, 0);
-    dim.setAlphaF(0.16f);
-    painter.fillRect(rect(), dim);
+    painter.drawPixmap(QPoint(), picture);
+    // A window grown before its new picture is taken: the dimmed background where the picture ends.
+    const QRegion rest = event->region() - QRect(QPoint(), picture.deviceIndependentSize().toSize());
+    if (!rest.isEmpty()) {
+        painter.setClipRegion(rest);
+        painter.fillRect(rect(), resolved(this, FlightTheme::bg0));
+        painter.fillRect(rect(), dimColour());
+    }
 }
 
 void SheetHost::mousePressEvent(QMouseEvent* event)
