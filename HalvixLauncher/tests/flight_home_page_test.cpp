@@ -64,19 +64,24 @@ QJsonObject event(const QString& id, const QString& callId, const QString& phase
                      {"clientId", "c1"}, {"machineId", "m-self"}, {"tool", "observe"}};
 }
 
-}  // namespace
-
-TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNumbersGoOn) {
+// The home snapshot without calls, then one events page with call k1 starting and empty pages after it.
+QJsonObject oneCallScenario() {
   QJsonObject document = homeDocument(SteppedClock{});
   document.insert("generatedAt", "$now");
   document.insert("calls", QJsonArray{});
-  FakeRelay relay(QJsonObject{
+  return QJsonObject{
       {"now", "2026-03-01T10:00:00.000Z"},
       {"routes", QJsonArray{route(kTopology, {answerJson(document)}),
                             route(kEvents, {answerJson(QJsonObject{
                                                 {"cursor", "c1"},
                                                 {"events", QJsonArray{event("e1", "k1", "started", "$now+1s")}}}),
-                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}});
+                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}};
+}
+
+}  // namespace
+
+TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNumbersGoOn) {
+  FakeRelay relay(oneCallScenario());
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
   auto page = makePage(&owner);
   page->resize(1100, 700);
@@ -157,16 +162,7 @@ TEST_F(FlightHomePageTest, LayoutByWidthAndPlacementStoredInTheDefaults) {
 }
 
 TEST_F(FlightHomePageTest, UnderASheetTheDiagramRestsWhileTheRelayFeedsThePageAndAfterItAllRunsAgain) {
-  QJsonObject document = homeDocument(SteppedClock{});
-  document.insert("generatedAt", "$now");
-  document.insert("calls", QJsonArray{});
-  FakeRelay relay(QJsonObject{
-      {"now", "2026-03-01T10:00:00.000Z"},
-      {"routes", QJsonArray{route(kTopology, {answerJson(document)}),
-                            route(kEvents, {answerJson(QJsonObject{
-                                                {"cursor", "c1"},
-                                                {"events", QJsonArray{event("e1", "k1", "started", "$now+1s")}}}),
-                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}});
+  FakeRelay relay(oneCallScenario());
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
   auto page = makePage(&owner);
   page->resize(1100, 700);

@@ -51,18 +51,31 @@ bool dimmedFrom(QRgb pixel, const DynColor& colour, Appearance appearance)
     return near(qRed(pixel), full.red()) && near(qGreen(pixel), full.green()) && near(qBlue(pixel), full.blue());
 }
 
-TEST(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAgainOnceItEnds)
-{
-    ensureApplication();
-    AppearanceScope dark(Appearance::darkAqua);
+// A window filled by one animated view.
+class KitSheet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+    KitSheet()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(behind);
+    }
+    void show(QSize size)
+    {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* behind = new AnimatedSurface;
-    layout->addWidget(behind);
-    window.resize(600, 420);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AnimatedSurface* behind = new AnimatedSurface;
+};
+
+TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAgainOnceItEnds)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    show(QSize(600, 420));
     DisplayLink::runFrame();
     EXPECT_EQ(behind->frames, 1);
 
@@ -123,17 +136,9 @@ TEST(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAgain
 
 // Each kind of sheet goes through the host: the question, the file chooser and the account chooser all hold the
 // window behind still, and Escape gives it its frames back.
-TEST(KitSheet, EveryKindOfSheetHoldsTheWindowBehindStill)
+TEST_F(KitSheet, EveryKindOfSheetHoldsTheWindowBehindStill)
 {
-    ensureApplication();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* behind = new AnimatedSurface;
-    layout->addWidget(behind);
-    window.resize(760, 560);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    show(QSize(760, 560));
 
     bool answered = false;
     const struct {
