@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEngine>
 #include <QPaintEvent>
 
 #include <utility>
@@ -166,7 +167,7 @@ void SheetHost::showNext()
     place();
     // The window as it is now, before the host covers it; a sheet after another keeps the picture it has.
     if (isHidden())
-        takePicture();
+        takeLaidOutPicture();
     show();
     raise();
     current->show();
@@ -181,10 +182,13 @@ void SheetHost::place()
         current->move((width() - current->width()) / 2, std::min(sheetTop, std::max(0, height() - current->height())));
 }
 
-void SheetHost::takePicture()
+void SheetHost::takePicture(qreal ratio)
 {
     QWidget* window = parentWidget();
-    const qreal ratio = window->devicePixelRatioF();
+    if (window->size().isEmpty()) {
+        picture = QPixmap();
+        return;
+    }
     QPixmap shot(window->size() * ratio);
     shot.setDevicePixelRatio(ratio);
     shot.fill(resolved(window, FlightTheme::bg0));
@@ -203,6 +207,13 @@ void SheetHost::takePicture()
     picture = std::move(shot);
 }
 
+void SheetHost::takeLaidOutPicture()
+{
+    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    takePicture(devicePixelRatioF());
+}
+
 void SheetHost::retakePictureSoon()
 {
     if (retakeQueued)
@@ -215,8 +226,7 @@ void SheetHost::retakePictureSoon()
             retakeQueued = false;
             if (!isVisible())
                 return;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            takePicture();
+            takeLaidOutPicture();
             update();
         },
         Qt::QueuedConnection);
@@ -297,8 +307,13 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 
 void SheetHost::paintEvent(QPaintEvent* event)
 {
-    // Qt clips to the area to paint, so only that part of the picture is copied.
     QPainter painter(this);
+    // Drawn at another scale (a screen of another density, a picture of the window at another scale): the picture
+    // is taken again at that scale, so the window behind stays sharp.
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    if (!picture.isNull() && !qFuzzyCompare(picture.devicePixelRatio(), ratio))
+        takePicture(ratio);
+    // Qt clips to the area to paint, so only that part of the picture is copied.
     painter.drawPixmap(QPoint(), picture);
     // A window grown before its new picture is taken: the dimmed background where the picture ends.
     const QRegion rest = event->region() - QRect(QPoint(), picture.deviceIndependentSize().toSize());

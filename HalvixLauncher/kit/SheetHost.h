@@ -50,8 +50,10 @@ private:
 
     void showNext();
     void place();
-    // Paints the window without this host into `picture`, dimmed.
-    void takePicture();
+    // Paints the window without this host into `picture`, dimmed, at `ratio` device pixels a point.
+    void takePicture(qreal ratio);
+    // The same at the host's own scale, once the window's pending layouts have run (never within a paint).
+    void takeLaidOutPicture();
     // Takes it again once the window's views are laid out anew (after a resize, a show, an appearance change).
     void retakePictureSoon();
     void finish(int response);

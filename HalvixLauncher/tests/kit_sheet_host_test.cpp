@@ -1,6 +1,6 @@
-// The window behind a sheet, offscreen: it holds still under a dimmed picture of itself (no frames, no paints)
-// that follows a resize and a change of appearance, while the sheet's own views go on; once the sheet ends the
-// window's views are painted and get their frames again.
+// The window behind a sheet, offscreen: it holds still under a dimmed picture of itself (no frames, no paints),
+// taken with its pending layouts done, that follows a resize, a change of appearance and the scale it is drawn at,
+// while the sheet's own views go on; once the sheet ends the window's views are painted and get their frames again.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -25,8 +25,9 @@ namespace {
 // view (a diagram, a spinner) does.
 class AnimatedSurface : public QWidget {
 public:
-    AnimatedSurface()
+    explicit AnimatedSurface(DynColor fill = FlightTheme::text1)
         : link(new DisplayLink(this, [this] { ++frames; }))
+        , fill(fill)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         link->setRunning(true);
@@ -39,8 +40,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         ++paints;
-        QPainter(this).fillRect(rect(), resolved(this, FlightTheme::text1));
+        QPainter(this).fillRect(rect(), resolved(this, fill));
     }
+
+private:
+    DynColor fill;
 };
 
 // The colour of `colour` under the sheet host's dim (black at 16 %), within a step of rounding.
@@ -136,6 +140,30 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
 
 // Each kind of sheet goes through the host: the question, the file chooser and the account chooser all hold the
 // window behind still, and Escape gives it its frames back.
+TEST_F(KitSheet, ThePictureShowsTheWindowLaidOutAsItIsWhenTheSheetBegins)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    auto* below = new AnimatedSurface(FlightTheme::accent);
+    below->setFixedHeight(0);
+    window.layout()->addWidget(below);
+    show(QSize(600, 420));
+    // A change that waits for its layout (the page changed just before the sheet began).
+    below->setFixedHeight(200);
+    presentDialog(&window, QStringLiteral("trash"), Palette::bad, QStringLiteral("卸载连接并清理？"), QStringLiteral("说明"),
+                  QStringLiteral("清理连接"), ActionButtonKind::danger, QStringLiteral("取消"), {});
+    const QImage picture = SheetHost::of(&window)->pictureBehind().toImage();
+    EXPECT_TRUE(dimmedFrom(picture.pixel(10, 410), FlightTheme::accent, Appearance::darkAqua));
+    EXPECT_TRUE(dimmedFrom(picture.pixel(10, 210), FlightTheme::text1, Appearance::darkAqua));
+
+    // Drawn at twice the scale (a denser screen, a shot at scale 2), the window behind is taken at that scale.
+    QPixmap twice(window.size() * 2);
+    twice.setDevicePixelRatio(2);
+    window.render(&twice);
+    EXPECT_EQ(SheetHost::of(&window)->pictureBehind().devicePixelRatio(), 2);
+    EXPECT_TRUE(dimmedFrom(twice.toImage().pixel(20, 820), FlightTheme::accent, Appearance::darkAqua));
+    QTest::keyClick(&window, Qt::Key_Escape);
+}
+
 TEST_F(KitSheet, EveryKindOfSheetHoldsTheWindowBehindStill)
 {
     show(QSize(760, 560));
