@@ -229,14 +229,19 @@ TEST_F(TopologyOnXvfb, AnUnansweredQuestionHoldsTheDiagramStillAndTheHubTurnsAga
     QRect label;
     ASSERT_TRUE(pollUntil([&] { return !(label = dangerLabel()).isEmpty(); }, std::chrono::seconds(20)))
         << "no uninstall question";
-    // Below the sheet and its shadow, between the columns: the hub.
-    const QRect hub(cards[3].right() + 1, label.bottom() + 48, cards[4].left() - cards[3].right() - 1,
-                    frame.bottom() - label.bottom() - 48);
+    // Below the sheet and its shadow (about 47 points below the label), between the columns: the hub.
+    const QRect hub(cards[3].right() + 1, label.bottom() + 60, cards[4].left() - cards[3].right() - 1,
+                    frame.bottom() - label.bottom() - 60);
+    // Relay steps (one a second) go by: once the launcher has taken the first, it has finished showing the sheet (a
+    // grab may fall between the flushes of its first paint); across the next two nothing under it changes.
+    const auto relayStepsGoBy = [&](std::size_t steps) {
+      const std::size_t asked = relay.requests().size();
+      return pollUntil([&] { return relay.requests().size() >= asked + steps && launcher->stillRunningAfter(std::chrono::milliseconds(0)); },
+                       std::chrono::seconds(60));
+    };
+    ASSERT_TRUE(relayStepsGoBy(1));
     const QImage held = screen.grab();
-    // Two more relay steps (one a second) go by with the diagram still.
-    const std::size_t asked = relay.requests().size();
-    ASSERT_TRUE(pollUntil([&] { return relay.requests().size() >= asked + 2 && launcher->stillRunningAfter(std::chrono::milliseconds(0)); },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(relayStepsGoBy(2));
     EXPECT_TRUE((changedArea(held, screen.grab()) & hub).isEmpty()) << "the diagram moved under the question";
 
     round.answer(label);
