@@ -5,17 +5,31 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEngine>
+#include <QPaintEvent>
 
 #include <utility>
 
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
 #include "kit/KitColor.h"
+#include "kit/ViewSight.h"
 #include "kit/WindowPopups.h"
+#include "kit/core/DrawingAppearance.h"
+#include "kit/core/FlightTheme.h"
 
 namespace {
 
 constexpr double sheetRadius = 10;
+// A light dim tells the window behind is waiting for the sheet.
+constexpr float dimAlpha = 0.16f;
+
+QColor dimColour()
+{
+    QColor dim(0, 0, 0);
+    dim.setAlphaF(dimAlpha);
+    return dim;
+}
 
 // Rounds the sheet's corners and casts a soft shadow around it.
 class SheetFrameEffect : public QGraphicsEffect {
@@ -69,8 +83,20 @@ SheetHost::SheetHost(QWidget* window)
 {
     kitViewCreated();
     setObjectName(QStringLiteral("SheetHost"));
+    // Every pixel comes from the picture: Qt paints nothing of the window beneath the host.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
     window->installEventFilter(this);
+    ViewSight::addCover(this, window);
+    appearanceObserver = addAppearanceObserver([this] {
+        if (isVisible())
+            retakePictureSoon();
+    });
+}
+
+SheetHost::~SheetHost()
+{
+    removeAppearanceObserver(appearanceObserver);
 }
 
 SheetHost* SheetHost::of(QWidget* window)
@@ -123,6 +149,7 @@ void SheetHost::showNext()
         waiting.pop_front();
     if (waiting.empty()) {
         hide();
+        picture = QPixmap();
         if (filtering) {
             qApp->removeEventFilter(this);
             filtering = false;
@@ -146,6 +173,9 @@ void SheetHost::showNext()
         filtering = true;
     }
     place();
+    // The window as it is now, before the host covers it; a sheet after another keeps the picture it has.
+    if (isHidden())
+        takeLaidOutPicture();
     show();
     raise();
     current->show();
@@ -158,6 +188,56 @@ void SheetHost::place()
         setGeometry(window->rect());
     if (current)
         current->move((width() - current->width()) / 2, std::min(sheetTop, std::max(0, height() - current->height())));
+}
+
+void SheetHost::takePicture(qreal ratio)
+{
+    QWidget* window = parentWidget();
+    if (window->size().isEmpty()) {
+        picture = QPixmap();
+        return;
+    }
+    QPixmap shot(window->size() * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(resolved(window, FlightTheme::bg0));
+    {
+        QPainter painter(&shot);
+        // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
+        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject* child : window->children()) {
+            auto* view = qobject_cast<QWidget*>(child);
+            if (!view || view == this || view->isWindow() || view->isHidden())
+                continue;
+            view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        painter.fillRect(QRect(QPoint(), window->size()), dimColour());
+    }
+    picture = std::move(shot);
+}
+
+void SheetHost::takeLaidOutPicture()
+{
+    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    takePicture(devicePixelRatioF());
+}
+
+void SheetHost::retakePictureSoon()
+{
+    if (retakeQueued)
+        return;
+    retakeQueued = true;
+    // After the event that asked: the window's views take their new geometry and colours first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            retakeQueued = false;
+            if (!isVisible())
+                return;
+            takeLaidOutPicture();
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 void SheetHost::finish(int response)
@@ -205,6 +285,12 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
+        if (isVisible())
+            retakePictureSoon();
+        return false;
+    }
+    if (watched == parentWidget() && event->type() == QEvent::Show && isVisible()) {
+        retakePictureSoon();
         return false;
     }
     if (!current || !watched->isWidgetType())
@@ -227,13 +313,23 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void SheetHost::paintEvent(QPaintEvent*)
+void SheetHost::paintEvent(QPaintEvent* event)
 {
-    // A light dim tells the window behind is waiting for the sheet.
     QPainter painter(this);
-    QColor dim(0, 0, 0);
-    dim.setAlphaF(0.16f);
-    painter.fillRect(rect(), dim);
+    // Drawn at another scale (a screen of another density, a picture of the window at another scale): the picture
+    // is taken again at that scale, so the window behind stays sharp.
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    if (!picture.isNull() && !qFuzzyCompare(picture.devicePixelRatio(), ratio))
+        takePicture(ratio);
+    // Qt clips to the area to paint, so only that part of the picture is copied.
+    painter.drawPixmap(QPoint(), picture);
+    // A window grown before its new picture is taken: the dimmed background where the picture ends.
+    const QRegion rest = event->region() - QRect(QPoint(), picture.deviceIndependentSize().toSize());
+    if (!rest.isEmpty()) {
+        painter.setClipRegion(rest);
+        painter.fillRect(rect(), resolved(this, FlightTheme::bg0));
+        painter.fillRect(rect(), dimColour());
+    }
 }
 
 void SheetHost::mousePressEvent(QMouseEvent* event)

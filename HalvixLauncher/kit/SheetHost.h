@@ -5,12 +5,17 @@
 // while another is shown waits for it to end. Once the last sheet has ended, the keyboard goes back to the
 // control that had it before the first one (the button that opened it), while that control can still take it.
 // A sheet begins only once the pop-ups shown from its window (popovers, menus, combo lists) have closed.
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <deque>
 #include <functional>
 
+// While a sheet is up the window behind holds still: the host paints a dimmed picture of it taken as the first
+// sheet began (taken again after a resize, a show or a change of appearance), and covers every view of the
+// window (ViewSight), so their display links and spinners stop and nothing behind the sheet is painted; the
+// views go on taking their data and show it again once the last sheet has ended.
 class SheetHost : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,10 @@ public:
     QWidget* currentSheet() const { return current; }
     // Distance of the sheet from the window's top edge (below the title strip).
     void setSheetTop(int top);
+    // The dimmed picture of the window behind the sheet, as painted now.
+    const QPixmap& pictureBehind() const { return picture; }
+
+    ~SheetHost() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +51,12 @@ private:
 
     void showNext();
     void place();
+    // Paints the window without this host into `picture`, dimmed, at `ratio` device pixels a point.
+    void takePicture(qreal ratio);
+    // The same at the host's own scale, once the window's pending layouts have run (never within a paint).
+    void takeLaidOutPicture();
+    // Takes it again once the window's views are laid out anew (after a resize, a show, an appearance change).
+    void retakePictureSoon();
     void finish(int response);
     bool handleKey(QObject* receiver, QKeyEvent* event);
 
@@ -55,4 +70,7 @@ private:
     std::deque<Pending> waiting;
     int sheetTop = 38;
     bool filtering = false;
+    QPixmap picture;
+    bool retakeQueued = false;
+    int appearanceObserver = 0;
 };

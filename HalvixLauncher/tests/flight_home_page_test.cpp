@@ -1,13 +1,20 @@
 // The flight home page offscreen with its own relay client against the fake relay on 127.0.0.1: what reaches
-// the relay and when, what the real feed and bars show, layout, the stored feed placement and selection titles.
+// the relay and when, what the real feed and bars show, layout, the stored feed placement and selection titles, and
+// the page held still under a sheet while its data goes on arriving.
+#include <QTest>
+
 #include "FlightHomePageRig.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
 #include "home/FlightHomePage.h"
 #include "home/FlightStatusBar.h"
+#include "kit/Dialog.h"
 #include "kit/DisplayLink.h"
 #include "kit/KitLabel.h"
+#include "kit/SheetHost.h"
 #include "kit/WrappingLabel.h"
+#include "kit/core/Palette.h"
+#include "topology/FlightTopology.h"
 
 using namespace flight_home_testing;
 using namespace testing_support;
@@ -30,25 +37,51 @@ class FlightHomePageTest : public FlightHomePageRig {
   bool updating = false;
 };
 
+// Counts the paints of the views of `window` outside its sheet host.
+class PaintsBehindSheets : public QObject {
+ public:
+  explicit PaintsBehindSheets(QWidget* window) : window(window) { qApp->installEventFilter(this); }
+  ~PaintsBehindSheets() override { qApp->removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* view = static_cast<QWidget*>(watched);
+      const QWidget* host = window->findChild<SheetHost*>();
+      if (window->isAncestorOf(view) && !(host && (view == host || host->isAncestorOf(view)))) ++paints;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window;
+};
+
 QJsonObject event(const QString& id, const QString& callId, const QString& phase, const QString& ts) {
   return QJsonObject{{"id", id},         {"callId", callId},    {"conversationId", "v1"}, {"bindingId", "b1"},
                      {"linkId", "l1"},   {"ts", ts},            {"phase", phase},         {"op", "read"},
                      {"clientId", "c1"}, {"machineId", "m-self"}, {"tool", "observe"}};
 }
 
-}  // namespace
-
-TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNumbersGoOn) {
+// The home snapshot without calls, then one events page with call k1 starting and empty pages after it.
+QJsonObject oneCallScenario() {
   QJsonObject document = homeDocument(SteppedClock{});
   document.insert("generatedAt", "$now");
   document.insert("calls", QJsonArray{});
-  FakeRelay relay(QJsonObject{
+  return QJsonObject{
       {"now", "2026-03-01T10:00:00.000Z"},
       {"routes", QJsonArray{route(kTopology, {answerJson(document)}),
                             route(kEvents, {answerJson(QJsonObject{
                                                 {"cursor", "c1"},
                                                 {"events", QJsonArray{event("e1", "k1", "started", "$now+1s")}}}),
-                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}});
+                                            answerJson(QJsonObject{{"cursor", "c2"}, {"events", QJsonArray{}}})})}}};
+}
+
+}  // namespace
+
+TEST_F(FlightHomePageTest, TheFirstTickAsksTheRelayAndAHiddenWindowWaitsWhileNumbersGoOn) {
+  FakeRelay relay(oneCallScenario());
   files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
   auto page = makePage(&owner);
   page->resize(1100, 700);
@@ -126,4 +159,49 @@ TEST_F(FlightHomePageTest, LayoutByWidthAndPlacementStoredInTheDefaults) {
 
   auto again = makePage(nullptr);
   EXPECT_EQ(again->feed->placement, FlightFeedPanel::Placement::right);
+}
+
+TEST_F(FlightHomePageTest, UnderASheetTheDiagramRestsWhileTheRelayFeedsThePageAndAfterItAllRunsAgain) {
+  FakeRelay relay(oneCallScenario());
+  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
+  auto page = makePage(&owner);
+  page->resize(1100, 700);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+
+  std::optional<bool> answer;
+  presentDialog(page.get(), QStringLiteral("trash"), Palette::bad, QStringLiteral("卸载连接并清理？"), QStringLiteral("说明"),
+                QStringLiteral("清理连接"), ActionButtonKind::danger, QStringLiteral("取消"),
+                [&](bool primary) { answer = primary; });
+  QApplication::processEvents();
+  PaintsBehindSheets behind(page.get());
+
+  // The relay steps go on and the call reaches the feed; the diagram gets no frames and nothing of the page is
+  // painted.
+  clock.advance(1.5);
+  page->feedbackTick();
+  ASSERT_TRUE(runUntil([&] { return !page->feed->rows().empty(); }));
+  EXPECT_EQ(relay.requests(kTopology).size(), 1u);
+  EXPECT_FALSE(page->topology->displayLink().isTicking());
+  for (int frame = 0; frame < 4; ++frame) DisplayLink::runFrame();
+  page->metricTick();
+  clock.advance(1);
+  page->feedbackTick();
+  ASSERT_TRUE(runUntil([&] { return relay.requests(kEvents).size() >= 2; }));
+  page->repaint();
+  EXPECT_EQ(behind.paints, 0);
+
+  // Escape answers the sheet: the diagram's frames come again and the page shows the call that came meanwhile.
+  QTest::keyClick(page.get(), Qt::Key_Escape);
+  EXPECT_EQ(answer, false);
+  EXPECT_EQ(SheetHost::attachedSheet(page.get()), nullptr);
+  EXPECT_TRUE(page->topology->displayLink().isTicking());
+  ASSERT_EQ(page->feed->rows().size(), 1u);
+  EXPECT_EQ(page->feed->rows().front()->item().callId, "k1");
+  EXPECT_TRUE(page->feed->rows().front()->isVisible());
+  ASSERT_TRUE(runUntil([&] { return behind.paints > 0; })) << "the page is painted again";
+  const int before = behind.paints;
+  DisplayLink::runFrame();
+  QApplication::processEvents();
+  EXPECT_GT(behind.paints, before) << "the diagram's frame painted it";
 }

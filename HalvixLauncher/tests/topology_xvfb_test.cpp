@@ -1,22 +1,27 @@
 // The real launcher on a real X server (Xvfb) in a temporary bundle, polling the fake relay on 127.0.0.1 with the
 // diagram scenario: screen grabs show the relay's four clients and three machines as cards on both sides of the
-// hub, and the hub moving between two grabs (the frame timer runs while the diagram is on screen).
+// hub, and the hub moving between two grabs (the frame timer runs while the diagram is on screen), holding still
+// under a question left open and turning again once it is answered by keys or by a click.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "kit/KitColor.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/Palette.h"
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
 
+#include "Polling.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
 
@@ -61,6 +66,23 @@ std::vector<QRect> cardsOfColour(const QImage& image, QRgb fill, int minWidth)
   return cards;
 }
 
+// The scenario with an events route that answers an empty page each time, so the relay is asked every second.
+QJsonObject withQuietEvents(QJsonObject scenario)
+{
+  QJsonArray routes = scenario.value("routes").toArray();
+  routes.append(route(QStringLiteral("/api/desktop/events"),
+                      {answerJson(QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}})}));
+  scenario.insert("routes", routes);
+  return scenario;
+}
+
+// A colour close to `wanted` (each channel within `tolerance`).
+bool near(QRgb pixel, QRgb wanted, int tolerance = 24)
+{
+  return std::abs(qRed(pixel) - qRed(wanted)) <= tolerance && std::abs(qGreen(pixel) - qGreen(wanted)) <= tolerance &&
+         std::abs(qBlue(pixel) - qBlue(wanted)) <= tolerance;
+}
+
 // The box around the pixels that differ between two grabs.
 QRect changedArea(const QImage& a, const QImage& b)
 {
@@ -72,67 +94,161 @@ QRect changedArea(const QImage& a, const QImage& b)
   return box;
 }
 
-TEST(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
-{
-  if (!VirtualDisplay::available())
-    GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
-  ensureCoreApplication();
-  FakeRelay relay(scenario("diagram"));
-  CredentialFiles files;  // the scenario's snapshot names this machine "m-studio"
-  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
-                    QStringLiteral("m-studio"));
-  TempBundle bundle;
-  // The account is paired, so no pairing card covers the page.
-  bundle.writeScenario({scripted({"pairing-account"},
-                                 {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
-  VirtualDisplay server;
-  XScreen screen(server.name());
-  ASSERT_TRUE(server.running() && screen.connected()) << "Xvfb did not start";
-  const std::string display = server.name();
-
-  ChildProcess launcher({bundle.launcher().string()},
-                        bundle.env({{"DISPLAY", display},
-                                    {"QT_QPA_PLATFORM", "xcb"},
-                                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
-                                    {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
-
-  // Poll until both columns show their cards (a loaded machine may take a while to start and poll).
-  const QRgb light = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
-  const QRgb dark = toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
-  QImage first;
-  std::vector<QRect> cards;
-  for (int attempt = 0; attempt < 60; ++attempt) {
-    ASSERT_TRUE(launcher.stillRunningAfter(std::chrono::milliseconds(500))) << "the launcher ended";
-    first = screen.grab();
-    if (first.isNull())
-      continue;
-    cards = cardsOfColour(first, light, 80);
-    if (cards.size() < 7)
-      cards = cardsOfColour(first, dark, 80);
-    if (cards.size() >= 7)
-      break;
+// The real launcher of a temporary bundle on a private Xvfb, paired, polling the fake relay's diagram scenario.
+class TopologyOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    if (!VirtualDisplay::available())
+      GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    ASSERT_TRUE(server.running() && screen.connected()) << "Xvfb did not start";
+    // The scenario's snapshot names this machine "m-studio".
+    files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
+                      QStringLiteral("m-studio"));
+    // The account is paired, so no pairing card covers the page; the uninstall answers that nothing was cleaned.
+    bundle.writeScenario(
+        {scripted({"pairing-account"}, {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})}),
+         scripted({"uninstall-mac"}, replyOnly(R"({"cleaned":false})"))});
+    launcher = std::make_unique<ChildProcess>(
+        std::vector<std::string>{bundle.launcher().string()},
+        bundle.env({{"DISPLAY", server.name()},
+                    {"QT_QPA_PLATFORM", "xcb"},
+                    {"XDG_RUNTIME_DIR", bundle.tmp().string()},
+                    {"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}));
   }
+  void TearDown() override
+  {
+    if (launcher)
+      launcher->finish(std::chrono::milliseconds(0));
+  }
+
+  // The screen once both columns show their cards (a loaded machine may take a while to start and poll), with
+  // the cards found on it.
+  std::pair<QImage, std::vector<QRect>> waitForCards()
+  {
+    const QRgb light = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
+    const QRgb dark = toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
+    QImage shown;
+    std::vector<QRect> cards;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      if (!launcher->stillRunningAfter(std::chrono::milliseconds(500)))
+        break;
+      shown = screen.grab();
+      if (shown.isNull())
+        continue;
+      cards = cardsOfColour(shown, light, 80);
+      if (cards.size() < 7)
+        cards = cardsOfColour(shown, dark, 80);
+      if (cards.size() >= 7)
+        break;
+    }
+    std::sort(cards.begin(), cards.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    return {shown, cards};
+  }
+
+  // Whether `area` of the screen changes from `before` within a few seconds (the hub turns).
+  bool movesFrom(const QImage& before, const QRect& area)
+  {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const QImage later = screen.grab();
+      if (!later.isNull() && later.size() == before.size() && !(changedArea(before, later) & area).isEmpty())
+        return true;
+    }
+    return false;
+  }
+
+  WithCoreApplication application;
+  FakeRelay relay{withQuietEvents(scenario("diagram"))};
+  CredentialFiles files;
+  TempBundle bundle;
+  VirtualDisplay server;
+  XScreen screen{server.name()};
+  std::unique_ptr<ChildProcess> launcher;
+};
+
+TEST_F(TopologyOnXvfb, TheRelaysNodesAreCardsAroundAMovingHub)
+{
+  const auto [first, cards] = waitForCards();
   EXPECT_FALSE(relay.requests("/api/desktop/topology").empty()) << "the launcher polled the fake relay";
   ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
 
   // Two columns: four cards of one width on the left, three on the right, the hub between them.
-  std::sort(cards.begin(), cards.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
   const int gapLeft = cards[3].right(), gapRight = cards[4].left();
   for (int i = 0; i < 4; ++i)
     EXPECT_LT(cards[i].right(), gapRight) << "client card " << i;
   EXPECT_GT(gapRight - gapLeft, 150) << "room for the hub between the columns";
 
   // The hub moves while the diagram is on screen: a later grab differs, between the columns.
-  QRect moved;
-  for (int attempt = 0; attempt < 20 && moved.isEmpty(); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const QImage later = screen.grab();
-    if (!later.isNull() && later.size() == first.size())
-      moved = changedArea(first, later) & QRect(gapLeft + 1, 0, gapRight - gapLeft - 1, first.height());
-  }
-  EXPECT_FALSE(moved.isEmpty()) << "the diagram animates";
+  EXPECT_TRUE(movesFrom(first, QRect(gapLeft + 1, 0, gapRight - gapLeft - 1, first.height()))) << "the diagram animates";
+}
 
-  launcher.finish(std::chrono::milliseconds(0));
+// A question left open over the page holds the diagram still while the relay goes on being asked; answered by
+// Escape, by a click on 取消 or by Return, the hub turns again.
+TEST_F(TopologyOnXvfb, AnUnansweredQuestionHoldsTheDiagramStillAndTheHubTurnsAgainOnceItIsAnswered)
+{
+  const auto [first, cards] = waitForCards();
+  ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
+  const std::optional<XWindow> window = screen.waitForWindow([&](const XWindow& candidate) {
+    return candidate.mapped && candidate.pid == launcher->pid() && !candidate.title.isEmpty();
+  });
+  ASSERT_TRUE(window);
+  const QRect frame = window->frame;
+  // Sheets draw in the dark appearance whatever the window's: the question's danger button has a red label.
+  const QRgb danger = toQColor(Palette::bad.resolve(Appearance::darkAqua)).rgb();
+  const QRect sheetRight(frame.center().x(), frame.top() + 40, frame.width() / 2 - 10, 300);
+  const auto dangerLabel = [&] {
+    QRect box;
+    const QImage shown = screen.grab();
+    for (int y = sheetRight.top(); y <= sheetRight.bottom(); ++y)
+      for (int x = sheetRight.left(); x <= sheetRight.right(); ++x)
+        if (near(shown.pixel(x, y), danger))
+          box |= QRect(x, y, 1, 1);
+    return box.width() > 10 ? box : QRect();
+  };
+
+  const struct {
+    const char* how;
+    std::function<void(const QRect& dangerLabel)> answer;
+  } answers[] = {
+      {"Escape", [&](const QRect&) { screen.pressKeys("Escape"); }},
+      // The red is the danger button's label; 取消 (56 points wide) lies 8 points left of that button, whose
+      // label is set 16 points in.
+      {"a click on 取消", [&](const QRect& label) { screen.click(QPoint(label.left() - 50, label.center().y())); }},
+      {"Return", [&](const QRect&) { screen.pressKeys("Return"); }},
+  };
+  for (const auto& round : answers) {
+    SCOPED_TRACE(round.how);
+    // The title strip's title opens the menu; without a tray its first item is the uninstall.
+    screen.click(QPoint(frame.center().x(), frame.top() + 19));
+    const std::optional<XWindow> menu = screen.waitForWindow(
+        [&](const XWindow& candidate) { return candidate.mapped && candidate.popup && candidate.pid == launcher->pid(); },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(menu) << "the title opened no menu";
+    screen.click(QPoint(menu->frame.center().x(), menu->frame.top() + menu->frame.height() / 5));
+    QRect label;
+    ASSERT_TRUE(pollUntil([&] { return !(label = dangerLabel()).isEmpty(); }, std::chrono::seconds(20)))
+        << "no uninstall question";
+    // Below the sheet and its shadow (about 47 points below the label), between the columns: the hub.
+    const QRect hub(cards[3].right() + 1, label.bottom() + 60, cards[4].left() - cards[3].right() - 1,
+                    frame.bottom() - label.bottom() - 60);
+    // Relay steps (one a second) go by: once the launcher has taken the first, it has finished showing the sheet (a
+    // grab may fall between the flushes of its first paint); across the next two nothing under it changes.
+    const auto relayStepsGoBy = [&](std::size_t steps) {
+      const std::size_t asked = relay.requests().size();
+      return pollUntil([&] { return relay.requests().size() >= asked + steps && launcher->stillRunningAfter(std::chrono::milliseconds(0)); },
+                       std::chrono::seconds(60));
+    };
+    ASSERT_TRUE(relayStepsGoBy(1));
+    const QImage held = screen.grab();
+    ASSERT_TRUE(relayStepsGoBy(2));
+    EXPECT_TRUE((changedArea(held, screen.grab()) & hub).isEmpty()) << "the diagram moved under the question";
+
+    round.answer(label);
+    ASSERT_TRUE(pollUntil([&] { return dangerLabel().isEmpty(); }, std::chrono::seconds(20))) << "the question stayed";
+    EXPECT_TRUE(movesFrom(screen.grab(), hub)) << "the hub stood still after the answer";
+  }
+  EXPECT_EQ(bundle.callsOf(QStringList{"uninstall-mac"}), 1) << "Return confirmed the last question only";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 //   settings       the settings page (opened with Ctrl+, as a user would), the baseline
 //   home           the flight home at rest: the relay connected, no calls
 //   home-reduced   the same with reduced motion (HALVIX_TOPOLOGY_REDUCE_MOTION=1)
+//   home-sheet     the flight home at rest under a sheet left unanswered: the uninstall question, opened as a
+//                  user opens it (the title's menu, then its uninstall item)
 //   home-calls     the flight home with a call every 2 s (six phases over 0.6 s each)
+//   home-calls-sheet  the same calls under that sheet
 //   home-hidden    the flight home with its window unmapped (as a window manager hides a window)
 //   bare-hub       not the launcher: a bare Qt window repainting a 300-point square 60 times a second (fill and
 //                  one ring), the floor under any 60 Hz animation of the hub's size on this X server
@@ -16,6 +19,7 @@
 //      [--profile DIR] [--logs DIR]  (a perf record, the launcher's standard error, of each case)
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,9 +39,12 @@
 #include <thread>
 #include <vector>
 
+#include "Polling.h"
 #include "RelayTopology.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
+#include "kit/KitColor.h"
+#include "kit/core/Palette.h"
 #include "shell/core/LauncherBuild.h"
 #include "support/ChildProcess.h"
 #include "support/RelayFixture.h"
@@ -54,7 +61,8 @@ struct Options {
   int window = 20;
   int cards = 8;
   double scale = 1;
-  QStringList cases{"settings", "home", "home-reduced", "home-calls", "home-hidden", "bare-hub"};
+  QStringList cases{"settings",   "home",        "home-sheet", "home-reduced", "home-calls", "home-calls-sheet",
+                    "home-hidden", "bare-hub"};
   std::optional<std::string> compare;
   std::optional<std::string> shots;  // a folder: the screen of each case after its settle, as PNG
   std::optional<std::string> profile;  // a folder: a perf record of each case's window
@@ -170,7 +178,7 @@ class Bench {
     // One conversation a client, one folder a machine.
     const QJsonObject document = relayTopology(options_.cards, 1, routes);
     // A call every 2 s, else at rest.
-    FakeRelay relay(relayScenario(document, routes, name == "home-calls" ? 0.5 : 0));
+    FakeRelay relay(relayScenario(document, routes, name.startsWith("home-calls") ? 0.5 : 0));
     CredentialFiles files;
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                       QStringLiteral("m-self"));
@@ -208,6 +216,10 @@ class Bench {
       screen_->pressKeys("ctrl+comma");
     } else if (name == "home-hidden") {
       screen_->unmap(window->id);
+    } else if (name.endsWith("-sheet") && !openUninstallQuestion(launcher, window->frame)) {
+      std::fprintf(stderr, "%s: the uninstall question did not show\n", qPrintable(name));
+      launcher.finish(std::chrono::milliseconds(0));
+      return std::nullopt;
     }
     launcher.stillRunningAfter(std::chrono::seconds(options_.settle));
     if (options_.shots) {
@@ -235,6 +247,35 @@ class Bench {
     }
     if (!cpuBefore || !cpuAfter) return std::nullopt;
     return Measurement{(*cpuAfter - *cpuBefore) / wall, load};
+  }
+
+  // Opens the uninstall question as a user does on a desktop without a tray: a click on the title strip's title
+  // opens the main menu, whose first item is the uninstall; true once the sheet shows (its danger button's red
+  // on the right half of the window's top).
+  bool openUninstallQuestion(ChildProcess& launcher, const QRect& frame) {
+    screen_->click(QPoint(frame.center().x(), frame.top() + 19));
+    const std::optional<XWindow> menu = screen_->waitForWindow(
+        [&](const XWindow& candidate) { return candidate.mapped && candidate.popup && candidate.pid == launcher.pid(); },
+        std::chrono::seconds(20));
+    if (!menu) return false;
+    screen_->click(QPoint(menu->frame.center().x(), menu->frame.top() + menu->frame.height() / 5));
+    // Sheets draw in the dark appearance whatever the window's.
+    const QColor danger = toQColor(Palette::bad.resolve(Appearance::darkAqua));
+    const QRect sheetRight(frame.center().x(), frame.top() + 40, frame.width() / 2 - 10, 300);
+    return pollUntil(
+        [&] {
+          const QImage screen = screen_->grab();
+          int found = 0;
+          for (int y = sheetRight.top(); y <= sheetRight.bottom(); ++y)
+            for (int x = sheetRight.left(); x <= sheetRight.right(); ++x) {
+              const QColor pixel = screen.pixelColor(x, y);
+              if (std::abs(pixel.red() - danger.red()) <= 24 && std::abs(pixel.green() - danger.green()) <= 24 &&
+                  std::abs(pixel.blue() - danger.blue()) <= 24)
+                ++found;
+            }
+          return found > 100;
+        },
+        std::chrono::seconds(20));
   }
 
   Options options_;
