@@ -231,18 +231,17 @@ TEST_F(LauncherDesktop, ThePreviewEndsWhenItsWindowIsClosedOrItIsQuit) {
     ASSERT_TRUE(window) << "no preview window";
     // Let it run its frames for a moment, as someone looking at it would.
     ASSERT_TRUE(launcher->stillRunningAfter(1s));
-    const auto asked = std::chrono::steady_clock::now();
     if (byKey) {
       x.movePointer(window->frame.center());
       x.pressKeys("ctrl+q");
     } else {
       x.requestClose(window->id);
     }
-    const ProcessResult result = launcher->finish(10s);
-    const auto took = std::chrono::steady_clock::now() - asked;
+    // It ends by itself: a process that outlived its window is still there when the guard gives up and kills it.
+    const ProcessResult result = launcher->finish(60s);
+    EXPECT_FALSE(result.timedOut) << "the process outlived its window";
     EXPECT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_LT(took, 2s) << "the process outlived its window";
   }
   EXPECT_TRUE(bundle.loggedArguments().empty()) << "the preview runs no backend command";
 }

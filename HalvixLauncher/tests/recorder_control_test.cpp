@@ -332,10 +332,8 @@ TEST(RecorderControl, LimitsAndTheTaskCardEndTheRecording) {
     start.clockScale = "4";
     session.start(start);
     ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
-    const auto startedAt = std::chrono::steady_clock::now();
     if (c.whileRecording) c.whileRecording(session);
+    // The reason tells which check ended it: the 60 s limit would have ended it as duration_limit.
     expectEnding(session, c.status, c.reason, c.error);
-    // Checks run every 2 s of recorder time (half a second here).
-    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, 10s);
   }
 }

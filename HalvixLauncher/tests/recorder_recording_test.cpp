@@ -38,6 +38,8 @@ std::uintmax_t fileBytes(const std::filesystem::path& path) {
 
 TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
   RecorderSession session(recorderDesktop(1600, 1000, R"("animated": true)"));
+  // The video's time counts from its first frame, which comes after this.
+  const auto askedAt = std::chrono::steady_clock::now();
   session.start();
   const auto started = session.nextEvent();
   ASSERT_TRUE(started);
@@ -68,7 +70,7 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
   std::this_thread::sleep_for(5s - (std::chrono::steady_clock::now() - startedAt));
   ASSERT_TRUE(session.send("stop\n"));
   const auto finished = session.nextEvent();
-  const double recordedFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+  const double recordedFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt).count();
   ASSERT_TRUE(finished);
   EXPECT_EQ(*finished, (QJsonObject{{"event", "finished"}, {"status", "complete"}, {"reason", "requested"}}));
   const ProcessResult end = session.finish();
@@ -122,13 +124,17 @@ TEST(RecorderRecording, AWindowThatStopsChangingEndsWithItsLastFrameAtTheStop) {
   RecorderSession session(recorderDesktop(640, 400, R"("animated": {"untilMs": 400})"));
   RecorderStart start;
   start.clockScale = "0.25";
+  const auto askedAt = std::chrono::steady_clock::now();
   session.start(start);
   ASSERT_TRUE(session.nextEvent());  // started
-  const auto startedAt = std::chrono::steady_clock::now();
+  // The video's time counts from its first frame, which has come once a snapshot shows it.
+  ASSERT_TRUE(session.snapshotOfFirstFrame());
+  const auto firstFrameBy = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(5s);  // 1.25 s of recorder time
   const auto stoppedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(session.send("stop\n"));
   const auto finished = session.nextEvent();
+  const auto finishedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->value("status").toString(), "complete");
   EXPECT_EQ(session.finish().status, 0);
@@ -139,9 +145,18 @@ TEST(RecorderRecording, AWindowThatStopsChangingEndsWithItsLastFrameAtTheStop) {
   EXPECT_EQ(session.receiptObject().value("frames").toInteger(), static_cast<qint64>(video.packets.size()));
   const VideoPacket& repeated = video.packets.back();
   const VideoPacket& lastChange = video.packets[video.packets.size() - 2];
-  // The window stopped changing well before the stop; the repeated frame sits at the stop time.
-  EXPECT_LT(lastChange.presentation, 0.5);
-  EXPECT_NEAR(repeated.presentation, std::chrono::duration<double>(stoppedAt - startedAt).count() * kClockScale, 0.1);
+  // Recorder time between two moments of the test. The first frame came after the start was asked for and before
+  // the snapshot showed it; the stop came after the test's sleep and before its "finished" line.
+  const auto recorderSeconds = [](auto from, auto to) {
+    return std::chrono::duration<double>(to - from).count() * kClockScale;
+  };
+  const double stopAtLeast = recorderSeconds(firstFrameBy, stoppedAt);
+  const double stopAtMost = recorderSeconds(askedAt, finishedAt);
+  constexpr double kFrame = 1.0 / 15;
+  // The window stopped changing well before the stop (after 0.4 s); the repeated frame sits at the stop time.
+  EXPECT_LT(lastChange.presentation, stopAtLeast - kFrame);
+  EXPECT_GE(repeated.presentation, stopAtLeast - kFrame);
+  EXPECT_LE(repeated.presentation, stopAtMost + kFrame);
   EXPECT_NEAR(repeated.duration, 1.0 / 15, 0.002);
 }
 

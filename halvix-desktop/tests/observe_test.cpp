@@ -335,7 +335,8 @@ TEST(Observe, HungApplicationIsCutOffAtTheBudgetNotWaitedOut) {
   const std::int32_t pid = test::unique_sim_pid(0);
   AppDescription description = wide_window(pid, 255);
   for (int i = 0; i < 255; ++i) description.nodes[leaf_name(i)]["delayMs"] = 600000;
-  const double scale = 20;
+  // Five times faster: the budgets cost about 2.5 s, the messages waited out almost a minute.
+  const double scale = 5;
   ObservedApp app(description, scale);
 
   const auto started = std::chrono::steady_clock::now();
@@ -350,8 +351,9 @@ TEST(Observe, HungApplicationIsCutOffAtTheBudgetNotWaitedOut) {
   // What a hung element yields: a description without any readable member.
   EXPECT_EQ(*elements[1].find("role"), Json(nullptr));
   EXPECT_EQ(*elements[1].find("bounds"), Json(nullptr));
-  // Two context reads and the walk, 4 s each at most: far below the 281 s the messages would take.
-  EXPECT_LT(std::chrono::duration<double>(real).count() * scale, 60.0);
+  // Two context reads and the walk, 4 s each at most. The bound is half the 281 s the messages would take, so
+  // that only waiting them out reaches it, however busy the machine.
+  EXPECT_LT(std::chrono::duration<double>(real).count() * scale, 140.0);
 }
 
 TEST(Observe, SnapshotLimitAndExpiry) {

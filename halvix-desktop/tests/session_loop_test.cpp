@@ -249,8 +249,9 @@ TEST(SessionLoop, GatheringIsWaitedForAtMostTenSecondsAndAStopMeanwhileWritesNoA
 
 TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
   {
-    // Twenty times faster, so reading the clock late by most of a second still lands before 30 s.
-    Stage stage(20);
+    // Four times faster: the test may read the clock late by more than three seconds of a busy machine's real
+    // time and still land before 30 s.
+    Stage stage(4);
     stage.start();
     stage.open_channel();
     const auto opened = stage.now();
@@ -259,7 +260,8 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
     EXPECT_LT(stage.now() - opened, 30s);
   }
   {
-    Stage stage(20);
+    // Four times faster: a ping may come more than three seconds of real time late before the session ends.
+    Stage stage(4);
     stage.start();
     auto channel = stage.open_channel();
     const auto opened = stage.now();

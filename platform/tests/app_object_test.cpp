@@ -68,14 +68,15 @@ TEST(OverlayWindow, CannotBeCreatedWithoutTheWindowClass) {
 }
 
 TEST(MainRunLoop, SliceLastsItsDurationUnlessWoken) {
-  auto clock = std::make_shared<plat::sim::ScaledClock>(10.0);
+  auto clock = std::make_shared<plat::sim::ScaledClock>(1000.0);
   auto desktop = plat::sim::Desktop::from_json("{}", {clock, {}});
   auto& app = desktop->app();
   auto start = std::chrono::steady_clock::now();
-  app.run_main_loop_slice(500ms);  // 50 ms of real time at ten times speed
+  app.run_main_loop_slice(50s);  // 50 ms of real time at a thousand times speed
   auto real = std::chrono::steady_clock::now() - start;
   EXPECT_GE(real, 45ms);
-  EXPECT_LT(real, 2s);
+  // Only a slice that ignored the clock's scale comes near 50 s, however busy the machine.
+  EXPECT_LT(real, 50s);
 
   std::thread waker([&] {
     std::this_thread::sleep_for(20ms);

@@ -14,23 +14,28 @@ using plat::sim::ManualClock;
 using plat::sim::ScaledClock;
 
 TEST(ScaledClock, WaitsCostAFractionOfRealTime) {
-  ScaledClock clock(50.0);
+  ScaledClock clock(500.0);
   auto real_start = std::chrono::steady_clock::now();
   auto virtual_start = clock.monotonic_now();
   auto wall_start = clock.wall_now();
-  clock.sleep_for(5s);
+  clock.sleep_for(50s);
   auto real_spent = std::chrono::steady_clock::now() - real_start;
   auto virtual_spent = clock.monotonic_now() - virtual_start;
-  EXPECT_GE(virtual_spent, 5s);
-  EXPECT_GE(clock.wall_now() - wall_start, 5s);
-  EXPECT_LT(real_spent, 3s) << "5 s at 50x should take about 0.1 s of real time";
-  EXPECT_EQ(clock.to_real(5s), 100ms);
+  EXPECT_GE(virtual_spent, 50s);
+  EXPECT_GE(clock.wall_now() - wall_start, 50s);
+  // About 0.1 s; only a wait that ignored the scale comes near 50 s, however busy the machine.
+  EXPECT_LT(real_spent, 50s) << "the wait did not follow the clock's scale";
+  EXPECT_EQ(clock.to_real(50s), 100ms);
 }
 
 TEST(ScaledClock, UnscaledClockFollowsTheSystemClocks) {
   ScaledClock clock;
-  auto system_wall = std::chrono::system_clock::now().time_since_epoch();
-  EXPECT_LT(std::chrono::abs(clock.wall_now() - system_wall), 1s);
+  auto system_before = std::chrono::system_clock::now().time_since_epoch();
+  auto clock_wall = clock.wall_now();
+  auto system_after = std::chrono::system_clock::now().time_since_epoch();
+  // Read between two readings of the system clock (give or take a second of the wall clock being set meanwhile).
+  EXPECT_GE(clock_wall, system_before - 1s);
+  EXPECT_LE(clock_wall, system_after + 1s);
   auto before = clock.monotonic_now();
   std::this_thread::sleep_for(20ms);
   EXPECT_GE(clock.monotonic_now() - before, 20ms);

@@ -61,6 +61,10 @@ TEST(ProcessTable, RealProcessesComeFromProc) {
   EXPECT_EQ(table.signal_probe(self), 0);
   EXPECT_EQ(table.parent_pid(self), getppid());
 
+  const auto epoch_seconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const auto before_fork = epoch_seconds();
   pid_t child = fork();
   if (child == 0) {
     pause();
@@ -69,8 +73,11 @@ TEST(ProcessTable, RealProcessesComeFromProc) {
   auto token = table.start_time(child)->token();
   EXPECT_EQ(token, expected_token(child));
   EXPECT_EQ(table.start_time(child)->token(), token) << "the token must not change between reads";
-  auto wall_now = std::chrono::system_clock::now().time_since_epoch();
-  EXPECT_LT(std::abs(table.start_time(child)->seconds - std::chrono::duration_cast<std::chrono::seconds>(wall_now).count()), 5);
+  // Seconds since the epoch, between the fork and now; the boot time it is counted from may be a few seconds off
+  // the wall clock.
+  const auto started = table.start_time(child)->seconds;
+  EXPECT_GE(started, before_fork - 5);
+  EXPECT_LE(started, epoch_seconds() + 5);
   EXPECT_EQ(table.parent_pid(child), self);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

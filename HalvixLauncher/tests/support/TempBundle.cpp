@@ -1,5 +1,7 @@
 #include "support/TempBundle.h"
 
+#include "support/FolderProcesses.h"
+
 #include <QJsonDocument>
 
 #include <stdlib.h>
@@ -73,6 +75,8 @@ TempBundle TempBundle::adopt(const fs::path& scratch) { return TempBundle(Adopte
 
 TempBundle::~TempBundle() {
   if (!owned_) return;
+  // What a test's launcher started may still run, and would write into the folder as it goes.
+  endProcessesUsing(scratch_);
   std::error_code ignored;
   fs::remove_all(scratch_, ignored);
 }

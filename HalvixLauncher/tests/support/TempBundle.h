@@ -30,6 +30,7 @@ class TempBundle {
   explicit TempBundle(const BundleOptions& options = {});
   // A bundle another process made (its scratch folder); this object leaves it in place.
   static TempBundle adopt(const std::filesystem::path& scratch);
+  // Ends the processes that still use the scratch folder, then removes it.
   ~TempBundle();
   TempBundle(const TempBundle&) = delete;
   TempBundle& operator=(const TempBundle&) = delete;
