@@ -606,6 +606,36 @@ TEST_F(TopologyView, ContextMenuMovesCardsAndGroupsHaveNone)
   EXPECT_FALSE(view->lastMenu.empty());
 }
 
+// Cards that move under a resting pointer hand the hover to the card that comes under it once the move is
+// painted; a pointer that left the diagram gives none.
+TEST_F(TopologyView, TheHoverGoesToTheCardThatMovesUnderTheRestingPointer)
+{
+  show();
+  load(fixtureSnapshot("diagram"));
+  QStringList ids;
+  for (const StarNode& node : model->nodes())
+    if (node.left)
+      ids << node.id;
+  ASSERT_GE(ids.size(), 3);
+  const QPoint rest = centre(drawn(ids[0]));
+  QTest::mouseMove(view.get(), rest);
+  ASSERT_EQ(model->hovered(), ids[0]);
+
+  view->performMenuItem(view->contextMenuAt(rest)[2]);  // 向下移动: the second card comes under the pointer
+  view->repaint();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model->hovered() == ids[1]; }, 5000))
+      << "hovered: " << model->hovered().value_or("none").toStdString();
+
+  // Gone from the diagram, the pointer takes no card along when the cards move again.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(view.get(), &leave);
+  view->performMenuItem(view->contextMenuAt(rest)[2]);
+  view->repaint();
+  QCoreApplication::processEvents();  // a hover after the paint would come with the next pass of the loop
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model->hovered());
+}
+
 TEST_F(TopologyView, MarkupInANameStaysLiteral)
 {
   show();

@@ -251,4 +251,59 @@ TEST_F(TopologyOnXvfb, AnUnansweredQuestionHoldsTheDiagramStillAndTheHubTurnsAga
   EXPECT_EQ(bundle.callsOf(QStringList{"uninstall-mac"}), 1) << "Return confirmed the last question only";
 }
 
+// The first client card moved down from its context menu, chosen by keys while the pointer rests on the card:
+// the hover look goes to the card that comes under the pointer, not to the one the last picture had there.
+TEST_F(TopologyOnXvfb, ACardMovedFromItsMenuLeavesTheHoverToTheCardThatComesUnderThePointer)
+{
+  const auto [first, cards] = waitForCards();
+  ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
+  std::vector<QRect> clients(cards.begin(), cards.begin() + 4);
+  std::sort(clients.begin(), clients.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  const QRect slot = clients[0];
+  const QPoint rest = slot.center();
+
+  // A hovered card has a face of its own colour (the others fade); its name is the dark ink on it.
+  const QRgb hoveredFace = toQColor(FlightTheme::bg3.resolve(Appearance::aqua)).rgb();
+  const auto hoveredOnSlot = [&](const QImage& shown) {
+    const std::vector<QRect> lit = cardsOfColour(shown, hoveredFace, 80);
+    return lit.size() == 1 && lit[0].contains(rest);
+  };
+  const auto nameInk = [&](const QImage& shown) {
+    // Right of the status dot, left of the count, over the first line.
+    const QRect band(slot.left() + 24, slot.top(), slot.width() / 2, std::min(slot.height(), 30));
+    std::vector<QPoint> ink;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+      for (int x = band.left(); x <= band.right(); ++x)
+        if (qGray(shown.pixel(x, y)) < 110)
+          ink.push_back(QPoint(x, y));
+    return ink;
+  };
+
+  screen.movePointer(rest);
+  QImage shown;
+  ASSERT_TRUE(pollUntil([&] { return hoveredOnSlot(shown = screen.grab()); }, std::chrono::seconds(20)))
+      << "the first client card took no hover";
+  const std::vector<QPoint> movedName = nameInk(shown);
+  ASSERT_FALSE(movedName.empty());
+
+  screen.rightClick(rest);
+  ASSERT_TRUE(screen.waitForWindow(
+      [&](const XWindow& candidate) { return candidate.mapped && candidate.popup && candidate.pid == launcher->pid(); },
+      std::chrono::seconds(20)))
+      << "no context menu";
+  // 查看详情, 向上移动, 向下移动.
+  for (int item = 0; item < 3; ++item)
+    screen.pressKeys("Down");
+  screen.pressKeys("Return");
+
+  // The card under the pointer is drawn hovered, and it is another card than the one moved away.
+  EXPECT_TRUE(pollUntil(
+      [&] {
+        const QImage now = screen.grab();
+        return hoveredOnSlot(now) && nameInk(now) != movedName;
+      },
+      std::chrono::seconds(20)))
+      << "the hover stayed with the card that moved away, or went to none";
+}
+
 }  // namespace

@@ -761,6 +761,7 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
   drawTime_ = scene.time;
   const double W = width(), H = height();
   const FlightLayout& layout = scene.layout;
+  cardsMoved(nodesDrawn_, layout.nodes);
   nodesDrawn_ = layout.nodes;
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();

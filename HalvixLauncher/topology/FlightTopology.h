@@ -79,6 +79,7 @@ class FlightTopology : public QWidget {
   void showEvent(QShowEvent*) override;
   bool event(QEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
@@ -148,6 +149,10 @@ class FlightTopology : public QWidget {
   void drawCaption(QPainter& p, const QString& slot, const QRectF& rect, const QString& text, const QFont& font,
                    const QColor& colour, Qt::Alignment align);
   const StarNode* cardAt(QPointF point) const;
+  // The cards of a new picture lie elsewhere than those of the last one: once painted, the hover goes to the card
+  // now under the resting pointer (no event comes for cards that move under it).
+  void cardsMoved(const std::vector<StarNode>& drawn, const std::vector<StarNode>& next);
+  void hoverWherePointerRests();
   void dragTo(QPointF point);
   void saveOrder(bool left);
   QColor colour(const DynColor& c, double alpha = 1) const;
@@ -180,6 +185,8 @@ class FlightTopology : public QWidget {
   double ownPaintCpuTime_ = 0;  // this view's paints within the repaint under way
   double othersPaintCpuTime_ = 0;  // other views painted in this frame's repaints
   std::vector<StarNode> nodesDrawn_;
+  std::optional<QPointF> pointer_;  // where the pointer rests over the diagram itself, while it does
+  bool hoverPending_ = false;
   std::optional<StarNode> dragNode_;
   QPointF dragStart_;
   bool draggingNode_ = false;

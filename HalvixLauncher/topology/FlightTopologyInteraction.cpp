@@ -1,10 +1,12 @@
 // Pointer, keyboard and menus of the diagram: hover, open and close cards, select rows, reorder a column by
 // dragging or from the context menu, the group menu, Escape and the wheel.
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -53,6 +55,7 @@ QString FlightTopology::tooltipAt(QPointF point) const
 
 void FlightTopology::mouseMoveEvent(QMouseEvent* event)
 {
+  pointer_ = event->position();
   if (dragNode_ && (event->buttons() & Qt::LeftButton)) {
     dragTo(event->position());
     return;
@@ -64,11 +67,49 @@ void FlightTopology::mouseMoveEvent(QMouseEvent* event)
   pictureChanged();
 }
 
+void FlightTopology::enterEvent(QEnterEvent* event)
+{
+  QWidget::enterEvent(event);
+  pointer_ = event->position();
+}
+
 void FlightTopology::leaveEvent(QEvent* event)
 {
   QWidget::leaveEvent(event);
+  pointer_.reset();
   model_.setHovered(std::nullopt);
   QToolTip::hideText();
+  pictureChanged();
+}
+
+void FlightTopology::cardsMoved(const std::vector<StarNode>& drawn, const std::vector<StarNode>& next)
+{
+  if (!pointer_ || hoverPending_)
+    return;
+  const bool same = std::equal(drawn.begin(), drawn.end(), next.begin(), next.end(),
+                               [](const StarNode& a, const StarNode& b) { return a.id == b.id && a.rect == b.rect; });
+  if (same)
+    return;
+  // Not within the paint: the hover changes the picture.
+  hoverPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    hoverPending_ = false;
+    hoverWherePointerRests();
+  });
+}
+
+void FlightTopology::hoverWherePointerRests()
+{
+  // A held button leaves the hover to the drag or the release; over the drawer, or with a pop-up open, the pointer
+  // is not the diagram's.
+  if (!pointer_ || QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget() ||
+      (drawerView_ && drawerView_->isVisible() && drawerView_->underMouse()))
+    return;
+  const StarNode* card = cardAt(*pointer_);
+  const std::optional<QString> id = card ? std::optional<QString>(card->id) : std::nullopt;
+  if (id == model_.hovered())
+    return;
+  model_.setHovered(id);
   pictureChanged();
 }
 

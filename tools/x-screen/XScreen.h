@@ -100,6 +100,8 @@ class XScreen {
   void movePointer(QPoint to);
   // A left click at a point of the screen.
   void click(QPoint at);
+  // A right click (the context menu's button) at a point of the screen.
+  void rightClick(QPoint at);
   // A drag's parts: the left button pressed where the pointer is moved to, and released at a later point.
   void pressButton(QPoint at);
   void releaseButton(QPoint at);
@@ -116,8 +118,10 @@ class XScreen {
   // The key that types `keysym` and whether it needs Shift; none when no key does.
   std::optional<std::pair<std::uint8_t, bool>> keyFor(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {});
-  // Moves the pointer to `at`, then presses or releases (`press`: the event type) the left button there.
-  void leftButtonAt(QPoint at, std::uint8_t press);
+  // Moves the pointer to `at`, then presses or releases (`press`: the event type) `button` there (1 the left).
+  void buttonAt(QPoint at, std::uint8_t press, std::uint8_t button = 1);
+  // A press and a release of `button` at `at`.
+  void clickButton(QPoint at, std::uint8_t button);
   // Sends `to` a 32-bit client message about `window` with its first two data words, to the clients that listen
   // for `eventMask` there (none: its owner).
   void sendClientMessage(std::uint32_t to, std::uint32_t eventMask, std::uint32_t window, std::uint32_t type,

@@ -96,26 +96,30 @@ void XScreen::movePointer(QPoint to) {
   sync();
 }
 
-void XScreen::leftButtonAt(QPoint at, std::uint8_t press) {
+void XScreen::buttonAt(QPoint at, std::uint8_t press, std::uint8_t button) {
   movePointer(at);
   // A moment between move and button, as a hand gives, so the client sees the pointer arrive first.
   pause(60);
   if (!connection) return;
-  fakeInput(press, 1);
+  fakeInput(press, button);
   sync();
 }
 
-void XScreen::pressButton(QPoint at) { leftButtonAt(at, XCB_BUTTON_PRESS); }
+void XScreen::pressButton(QPoint at) { buttonAt(at, XCB_BUTTON_PRESS); }
 
-void XScreen::releaseButton(QPoint at) { leftButtonAt(at, XCB_BUTTON_RELEASE); }
+void XScreen::releaseButton(QPoint at) { buttonAt(at, XCB_BUTTON_RELEASE); }
 
-void XScreen::click(QPoint at) {
-  pressButton(at);
+void XScreen::clickButton(QPoint at, std::uint8_t button) {
+  buttonAt(at, XCB_BUTTON_PRESS, button);
   pause(40);
   if (!connection) return;
-  fakeInput(XCB_BUTTON_RELEASE, 1);
+  fakeInput(XCB_BUTTON_RELEASE, button);
   sync();
 }
+
+void XScreen::click(QPoint at) { clickButton(at, 1); }
+
+void XScreen::rightClick(QPoint at) { clickButton(at, 3); }
 
 void XScreen::scrollDown(QPoint at, int steps) {
   movePointer(at);
