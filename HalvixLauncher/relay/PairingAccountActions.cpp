@@ -142,6 +142,9 @@ void PairingController::logoutConfirmed() {
         self.refreshPairingAccount();
         self.host.lifecycle().refreshBackgroundState();
         if (status == 0 && isTrue(reply, "loggedOut")) {
+          // The backend took the device credential away: the relay client learns it now, not only at its next
+          // step, which waits while 这台 Mac is out of sight and would leave the title bar saying 中继已连接.
+          self.resetRelayClient();
           self.setStatusLine(QStringLiteral("已退出账号并解除本机连接。重新使用时请先配对。"));
         } else if (code == QLatin1String("ACCOUNT_LOGOUT_UNAVAILABLE")) {
           self.setStatusLine(QStringLiteral("账号服务暂不支持客户端退出；后台没有停止，请稍后更新服务。"));

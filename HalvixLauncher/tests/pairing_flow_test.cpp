@@ -764,16 +764,18 @@ TEST_F(PairingFlow, LogoutIsRefusedWhileACodeIsShownAndReportsEachOutcomeThenChe
     const char* what;
     QJsonObject reply;
     const char* status;
+    int relayResets;  // only a confirmed logout took the credential away
   } cases[] = {
-      {"logged out", replyWith(R"({"loggedOut":true})"), "已退出账号并解除本机连接。重新使用时请先配对。"},
-      {"service cannot", failing("ACCOUNT_LOGOUT_UNAVAILABLE"), "账号服务暂不支持客户端退出；后台没有停止，请稍后更新服务。"},
-      {"other failure", failing("APP_CONTROL_BUSY"), "未能确认账号退出（APP_CONTROL_BUSY）。请检查连接和后台状态，再重试同一操作。"},
-      {"unconfirmed", replyWith(R"({"loggedOut":false})"), "未能确认账号退出（UPDATE_FAILED）。请检查连接和后台状态，再重试同一操作。"},
+      {"logged out", replyWith(R"({"loggedOut":true})"), "已退出账号并解除本机连接。重新使用时请先配对。", 1},
+      {"service cannot", failing("ACCOUNT_LOGOUT_UNAVAILABLE"), "账号服务暂不支持客户端退出；后台没有停止，请稍后更新服务。", 0},
+      {"other failure", failing("APP_CONTROL_BUSY"), "未能确认账号退出（APP_CONTROL_BUSY）。请检查连接和后台状态，再重试同一操作。", 0},
+      {"unconfirmed", replyWith(R"({"loggedOut":false})"), "未能确认账号退出（UPDATE_FAILED）。请检查连接和后台状态，再重试同一操作。", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Launcher launcher(QJsonArray{scripted(kAccount, {replyWith(kPaired), replyWith(kUnpaired)}), scripted(kLogout, {c.reply})});
     ASSERT_TRUE(launcher.settle());
+    const int resetsBefore = launcher.relayResets;
     launcher.pairing().showPairingAccountMenu();
     ASSERT_NE(launcher.pairing().accountMenu(), nullptr);
     launcher.pairing().accountMenu()->actions()[1]->trigger();
@@ -786,6 +788,7 @@ TEST_F(PairingFlow, LogoutIsRefusedWhileACodeIsShownAndReportsEachOutcomeThenChe
     EXPECT_EQ(launcher.statusLine(), QString::fromUtf8(c.status));
     EXPECT_GE(launcher.backgroundRefreshes, 1);
     EXPECT_EQ(callsOf(kLogout), 1);
+    EXPECT_EQ(launcher.relayResets - resetsBefore, c.relayResets);
   }
   {
     SCOPED_TRACE("declined");

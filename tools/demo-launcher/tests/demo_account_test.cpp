@@ -2,7 +2,7 @@
 // texts found on the screen): the logout takes the Mac's device credential away as the backend unpairs it, so
 // from the moment the launcher has the logout's answer no request reaches the demo's relay with the credential,
 // although 这台 Mac is on screen and its relay client steps every second, and the title bar stops saying the relay
-// is connected; a code approved on the pairing card brings the credential back, the requests with it and 中继已连接.
+// is connected, already on 设置; a code approved on the pairing card brings the credential back, the requests with it and 中继已连接.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -89,11 +89,13 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
   // The launcher has the answer once it asks for the account again.
   const std::optional<BackendCall> accountCheck = answered(demo, kAccountCheck, before, {}, *loggedOut->answeredAt);
   ASSERT_TRUE(accountCheck);
+  // Still on 设置, where the relay client takes no steps: the title bar already knows the credential is gone.
+  EXPECT_TRUE(titleSays(demo, QStringLiteral("等待连接"))) << "after the logout the title bar tells of a relay connection";
 
   // Back on 这台 Mac (the sidebar marks it; the pairing card covers the page), its relay client steps every second
   // and finds no credential.
   ASSERT_TRUE(hands.clickToChange(LauncherPlaces::deviceItem, TourActions::sidebarArea));
-  EXPECT_TRUE(titleSays(demo, QStringLiteral("等待连接"))) << "the title bar still tells of a relay connection";
+  EXPECT_TRUE(titleSays(demo, QStringLiteral("等待连接"))) << "on 这台 Mac the title bar tells of a relay connection";
 
   // Pairing again from the card: 重新获取, then 连接原账号; the code is approved on its second poll, 10 s later.
   const auto retry =
