@@ -78,6 +78,16 @@ class TopologyView : public ::testing::Test {
     return none;
   }
 
+  // The cards of the left column (the AI clients), top to bottom.
+  QStringList clientIds() const
+  {
+    QStringList ids;
+    for (const StarNode& node : model->nodes())
+      if (node.left)
+        ids << node.id;
+    return ids;
+  }
+
   static QPoint centre(const StarNode& node)
   {
     return QPointF(node.rect.x + node.rect.width / 2, node.rect.y + node.rect.height / 2).toPoint();
@@ -575,10 +585,7 @@ TEST_F(TopologyView, ContextMenuMovesCardsAndGroupsHaveNone)
 {
   show();
   load(fixtureSnapshot("diagram"));
-  QStringList ids;
-  for (const StarNode& node : model->nodes())
-    if (node.left)
-      ids << node.id;
+  const QStringList ids = clientIds();
   ASSERT_GE(ids.size(), 3);
 
   const auto menu = view->contextMenuAt(centre(drawn(ids[0])));
@@ -612,10 +619,7 @@ TEST_F(TopologyView, TheHoverGoesToTheCardThatMovesUnderTheRestingPointer)
 {
   show();
   load(fixtureSnapshot("diagram"));
-  QStringList ids;
-  for (const StarNode& node : model->nodes())
-    if (node.left)
-      ids << node.id;
+  const QStringList ids = clientIds();
   ASSERT_GE(ids.size(), 3);
   const QPoint rest = centre(drawn(ids[0]));
   QTest::mouseMove(view.get(), rest);
