@@ -8,6 +8,7 @@
 #include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/ViewAlpha.h"
+#include "kit/ViewSight.h"
 
 HoverButton::HoverButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -78,5 +79,7 @@ void HoverButton::changeEvent(QEvent* event)
 
 bool HoverButton::isInWindow() const
 {
-    return window()->isVisible();
+    // Under a cover (a sheet's picture of the window) a change of look is not animated: the picture is taken
+    // after the change, and a fade would be caught halfway.
+    return window()->isVisible() && !ViewSight::underCover(*this);
 }

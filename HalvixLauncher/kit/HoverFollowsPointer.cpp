@@ -72,13 +72,7 @@ class PointerHoverWatcher : public QObject {
       for (auto it = under.rbegin(); it != under.rend(); ++it) {
         QWidget* leaving = *it;
         if (!leaving || !leaving->testAttribute(Qt::WA_UnderMouse) || leaving->isVisible()) continue;
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(leaving, &leave);
-        if (*it && leaving->testAttribute(Qt::WA_Hover)) {
-          const QPointF global = QCursor::pos();
-          QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), global, leaving->mapFromGlobal(global));
-          QCoreApplication::sendEvent(leaving, &hoverLeave);
-        }
+        sendPointerLeave(leaving);
       }
     }
   }
@@ -112,6 +106,17 @@ class PointerHoverWatcher : public QObject {
 };
 
 }  // namespace
+
+void sendPointerLeave(QWidget* widget) {
+  const QPointer<QWidget> leaving(widget);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(widget, &leave);
+  if (leaving && leaving->testAttribute(Qt::WA_Hover)) {
+    const QPointF global = QCursor::pos();
+    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), global, leaving->mapFromGlobal(global));
+    QCoreApplication::sendEvent(leaving, &hoverLeave);
+  }
+}
 
 void hoverFollowsPointer() {
   static QPointer<PointerHoverWatcher> watcher;

@@ -11,6 +11,12 @@
 //   shows no hover when the window shows again, unless the pointer is then over it (the window system's enter). The
 //   same holds for a part of a window that hides (a page left for another).
 
+class QWidget;
+
+// Sends `widget` the leave (and, where it tracks hover, the hover leave) the pointer would give it on leaving it; Qt
+// clears its under-mouse mark as it takes it.
+void sendPointerLeave(QWidget* widget);
+
 // Installs it for the application, once; later calls do nothing. Every view that draws a hover look calls it when
 // made.
 void hoverFollowsPointer();

@@ -1,17 +1,21 @@
 #include "kit/SheetHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEngine>
+#include <QMoveEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 
 #include <utility>
 
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/ViewSight.h"
 #include "kit/WindowPopups.h"
@@ -23,6 +27,15 @@ namespace {
 constexpr double sheetRadius = 10;
 // A light dim tells the window behind is waiting for the sheet.
 constexpr float dimAlpha = 0.16f;
+
+// Changes behind a sheet are taken into its picture once none came for a while (an animation's frames come
+// faster), or a while after the first of them while they go on; and never sooner than a second after the last
+// picture, since each costs a drawing of the whole window.
+constexpr int kSettleMs = 120;
+constexpr int kLongestUnsettledMs = 1000;
+constexpr int kRetakeSpacingMs = 1000;
+
+constexpr char kWindowControl[] = "kitWindowControl";
 
 QColor dimColour()
 {
@@ -86,6 +99,12 @@ SheetHost::SheetHost(QWidget* window)
     // Every pixel comes from the picture: Qt paints nothing of the window beneath the host.
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
+    sinceMade.start();
+    settleTimer.setSingleShot(true);
+    connect(&settleTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            takeLaidOutPicture();
+    });
     window->installEventFilter(this);
     ViewSight::addCover(this, window);
     appearanceObserver = addAppearanceObserver([this] {
@@ -124,6 +143,11 @@ void SheetHost::endSheet(QWidget* sheet, int response)
         host->finish(response);
 }
 
+void SheetHost::markWindowControl(QWidget* control)
+{
+    control->setProperty(kWindowControl, true);
+}
+
 void SheetHost::beginSheet(QWidget* sheet, std::function<void(int)> completion)
 {
     if (!current && waiting.empty()) {
@@ -150,6 +174,8 @@ void SheetHost::showNext()
     if (waiting.empty()) {
         hide();
         picture = QPixmap();
+        settleTimer.stop();
+        unsettledSince.reset();
         if (filtering) {
             qApp->removeEventFilter(this);
             filtering = false;
@@ -173,35 +199,82 @@ void SheetHost::showNext()
         filtering = true;
     }
     place();
-    // The window as it is now, before the host covers it; a sheet after another keeps the picture it has.
-    if (isHidden())
-        takeLaidOutPicture();
     show();
     raise();
+    raiseWindowControls();
     current->show();
     current->setFocus(Qt::OtherFocusReason);
+    leaveControlsAboveHost();
+    // The window as it is now, also under a sheet that follows another: showing the host gave the views under it
+    // the pointer's leave, and the keyboard has gone to the sheet, so nothing behind is drawn hovered or focused.
+    takeLaidOutPicture();
 }
 
 void SheetHost::place()
 {
     if (QWidget* window = parentWidget())
-        setGeometry(window->rect());
+        setGeometry(0, sheetTop, window->width(), std::max(0, window->height() - sheetTop));
     if (current)
-        current->move((width() - current->width()) / 2, std::min(sheetTop, std::max(0, height() - current->height())));
+        current->move((width() - current->width()) / 2, 0);
+}
+
+void SheetHost::raiseWindowControls()
+{
+    for (QObject* child : parentWidget()->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow() && control->property(kWindowControl).toBool())
+            control->raise();
+    }
+}
+
+bool SheetHost::answersPointerUnderSheet(const QWidget* widget)
+{
+    const bool control = qobject_cast<const QAbstractButton*>(widget) || (widget->focusPolicy() & Qt::ClickFocus);
+    return !control || widget->property(kWindowControl).toBool();
+}
+
+void SheetHost::leaveControlsAboveHost()
+{
+    // The widgets Qt counts under the pointer, from the window down; those in the title strip that stop answering
+    // the pointer drop their hover look as if it had left them.
+    std::vector<QPointer<QWidget>> under;
+    for (QWidget* widget = parentWidget(); widget;) {
+        QWidget* next = nullptr;
+        for (QObject* child : widget->children()) {
+            auto* inner = qobject_cast<QWidget*>(child);
+            if (inner && inner != this && !inner->isWindow() && inner->testAttribute(Qt::WA_UnderMouse)) {
+                next = inner;
+                break;
+            }
+        }
+        if (next && !answersPointerUnderSheet(next))
+            under.emplace_back(next);
+        widget = next;
+    }
+    for (auto it = under.rbegin(); it != under.rend(); ++it)
+        if (*it)
+            sendPointerLeave(*it);
 }
 
 void SheetHost::takePicture(qreal ratio)
 {
     QWidget* window = parentWidget();
-    if (window->size().isEmpty()) {
+    settleTimer.stop();
+    unsettledSince.reset();
+    lastTaken = sinceMade.elapsed();
+    ++pictureCount;
+    if (size().isEmpty()) {
         picture = QPixmap();
         return;
     }
-    QPixmap shot(window->size() * ratio);
+    // Rendering lays views out and polishes them: those are not changes to take again.
+    const bool wasTaking = std::exchange(taking, true);
+    QPixmap shot(size() * ratio);
     shot.setDevicePixelRatio(ratio);
     shot.fill(resolved(window, FlightTheme::bg0));
     {
         QPainter painter(&shot);
+        painter.translate(-pos());
         // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
         window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         for (QObject* child : window->children()) {
@@ -210,16 +283,21 @@ void SheetHost::takePicture(qreal ratio)
                 continue;
             view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
         }
-        painter.fillRect(QRect(QPoint(), window->size()), dimColour());
+        painter.fillRect(geometry(), dimColour());
     }
     picture = std::move(shot);
+    taking = wasTaking;
 }
 
 void SheetHost::takeLaidOutPicture()
 {
-    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first.
+    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first; the changes
+    // they make are in this picture.
+    taking = true;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    taking = false;
     takePicture(devicePixelRatioF());
+    update();
 }
 
 void SheetHost::retakePictureSoon()
@@ -235,9 +313,36 @@ void SheetHost::retakePictureSoon()
             if (!isVisible())
                 return;
             takeLaidOutPicture();
-            update();
         },
         Qt::QueuedConnection);
+}
+
+void SheetHost::viewBehindChanged()
+{
+    if (!isVisible())
+        return;
+    const qint64 now = sinceMade.elapsed();
+    if (!unsettledSince)
+        unsettledSince = now;
+    const qint64 due = std::max(lastTaken + kRetakeSpacingMs, std::min(now + kSettleMs, *unsettledSince + kLongestUnsettledMs));
+    settleTimer.start(int(std::max<qint64>(0, due - now)));
+}
+
+bool SheetHost::changesViewBehind(const QWidget* widget, const QEvent* event) const
+{
+    if (isInside(const_cast<QWidget*>(widget), this))
+        return false;
+    // A view that is hidden shows nothing, unless it has just hidden.
+    if (event->type() != QEvent::Hide && !widget->isVisible())
+        return false;
+    QRect area(widget->mapTo(parentWidget(), QPoint()), widget->size());
+    if (event->type() == QEvent::Move) {
+        const auto* move = static_cast<const QMoveEvent*>(event);
+        area |= area.translated(move->oldPos() - move->pos());
+    } else if (event->type() == QEvent::Resize) {
+        area |= QRect(area.topLeft(), static_cast<const QResizeEvent*>(event)->oldSize());
+    }
+    return area.intersects(geometry());
 }
 
 void SheetHost::finish(int response)
@@ -286,6 +391,8 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
         if (isVisible())
+            raiseWindowControls();
+        if (isVisible())
             retakePictureSoon();
         return false;
     }
@@ -308,6 +415,25 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return handleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        // The title strip above the host moves and zooms the window, its window controls answer; its other
+        // controls wait for the sheet like the rest of the window.
+        return !isInside(widget, this) && !answersPointerUnderSheet(widget);
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest:
+        if (!taking && changesViewBehind(widget, event))
+            viewBehindChanged();
+        return false;
     default:
         return false;
     }

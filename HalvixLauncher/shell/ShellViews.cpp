@@ -4,6 +4,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/SheetHost.h"
 #include "kit/Symbols.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/core/ShellGeometry.h"
@@ -63,6 +64,8 @@ WindowButton::WindowButton(Role role, QWidget* parent) : QAbstractButton(parent)
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
   hoverFollowsPointer();
+  // As on the system's own title bar, they work while the window shows a sheet.
+  SheetHost::markWindowControl(this);
   static const char* names[] = {"关闭", "最小化", "缩放"};
   setAccessibleName(QString::fromUtf8(names[static_cast<int>(role)]));
 }

@@ -23,6 +23,8 @@ constexpr int kGrip = 4;
 class ResizeGrip : public QWidget {
  public:
   ResizeGrip(Qt::Edges edges, QWidget* window) : QWidget(window), edges(edges) {
+    // A window that shows a sheet can still be resized.
+    SheetHost::markWindowControl(this);
     const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
     const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
     if (horizontal && vertical) {

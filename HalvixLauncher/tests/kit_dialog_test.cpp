@@ -149,6 +149,8 @@ TEST_F(KitDialog, ParagraphsAreSpacedInsteadOfSeparatedByAnEmptyLine)
 TEST_F(KitDialog, ALongTitleWrapsInsideTheFixedWidthSheet)
 {
     const QString longTitle = QStringLiteral("更新没有完成：下载的安装包无法校验，已保留当前版本，请稍后再试一次，或者联系管理员获取帮助");
+    // A window with a 38-point title strip, as the main window.
+    SheetHost::of(&window)->setSheetTop(38);
     present(longTitle, QStringLiteral("说明"), QStringLiteral("取消"));
     QApplication::processEvents();
     EXPECT_EQ(sheet()->width(), 460);
@@ -165,8 +167,7 @@ TEST_F(KitDialog, ALongTitleWrapsInsideTheFixedWidthSheet)
     EXPECT_EQ(primary->keyEquivalent(), QKeySequence(Qt::Key_Return));
     EXPECT_EQ(button("secondaryButton")->keyEquivalent(), QKeySequence(Qt::Key_Escape));
     // Centred below the window's title strip.
-    EXPECT_EQ(sheet()->x(), (window.width() - 460) / 2);
-    EXPECT_EQ(sheet()->y(), 38);
+    EXPECT_EQ(sheet()->mapTo(&window, QPoint()), QPoint((window.width() - 460) / 2, 38));
 }
 
 TEST_F(KitDialog, TheSheetIsDrawnDarkLikeItsBackdropInBothAppearances)

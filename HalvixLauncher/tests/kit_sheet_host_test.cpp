@@ -1,13 +1,20 @@
 // The window behind a sheet, offscreen: it holds still under a dimmed picture of itself (no frames, no paints),
 // taken with its pending layouts done, that follows a resize, a change of appearance and the scale it is drawn at,
 // while the sheet's own views go on; once the sheet ends the window's views are painted and get their frames again.
+// The picture is the window as it is: taken again for a sheet that follows another, once views behind have settled
+// after they changed, and with nothing drawn hovered. The title strip above the host stays live: it takes the
+// pointer, its window controls work, its other controls wait for the sheet.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "KitTestSupport.h"
+#include "kit/ActionButton.h"
 #include "kit/Dialog.h"
 #include "kit/DisplayLink.h"
 #include "kit/KitColor.h"
@@ -35,6 +42,11 @@ public:
     DisplayLink* link;
     int frames = 0;
     int paints = 0;
+    void setFill(const DynColor& colour)
+    {
+        fill = colour;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -53,6 +65,23 @@ bool dimmedFrom(QRgb pixel, const DynColor& colour, Appearance appearance)
     const QColor full = toQColor(colour.resolve(appearance));
     const auto near = [](int shown, int of) { return std::abs(shown - int(std::lround(of * 0.84))) <= 2; };
     return near(qRed(pixel), full.red()) && near(qGreen(pixel), full.green()) && near(qBlue(pixel), full.blue());
+}
+
+// What the host shows for `view`'s pixels: the view's face under the dim.
+QImage dimmed(const QImage& face)
+{
+    QImage shown = face.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&shown);
+    QColor dim(0, 0, 0);
+    dim.setAlphaF(0.16f);
+    painter.fillRect(shown.rect(), dim);
+    return shown;
+}
+
+void askQuestion(QWidget* window, std::function<void(bool)> completion = {})
+{
+    presentDialog(window, QStringLiteral("trash"), Palette::bad, QStringLiteral("卸载连接并清理？"), QStringLiteral("说明"),
+                  QStringLiteral("清理连接"), ActionButtonKind::danger, QStringLiteral("取消"), std::move(completion));
 }
 
 // A window filled by one animated view.
@@ -203,6 +232,184 @@ TEST_F(KitSheet, EveryKindOfSheetHoldsTheWindowBehindStill)
         DisplayLink::runFrame();
         EXPECT_EQ(behind->frames, frames + 1);
     }
+}
+
+TEST_F(KitSheet, ASheetThatFollowsAnotherStandsOverTheWindowAsItIsThen)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    show(QSize(600, 420));
+    SheetHost* host = SheetHost::of(&window);
+    const QPoint corner(590, 410);
+
+    // Begun from the first one's answer, after what the answer changed (a change of colour alone, which nothing
+    // else would take in).
+    askQuestion(&window, [&](bool) {
+        behind->setFill(FlightTheme::accent);
+        askQuestion(&window);
+    });
+    EXPECT_TRUE(dimmedFrom(host->pictureBehind().toImage().pixel(corner), FlightTheme::text1, Appearance::darkAqua));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_NE(SheetHost::attachedSheet(&window), nullptr);
+    EXPECT_TRUE(dimmedFrom(host->pictureBehind().toImage().pixel(corner), FlightTheme::accent, Appearance::darkAqua));
+
+    // Begun while the first was up, it waits; as it begins, the window as it is then.
+    askQuestion(&window);
+    behind->setFill(Palette::signal);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_NE(SheetHost::attachedSheet(&window), nullptr);
+    EXPECT_TRUE(dimmedFrom(host->pictureBehind().toImage().pixel(corner), Palette::signal, Appearance::darkAqua));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(SheetHost::attachedSheet(&window), nullptr);
+}
+
+TEST_F(KitSheet, ViewsLaidOutAnewBehindASheetAreTakenInOnceTheySettle)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    auto* below = new AnimatedSurface(FlightTheme::accent);
+    below->setFixedHeight(0);
+    window.layout()->addWidget(below);
+    show(QSize(600, 420));
+    askQuestion(&window);
+    SheetHost* host = SheetHost::of(&window);
+    const auto shownAt = [&](int y) { return host->pictureBehind().toImage().pixel(10, y); };
+    ASSERT_TRUE(dimmedFrom(shownAt(410), FlightTheme::text1, Appearance::darkAqua));
+
+    // An answer arrived: a view behind grows, as a list given rows does. Its frames are not wanted: the view
+    // behind is still under cover.
+    const int before = host->picturesTaken();
+    below->setFixedHeight(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->picturesTaken() > before; }, 60000));
+    EXPECT_TRUE(dimmedFrom(shownAt(410), FlightTheme::accent, Appearance::darkAqua));
+    EXPECT_TRUE(dimmedFrom(shownAt(100), FlightTheme::text1, Appearance::darkAqua));
+    EXPECT_FALSE(below->link->isTicking());
+
+    // Views that go on changing (an animation's frames, 60 a second) are taken in about once a second, not at each
+    // change, and once more after they settle.
+    QElapsedTimer animating;
+    animating.start();
+    const int beforeAnimation = host->picturesTaken();
+    for (int step = 0; step < 90; ++step) {
+        below->setFixedHeight(100 + step);
+        QTest::qWait(16);
+    }
+    const qint64 animated = animating.elapsed();
+    EXPECT_LE(host->picturesTaken() - beforeAnimation, animated / 1000 + 1);
+    // The last frame left the view 189 points high at the window's bottom.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dimmedFrom(shownAt(420 - 187), FlightTheme::accent, Appearance::darkAqua); }, 60000))
+        << "the picture never showed the views as they settled";
+    EXPECT_TRUE(dimmedFrom(shownAt(420 - 210), FlightTheme::text1, Appearance::darkAqua));
+
+    // Taking a picture lays the window out, which is no change to take again: once settled, no more are taken.
+    const int settled = host->picturesTaken();
+    QTest::qWait(2500);
+    EXPECT_EQ(host->picturesTaken(), settled);
+    QTest::keyClick(&window, Qt::Key_Escape);
+}
+
+TEST_F(KitSheet, NothingBehindASheetIsDrawnHovered)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    auto* button = new ActionButton(QStringLiteral("退出本账号"), ActionButtonKind::danger);
+    button->setFixedSize(120, 34);
+    window.layout()->addWidget(button);
+    show(QSize(600, 420));
+    // The middle of its face, clear of its rounded corners.
+    const QRect face(8, 6, 104, 22);
+    const QRect place = face.translated(button->mapTo(&window, QPoint()));
+    QTest::mouseMove(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hovering(); }));
+    QTest::qWaitFor([&] { return button->surfaceShown() == button->surfaceColors(); });
+    const QImage hovered = button->grab().toImage().copy(face);
+
+    // The button that was clicked begins the sheet with the pointer still on it.
+    QObject::connect(button, &QAbstractButton::clicked, [&] { askQuestion(&window); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(SheetHost::attachedSheet(&window), nullptr);
+    EXPECT_FALSE(button->hovering());
+    const QImage resting = button->grab().toImage().copy(face);
+    ASSERT_NE(resting, hovered) << "the hover look is the resting look: this test shows nothing";
+    EXPECT_EQ(SheetHost::of(&window)->pictureBehind().toImage().copy(place), dimmed(resting))
+        << "the picture shows the button as it looks hovered or halfway";
+    QTest::keyClick(&window, Qt::Key_Escape);
+}
+
+// A window with a title strip over its content, as the main window has: the strip moves the window (it counts the
+// presses it takes), a window control (a zoom button) and a resize edge of the window answer, the strip's other
+// control (a menu) does not.
+class KitSheetUnderTitleStrip : public KitSheet {
+protected:
+    class Strip : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int presses = 0, doubleClicks = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), resolved(this, Palette::signal)); }
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+        void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+    };
+
+    KitSheetUnderTitleStrip()
+    {
+        window.layout()->setContentsMargins(0, 38, 0, 0);
+        strip->setGeometry(0, 0, 600, 38);
+        zoom->setGeometry(40, 10, 18, 18);
+        menu->setGeometry(250, 6, 100, 26);
+        SheetHost::markWindowControl(zoom);
+        SheetHost::markWindowControl(edge);
+        SheetHost::of(&window)->setSheetTop(38);
+        QObject::connect(zoom, &QAbstractButton::clicked, [this] { ++zooms; });
+        QObject::connect(menu, &QAbstractButton::clicked, [this] { ++menus; });
+        QObject::connect(edge, &QAbstractButton::clicked, [this] { ++resizes; });
+    }
+
+    Strip* strip = new Strip(&window);
+    QPushButton* zoom = new QPushButton(strip);
+    QPushButton* menu = new QPushButton(QStringLiteral("Halvix"), strip);
+    // Along the window's right edge, below the strip.
+    QPushButton* edge = new QPushButton(&window);
+    int zooms = 0, menus = 0, resizes = 0;
+};
+
+TEST_F(KitSheetUnderTitleStrip, TheStripAboveASheetMovesAndZoomsTheWindowWhileItsOtherControlsWait)
+{
+    AppearanceScope dark(Appearance::darkAqua);
+    show(QSize(600, 420));
+    edge->setGeometry(596, 38, 4, 382);
+    QTest::mouseMove(menu);
+    ASSERT_TRUE(menu->underMouse());
+    std::optional<bool> answer;
+    askQuestion(&window, [&](bool primary) { answer = primary; });
+    SheetHost* host = SheetHost::of(&window);
+    ASSERT_TRUE(host->isVisible());
+
+    // The sheet hangs from the strip's bottom edge; the strip is drawn live, the rest under the dim.
+    EXPECT_EQ(SheetHost::attachedSheet(&window)->mapTo(&window, QPoint()).y(), 38);
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixel(150, 20), toQColor(Palette::signal.resolve(Appearance::darkAqua)).rgb());
+    EXPECT_TRUE(dimmedFrom(shown.pixel(10, 410), FlightTheme::text1, Appearance::darkAqua));
+    EXPECT_EQ(host->pictureBehind().deviceIndependentSize().toSize(), QSize(600, 382));
+    // The control the strip keeps from the pointer dropped the hover it had.
+    EXPECT_FALSE(menu->underMouse());
+
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    QTest::mouseClick(edge, Qt::LeftButton);
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(150, 20));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(150, 20));
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(150, 20));
+    EXPECT_EQ(menus, 0) << "the strip's menu opened under the sheet";
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_GE(strip->presses, 1);
+    EXPECT_EQ(strip->doubleClicks, 1);
+
+    // The sheet is still up and answers its keys.
+    EXPECT_FALSE(answer);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(answer, true);
+    QTest::mouseClick(menu, Qt::LeftButton);
+    EXPECT_EQ(menus, 1);
 }
 
 } // namespace
