@@ -220,7 +220,9 @@ void SheetHost::place()
 
 void SheetHost::raiseWindowControls()
 {
-    for (QObject* child : parentWidget()->children()) {
+    // A copy: raising a child reorders the list of children.
+    const QObjectList children = parentWidget()->children();
+    for (QObject* child : children) {
         auto* control = qobject_cast<QWidget*>(child);
         if (control && !control->isWindow() && control->property(kWindowControl).toBool())
             control->raise();

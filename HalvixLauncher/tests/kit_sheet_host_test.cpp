@@ -357,17 +357,20 @@ protected:
         menu->setGeometry(250, 6, 100, 26);
         SheetHost::markWindowControl(zoom);
         SheetHost::markWindowControl(edge);
+        SheetHost::markWindowControl(bottomEdge);
         SheetHost::of(&window)->setSheetTop(38);
         QObject::connect(zoom, &QAbstractButton::clicked, [this] { ++zooms; });
         QObject::connect(menu, &QAbstractButton::clicked, [this] { ++menus; });
         QObject::connect(edge, &QAbstractButton::clicked, [this] { ++resizes; });
+        QObject::connect(bottomEdge, &QAbstractButton::clicked, [this] { ++resizes; });
     }
 
     Strip* strip = new Strip(&window);
     QPushButton* zoom = new QPushButton(strip);
     QPushButton* menu = new QPushButton(QStringLiteral("Halvix"), strip);
-    // Along the window's right edge, below the strip.
+    // Along the window's right and bottom edges, below the strip.
     QPushButton* edge = new QPushButton(&window);
+    QPushButton* bottomEdge = new QPushButton(&window);
     int zooms = 0, menus = 0, resizes = 0;
 };
 
@@ -376,6 +379,7 @@ TEST_F(KitSheetUnderTitleStrip, TheStripAboveASheetMovesAndZoomsTheWindowWhileIt
     AppearanceScope dark(Appearance::darkAqua);
     show(QSize(600, 420));
     edge->setGeometry(596, 38, 4, 382);
+    bottomEdge->setGeometry(0, 416, 596, 4);
     QTest::mouseMove(menu);
     ASSERT_TRUE(menu->underMouse());
     std::optional<bool> answer;
@@ -395,12 +399,13 @@ TEST_F(KitSheetUnderTitleStrip, TheStripAboveASheetMovesAndZoomsTheWindowWhileIt
     QTest::mouseClick(menu, Qt::LeftButton);
     QTest::mouseClick(zoom, Qt::LeftButton);
     QTest::mouseClick(edge, Qt::LeftButton);
+    QTest::mouseClick(bottomEdge, Qt::LeftButton);
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(150, 20));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(150, 20));
     QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(150, 20));
     EXPECT_EQ(menus, 0) << "the strip's menu opened under the sheet";
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(resizes, 2);
     EXPECT_GE(strip->presses, 1);
     EXPECT_EQ(strip->doubleClicks, 1);
 
