@@ -68,7 +68,8 @@ class FlightHomeArea {
   }
   // The paired account's label on the page (`FlightHome.setAccountLabel`).
   virtual void setAccountLabel(const std::optional<QString>& label) { (void)label; }
-  // A new pairing wrote the device credential: the page stops searching and its relay client re-reads it.
+  // The device credential changed (a pairing wrote it, a logout or an uninstall took it away): the page stops
+  // searching and its relay client re-reads it at once, whichever page is shown.
   virtual void credentialsChanged() {}
 };
 

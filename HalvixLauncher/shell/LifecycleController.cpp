@@ -530,6 +530,9 @@ void LifecycleController::takeUninstallAnswer(std::int32_t status, const std::op
   host.setOperating(false);
   if (status == 0 && reply && jsonBool(*reply, QStringLiteral("cleaned")) == true) {
     allowTermination = true;
+    // The device binding went with the clean-up: the relay client learns it now, not at its next step, which
+    // waits while 这台 Mac is out of sight and would leave the title bar saying 中继已连接.
+    host.flightHomeArea().credentialsChanged();
     const QPointer<LifecycleController> self(this);
     presentDialog(host.mainWindow(), QStringLiteral("checkmark.circle"), Palette::signal, QStringLiteral("连接已清理"),
                   QStringLiteral("后台服务、设备绑定及已确认属于此安装的外部连接已清理。程序文件和历史记录仍在原安装目录中，可按需手动删除。"),

@@ -31,6 +31,7 @@
 #include "shell/core/InstanceChannel.h"
 #include "shell/core/LifecycleTexts.h"
 #include "shell/core/QuitHelper.h"
+#include "support/CountingHome.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
 #include "support/LaunchSteps.h"
@@ -114,6 +115,7 @@ struct Launcher {
     };
     environment.areas.machineSettings = [this](LauncherHost& host) { return std::make_unique<KnobSettings>(host, knobs); };
     environment.areas.pairing = [pairingCodeActive](LauncherHost&) { return std::make_unique<KnobPairing>(pairingCodeActive); };
+    environment.areas.flightHome = [this](LauncherHost& host) { return std::make_unique<CountingHome>(host, relayResets); };
     environment.visibleScreenFrame = [] { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); };
     environment.defaults = std::make_shared<QSettings>(QString::fromStdString((bundle().tmp() / "defaults.ini").string()),
                                                        QSettings::IniFormat);
@@ -147,6 +149,7 @@ struct Launcher {
 
   SettingsKnobs knobs;
   int terminated = 0;
+  int relayResets = 0;
   std::unique_ptr<HalvixLauncher> delegate;
 };
 
@@ -869,6 +872,8 @@ TEST_F(Lifecycle, UninstallCleansAndEndsOrSaysWhatRemains) {
     ASSERT_TRUE(QTest::qWaitFor([] { return callsOf({"uninstall-mac"}) == 1; }, 30000));
     if (c.cleaned) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return sheetTitle(launcher) == QStringLiteral("连接已清理"); }, 30000));
+      // The device binding is gone: the relay client hears it at once, whichever page is shown.
+      EXPECT_EQ(launcher.relayResets, 1);
       EXPECT_TRUE(launcher.controller().allowTermination);
       EXPECT_EQ(launcher.terminated, 0);
       launcher.answerSheet(true);
@@ -878,6 +883,7 @@ TEST_F(Lifecycle, UninstallCleansAndEndsOrSaysWhatRemains) {
     }
     ASSERT_TRUE(launcher.waitSettled());
     EXPECT_EQ(launcher.status(), c.status);
+    EXPECT_EQ(launcher.relayResets, 0) << "the credential may still stand";
     EXPECT_FALSE(launcher.controller().allowTermination);
     EXPECT_EQ(launcher.sheet(), nullptr);
   }

@@ -31,6 +31,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/PlaceholderAreas.h"
 #include "support/BundleLauncher.h"
+#include "support/CountingHome.h"
 #include "support/InsideBundle.h"
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
@@ -81,19 +82,6 @@ class ManualTicker final : public PairingTicker {
   bool running() const override { return on; }
   std::function<void()> tick;
   bool on = false;
-};
-
-// The flight home page, counting how often the relay client was told the credential changed.
-class CountingHome : public FlightHomeController {
- public:
-  CountingHome(LauncherHost& host, int& resets) : FlightHomeController(host), resets(resets) {}
-  void credentialsChanged() override {
-    ++resets;
-    FlightHomeController::credentialsChanged();
-  }
-
- private:
-  int& resets;
 };
 
 class CountingLifecycle : public LifecycleArea {

@@ -1,6 +1,7 @@
 // The relay client's polling loop end to end: the real client with its QNetworkAccessManager against the
 // fake relay on 127.0.0.1, credential files in a private work directory, the test stepping the clock and
 // calling refresh() as the owner's one-second timer would, and an owner that records every call.
+#include "home/core/FlightRelayStatus.h"
 #include "relay/core/FlightTopologyService.h"
 #include "relay/core/InternetDateTime.h"
 #include "support/RelayFixture.h"
@@ -280,6 +281,43 @@ TEST_F(RelayPolling, ExpiredCursorRecoversThroughASnapshotAndDrainsWithReplays) 
   ASSERT_TRUE(refreshUntil("topologyStreamRecovered"));
   EXPECT_EQ(queries(relay.requests(kEvents)),
             QStringList({"wait=25", "wait=25&cursor=c1", "wait=0", "wait=0&cursor=d1", "wait=25&cursor=d2"}));
+}
+
+// A pairing approved while the owner's page is out of sight: the owner takes no steps, yet the snapshot the
+// credential change asks for brings one events poll with it, so the state is connected once the relay answered both;
+// then nothing runs until the page is seen again and steps on from the new stream's cursor.
+TEST_F(RelayPolling, ACredentialChangeOutOfSightEndsConnectedAndThenWaitsForTheNextStep) {
+  FakeRelay relay(QJsonObject{
+      {"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument("$now", "before")),
+                                              answerJson(snapshotDocument("$now", "after"))}),
+                            route(kEvents, {page("c1", {event("e1")}), page("n1", {event("n1")}),
+                                            page("n2", {event("n2")})})}}});
+  pointAt(relay);
+  ASSERT_TRUE(refreshUntil("receiveTopology"));
+  ASSERT_TRUE(refreshUntil("receiveEvent(e1)"));
+
+  // Out of sight from here: no refresh() until the end. The new pairing wrote another token.
+  const QString newToken = QStringLiteral("tok-secret-2");
+  files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), newToken);
+  owner.calls.clear();
+  service.credentialsDidChange();
+  ASSERT_TRUE(waitFor("receiveEvent(n1)"));
+  EXPECT_EQ(owner.take(), QStringList({"resetLiveData", "credentialAvailable", "resetLiveData", "activeConnectionChanged",
+                                       "receiveTopology", "topologyStreamRecovered", "receiveEvent(n1)"}));
+  EXPECT_EQ(owner.snapshots.back().wirePayload.value("marker"), "after");
+  EXPECT_EQ(flightRelayState(FlightRelayFacts::of(service), false, owner.snapshots.back()), FlightRelayState::connected);
+
+  // Nothing is out, and the client sends only from a step or a reply: the relay hears no more.
+  EXPECT_FALSE(service.requestsInFlight());
+  ASSERT_EQ(relay.requests(kTopology).size(), 2u);
+  const std::vector<QJsonObject> polls = relay.requests(kEvents);
+  EXPECT_EQ(queries(polls), QStringList({"wait=25", "wait=25"})) << "the new stream polls without the old cursor";
+  EXPECT_EQ(polls.back().value("headers").toObject().value("authorization").toString(), "Bearer " + newToken);
+
+  // Seen again: the next step polls on from the new cursor; the snapshot waits for its 10 s.
+  ASSERT_TRUE(refreshUntil("receiveEvent(n2)"));
+  EXPECT_EQ(queries(relay.requests(kEvents)).last(), "wait=25&cursor=n1");
+  EXPECT_EQ(relay.requests(kTopology).size(), 2u);
 }
 
 TEST_F(RelayPolling, AReplyForAnEarlierStreamIsDropped) {

@@ -123,10 +123,11 @@ RelayTraffic relayTraffic(const QString& logPath, const QString& deviceToken) {
   return traffic;
 }
 
-QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken) {
+QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken, const QString& path) {
   QList<qint64> times;
   for (const QJsonObject& request : jsonLines(logPath)) {
-    if (carriesToken(request, deviceToken)) times << request.value("at").toInteger();
+    if (carriesToken(request, deviceToken) && (path.isEmpty() || request.value("path").toString() == path))
+      times << request.value("at").toInteger();
   }
   return times;
 }

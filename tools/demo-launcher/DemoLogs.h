@@ -37,8 +37,9 @@ struct RelayTraffic {
   int unauthorised = 0;
 };
 RelayTraffic relayTraffic(const QString& logPath, const QString& deviceToken);
-// When the relay requests that carried the device's Bearer token arrived, in wall-clock milliseconds.
-QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken);
+// When the relay requests that carried the device's Bearer token arrived (those of `path` only, when given), in
+// wall-clock milliseconds.
+QList<qint64> credentialedRequestTimes(const QString& logPath, const QString& deviceToken, const QString& path = {});
 
 // The folders of the simulated desktop's log (HALVIX_SIM_LOG) that the launcher revealed.
 QStringList revealedFolders(const QString& logPath);

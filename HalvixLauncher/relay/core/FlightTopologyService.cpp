@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -128,8 +129,14 @@ void FlightTopologyService::refresh() {
   if (!topologyInFlight_ && clock_.monotonicNow() - lastTopology_ >= kTopologyInterval) {
     sendTopology(*credential, generation);
   }
-  if (available_ && !eventsInFlight_ && !recoverySnapshotRequired_ && replyIsCurrent(identity, generation)) {
-    sendEvents(*credential, generation);
+  pollEventsIfDue(*credential, generation);
+}
+
+void FlightTopologyService::pollEventsIfDue(const Credential& credential, quint64 generation) {
+  // A request that could not be built may have failed (or the owner restarted the stream) meanwhile.
+  if (available_ && !eventsInFlight_ && !recoverySnapshotRequired_ &&
+      replyIsCurrent(credential.connectionIdentity(), generation)) {
+    sendEvents(credential, generation);
   }
 }
 
@@ -141,13 +148,15 @@ void FlightTopologyService::sendTopology(const Credential& credential, quint64 g
   topologyInFlight_ = true;
   lastTopology_ = clock_.monotonicNow();
   const bool recoveryWhenSent = recoverySnapshotRequired_;
+  const bool eventsWithSnapshot = std::exchange(eventsWithNextSnapshot_, false);
   const double sentAt = clock_.monotonicNow();
   QPointer<FlightTopologyService> self(this);
   // A request that cannot be built completes at once with status 0, which files it as a network failure.
   streamSession_->request(kTopologyPath, credential, {}, std::nullopt,
-          [self, credential, generation, recoveryWhenSent, sentAt](const std::optional<QJsonObject>& object, int status) {
+          [self, credential, generation, recoveryWhenSent, eventsWithSnapshot, sentAt](
+              const std::optional<QJsonObject>& object, int status) {
             if (!self || !self->replyIsCurrent(credential.connectionIdentity(), generation)) return;
-            self->topologyReply(object, status, credential, recoveryWhenSent, sentAt);
+            self->topologyReply(object, status, credential, generation, recoveryWhenSent, eventsWithSnapshot, sentAt);
           });
 }
 
@@ -165,7 +174,8 @@ void FlightTopologyService::sendEvents(const Credential& credential, quint64 gen
 }
 
 void FlightTopologyService::topologyReply(const std::optional<QJsonObject>& object, int status,
-                                          const Credential& credential, bool recoveryWhenSent, double sentAt) {
+                                          const Credential& credential, quint64 generation, bool recoveryWhenSent,
+                                          bool eventsWithSnapshot, double sentAt) {
   topologyInFlight_ = false;
   if (!object) {
     failed(status, true);
@@ -208,6 +218,8 @@ void FlightTopologyService::topologyReply(const std::optional<QJsonObject>& obje
       lastTopology_ = kDistantPast;
     }
   }
+  // Connected takes an events page too; the next step may never come while the owner's page is out of sight.
+  if (eventsWithSnapshot) pollEventsIfDue(credential, generation);
 }
 
 void FlightTopologyService::eventsReply(const std::optional<QJsonObject>& object, int status, quint64 generation) {
@@ -306,7 +318,10 @@ void FlightTopologyService::credentialsDidChange() {
   clearStreamState(true);
   retryCount_ = 0;
   home_.resetLiveData();
+  eventsWithNextSnapshot_ = true;
   refresh();
+  // Without a credential (a logout) no snapshot was asked for.
+  eventsWithNextSnapshot_ = false;
 }
 
 void FlightTopologyService::retryNow() {

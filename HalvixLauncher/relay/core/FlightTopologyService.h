@@ -5,7 +5,9 @@
 // accepted, at most one events long poll. Replies are held against the connection identity and stream
 // generation they were sent for (late ones are dropped), parsed all or nothing and handed to the owner
 // (FlightTopologyOwner). An expired events cursor (410) starts a recovery: a fresh snapshot, then pages
-// fetched back to back until an empty one, events the snapshot already holds marked as replays.
+// fetched back to back until an empty one, events the snapshot already holds marked as replays. The snapshot a
+// credential change asks for brings one events poll with it, so the new connection's state is whole even when
+// the owner takes no further steps (its page is out of sight).
 // Everything runs on the main thread; intervals and back-offs use the clock's monotonic time.
 #include "relay/core/FlightClock.h"
 #include "relay/core/FlightTopologyOwner.h"
@@ -78,6 +80,8 @@ class FlightTopologyService : public QObject {
   bool drainingExpiredCursor() const { return drainingExpiredCursor_; }
   std::optional<FlightTime> recoveryCutoff() const { return recoveryCutoff_; }
   quint64 streamGeneration() const { return streamGeneration_; }
+  // A topology or events request is out; without one and without a step nothing more reaches the relay.
+  bool requestsInFlight() const { return topologyInFlight_ || eventsInFlight_; }
 
   // Shortens the request time-out of this and every later session (tests).
   void setRequestTimeout(std::chrono::milliseconds timeout);
@@ -90,10 +94,12 @@ class FlightTopologyService : public QObject {
   void clearStreamState(bool keepClockOffset);
   void failed(int status, bool snapshotFailure);
   void sendTopology(const Credential& credential, quint64 generation);
+  // The long poll, when a snapshot made the stream available and none runs or a recovery waits.
+  void pollEventsIfDue(const Credential& credential, quint64 generation);
   void sendEvents(const Credential& credential, quint64 generation);
   bool replyIsCurrent(const QString& identity, quint64 generation) const;
   void topologyReply(const std::optional<QJsonObject>& object, int status, const Credential& credential,
-                     bool recoveryWhenSent, double sentAt);
+                     quint64 generation, bool recoveryWhenSent, bool eventsWithSnapshot, double sentAt);
   void eventsReply(const std::optional<QJsonObject>& object, int status, quint64 generation);
 
   FlightTopologyOwner& home_;
@@ -111,6 +117,8 @@ class FlightTopologyService : public QObject {
   bool eventsInFlight_ = false;
   bool recoverySnapshotRequired_ = false;
   bool drainingExpiredCursor_ = false;
+  // Set while credentialsDidChange() steps: the topology request sent then polls events once it is accepted.
+  bool eventsWithNextSnapshot_ = false;
   std::optional<FlightTime> recoveryCutoff_;
   // Monotonic seconds; minus infinity is the distant past.
   double lastTopology_;

@@ -1,8 +1,9 @@
 // The demo's 退出本账号 and pairing again, done as a person does them in the launcher on a display (XTEST clicks on
 // texts found on the screen): the logout takes the Mac's device credential away as the backend unpairs it, so
 // from the moment the launcher has the logout's answer no request reaches the demo's relay with the credential,
-// although 这台 Mac is on screen and its relay client steps every second, and the title bar stops saying the relay
-// is connected, already on 设置; a code approved on the pairing card brings the credential back, the requests with it and 中继已连接.
+// although 这台 Mac is on screen for a while and its relay client steps every second, and the title bar stops saying
+// the relay is connected, already on 设置; a code approved on the pairing card over 设置 brings the credential back,
+// and with it a snapshot and an events poll although 这台 Mac is out of sight, so the title bar says 中继已连接 there.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/SystemColors.h"
 #include "support/DemoOnDisplay.h"
 
 namespace {
@@ -24,6 +26,8 @@ namespace {
 const QStringList kLogout{"app-control", "--action", "logout"};
 const QStringList kAccountCheck{"pairing-account"};
 const QStringList kPairingStatus{"pairing-status"};
+const QString kTopologyPath = QStringLiteral("/api/desktop/topology");
+const QString kEventsPath = QStringLiteral("/api/desktop/events");
 
 QColor light(const DynColor& colour) { return toQColor(colour.resolve(Appearance::aqua)); }
 
@@ -92,15 +96,17 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
   // Still on 设置, where the relay client takes no steps: the title bar already knows the credential is gone.
   EXPECT_TRUE(titleSays(demo, QStringLiteral("等待连接"))) << "after the logout the title bar tells of a relay connection";
 
-  // Back on 这台 Mac (the sidebar marks it; the pairing card covers the page), its relay client steps every second
+  // On 这台 Mac (the sidebar marks it; the pairing card covers the page), its relay client steps every second
   // and finds no credential.
   ASSERT_TRUE(hands.clickToChange(LauncherPlaces::deviceItem, TourActions::sidebarArea));
   EXPECT_TRUE(titleSays(demo, QStringLiteral("等待连接"))) << "on 这台 Mac the title bar tells of a relay connection";
 
-  // Pairing again from the card: 重新获取, then 连接原账号; the code is approved on its second poll, 10 s later.
+  // Back on 设置, where the relay client takes no steps; the card covers this page as well. Pairing again from it:
+  // 重新获取, then 连接原账号; the code is approved on its second poll, 10 s later, with 设置 still shown.
+  ASSERT_TRUE(hands.clickToChange(LauncherPlaces::settingsItem, TourActions::sidebarArea));
   const auto retry =
       waitForText(screen, QStringLiteral("重新获取"), kitFont(12, KitWeight::medium), light(FlightTheme::text1), page);
-  ASSERT_TRUE(retry) << "no pairing card";
+  ASSERT_TRUE(retry) << "no pairing card over 设置";
   screen.click(*retry);
   const auto previous =
       waitForSheetButton(screen, demo.window, QStringLiteral("连接原账号"), ActionButtonKind::primary);
@@ -109,12 +115,19 @@ TEST_F(DemoAccount, LoggingOutEndsTheRelaysTrafficAndPairingAgainBringsItBack) {
   const std::optional<BackendCall> approved = answered(demo, kPairingStatus, before, QStringLiteral("APPROVED"));
   ASSERT_TRUE(approved && approved->answeredAt) << "the code was not approved";
 
-  // Connected again: requests with the credential, and the title bar says so.
-  ASSERT_TRUE(pollUntil([&] {
-    const QList<qint64> times = credentialedRequestTimes(demo.relayLog(), DemoOnDisplay::deviceToken);
+  // The card gone, 设置 shows how the pairing ended.
+  EXPECT_TRUE(waitForText(screen, QStringLiteral("账号已配对，后台已启动。"), kitFont(12, KitWeight::regular),
+                          light(SystemColors::secondaryLabel), page))
+      << "设置 does not show the paired start";
+
+  // Connected again with 设置 shown: a snapshot and an events poll with the credential, and the title bar says so.
+  const auto askedSinceApproval = [&](const QString& path) {
+    const QList<qint64> times = credentialedRequestTimes(demo.relayLog(), DemoOnDisplay::deviceToken, path);
     return !times.isEmpty() && times.last() > *approved->answeredAt;
-  })) << "no request with the credential after the pairing";
-  EXPECT_TRUE(titleSays(demo, QStringLiteral("中继已连接"))) << "the title bar does not tell of the relay again";
+  };
+  ASSERT_TRUE(pollUntil([&] { return askedSinceApproval(kTopologyPath); })) << "no snapshot with the credential after the pairing";
+  ASSERT_TRUE(pollUntil([&] { return askedSinceApproval(kEventsPath); })) << "no events poll with the credential after the pairing";
+  EXPECT_TRUE(titleSays(demo, QStringLiteral("中继已连接"))) << "on 设置 the title bar does not tell of the relay again";
 
   // Between the launcher taking the logout's answer and the approval, no request carried the credential.
   QList<qint64> between;
