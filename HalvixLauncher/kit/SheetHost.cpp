@@ -29,11 +29,13 @@ constexpr double sheetRadius = 10;
 constexpr float dimAlpha = 0.16f;
 
 // Changes behind a sheet are taken into its picture once none came for a while (an animation's frames come
-// faster), or a while after the first of them while they go on; and never sooner than a second after the last
-// picture, since each costs a drawing of the whole window.
+// faster), or a while after the first of them while they go on; and, as views that tell the time change every
+// second, never sooner than a few seconds after the last picture: each costs a drawing of the parts that changed.
+// The layout that follows a resize (the sidebar turning into a rail) is taken in as soon as it has settled.
 constexpr int kSettleMs = 120;
 constexpr int kLongestUnsettledMs = 1000;
-constexpr int kRetakeSpacingMs = 1000;
+constexpr int kRetakeSpacingMs = 2500;
+constexpr int kLayoutAfterResizeMs = 2000;
 
 constexpr char kWindowControl[] = "kitWindowControl";
 
@@ -103,7 +105,7 @@ SheetHost::SheetHost(QWidget* window)
     settleTimer.setSingleShot(true);
     connect(&settleTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
-            takeLaidOutPicture();
+            takeChangedParts();
     });
     window->installEventFilter(this);
     ViewSight::addCover(this, window);
@@ -258,48 +260,82 @@ void SheetHost::leaveControlsAboveHost()
             sendPointerLeave(*it);
 }
 
-void SheetHost::takePicture(qreal ratio)
+void SheetHost::paintWindowBehind(QPainter& painter, const QRegion& area)
 {
+    // Rendering polishes and lays out views: those are no changes to take in again.
+    const bool wasTaking = std::exchange(taking, true);
     QWidget* window = parentWidget();
+    const QRect bounds = area.boundingRect();
+    painter.save();
+    painter.translate(-pos());
+    painter.setClipRegion(area);
+    painter.fillRect(bounds, resolved(window, FlightTheme::bg0));
+    // The window's own face, then its views in their stacking order, leaving out this host and the sheets. A
+    // region's top left corner is drawn at the offset given.
+    window->render(&painter, bounds.topLeft(), area, QWidget::DrawWindowBackground);
+    for (QObject* child : window->children()) {
+        auto* view = qobject_cast<QWidget*>(child);
+        if (!view || view == this || view->isWindow() || view->isHidden())
+            continue;
+        const QRegion inView = area.translated(-view->pos()) & view->rect();
+        if (!inView.isEmpty())
+            view->render(&painter, view->pos() + inView.boundingRect().topLeft(), inView, QWidget::DrawChildren);
+    }
+    painter.fillRect(bounds, dimColour());
+    painter.restore();
+    taking = wasTaking;
+}
+
+void SheetHost::pictureTaken()
+{
     settleTimer.stop();
     unsettledSince.reset();
+    changedBehind = QRegion();
     lastTaken = sinceMade.elapsed();
     ++pictureCount;
+}
+
+void SheetHost::takePicture(qreal ratio)
+{
+    pictureTaken();
     if (size().isEmpty()) {
         picture = QPixmap();
         return;
     }
-    // Rendering lays views out and polishes them: those are not changes to take again.
-    const bool wasTaking = std::exchange(taking, true);
     QPixmap shot(size() * ratio);
     shot.setDevicePixelRatio(ratio);
-    shot.fill(resolved(window, FlightTheme::bg0));
     {
         QPainter painter(&shot);
-        painter.translate(-pos());
-        // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
-        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        for (QObject* child : window->children()) {
-            auto* view = qobject_cast<QWidget*>(child);
-            if (!view || view == this || view->isWindow() || view->isHidden())
-                continue;
-            view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
-        }
-        painter.fillRect(geometry(), dimColour());
+        paintWindowBehind(painter, geometry());
     }
     picture = std::move(shot);
-    taking = wasTaking;
 }
 
 void SheetHost::takeLaidOutPicture()
 {
-    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first; the changes
-    // they make are in this picture.
-    taking = true;
+    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    taking = false;
     takePicture(devicePixelRatioF());
     update();
+}
+
+void SheetHost::takeChangedParts()
+{
+    // Layouts still waiting first; what they move is changed too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRegion changed = changedBehind & geometry();
+    if (picture.isNull() || !qFuzzyCompare(picture.devicePixelRatio(), devicePixelRatioF())) {
+        takeLaidOutPicture();
+        return;
+    }
+    pictureTaken();
+    if (changed.isEmpty())
+        return;
+    {
+        QPainter painter(&picture);
+        paintWindowBehind(painter, changed);
+    }
+    update(changed.translated(-pos()));
 }
 
 void SheetHost::retakePictureSoon()
@@ -315,28 +351,31 @@ void SheetHost::retakePictureSoon()
             if (!isVisible())
                 return;
             takeLaidOutPicture();
+            layoutAfterResizeUntil = lastTaken + kLayoutAfterResizeMs;
         },
         Qt::QueuedConnection);
 }
 
-void SheetHost::viewBehindChanged()
+void SheetHost::viewBehindChanged(const QRect& area)
 {
     if (!isVisible())
         return;
+    changedBehind |= area;
     const qint64 now = sinceMade.elapsed();
     if (!unsettledSince)
         unsettledSince = now;
-    const qint64 due = std::max(lastTaken + kRetakeSpacingMs, std::min(now + kSettleMs, *unsettledSince + kLongestUnsettledMs));
+    const qint64 spacing = now < layoutAfterResizeUntil ? 0 : kRetakeSpacingMs;
+    const qint64 due = std::max(lastTaken + spacing, std::min(now + kSettleMs, *unsettledSince + kLongestUnsettledMs));
     settleTimer.start(int(std::max<qint64>(0, due - now)));
 }
 
-bool SheetHost::changesViewBehind(const QWidget* widget, const QEvent* event) const
+QRect SheetHost::areaChangedBehind(const QWidget* widget, const QEvent* event) const
 {
     if (isInside(const_cast<QWidget*>(widget), this))
-        return false;
+        return {};
     // A view that is hidden shows nothing, unless it has just hidden.
     if (event->type() != QEvent::Hide && !widget->isVisible())
-        return false;
+        return {};
     QRect area(widget->mapTo(parentWidget(), QPoint()), widget->size());
     if (event->type() == QEvent::Move) {
         const auto* move = static_cast<const QMoveEvent*>(event);
@@ -344,7 +383,7 @@ bool SheetHost::changesViewBehind(const QWidget* widget, const QEvent* event) co
     } else if (event->type() == QEvent::Resize) {
         area |= QRect(area.topLeft(), static_cast<const QResizeEvent*>(event)->oldSize());
     }
-    return area.intersects(geometry());
+    return area & geometry();
 }
 
 void SheetHost::finish(int response)
@@ -433,8 +472,10 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::LayoutRequest:
-        if (!taking && changesViewBehind(widget, event))
-            viewBehindChanged();
+        if (!taking) {
+            if (const QRect area = areaChangedBehind(widget, event); !area.isEmpty())
+                viewBehindChanged(area);
+        }
         return false;
     default:
         return false;

@@ -283,8 +283,8 @@ TEST_F(KitSheet, ViewsLaidOutAnewBehindASheetAreTakenInOnceTheySettle)
     EXPECT_TRUE(dimmedFrom(shownAt(100), FlightTheme::text1, Appearance::darkAqua));
     EXPECT_FALSE(below->link->isTicking());
 
-    // Views that go on changing (an animation's frames, 60 a second) are taken in about once a second, not at each
-    // change, and once more after they settle.
+    // Views that go on changing (an animation's frames, 60 a second) are taken in every few seconds at most, not at
+    // each change, and once more after they settle.
     QElapsedTimer animating;
     animating.start();
     const int beforeAnimation = host->picturesTaken();
@@ -299,10 +299,12 @@ TEST_F(KitSheet, ViewsLaidOutAnewBehindASheetAreTakenInOnceTheySettle)
         << "the picture never showed the views as they settled";
     EXPECT_TRUE(dimmedFrom(shownAt(420 - 210), FlightTheme::text1, Appearance::darkAqua));
 
-    // Taking a picture lays the window out, which is no change to take again: once settled, no more are taken.
+    // Taking a picture lays the window out, which is no change to take again: once all is taken in, no more are.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->changesWaiting(); }, 60000));
     const int settled = host->picturesTaken();
-    QTest::qWait(2500);
+    QTest::qWait(3000);
     EXPECT_EQ(host->picturesTaken(), settled);
+    EXPECT_FALSE(host->changesWaiting());
     QTest::keyClick(&window, Qt::Key_Escape);
 }
 
