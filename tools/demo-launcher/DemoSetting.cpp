@@ -29,7 +29,7 @@ void makePrivateDirectory(const QString& path) {
 
 }  // namespace
 
-DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
+DemoSetting::DemoSetting(DemoPaths paths, LauncherScreen screen) : where(std::move(paths)), screen(screen) {
   if (where.backendScenario.isEmpty()) where.backendScenario = where.data + QStringLiteral("/backend.json");
   where.out = QFileInfo(where.out).absoluteFilePath();
   QDir previous(where.out);
@@ -42,6 +42,7 @@ DemoSetting::DemoSetting(DemoPaths paths) : where(std::move(paths)) {
   makePrivateDirectory(home() + QStringLiteral("/.halvix"));
   makePrivateDirectory(home() + QStringLiteral("/.halvix/agent"));
   copyTree(where.data + QStringLiteral("/home"), home());
+  if (screen == LauncherScreen::callers) copyDesktopLook(QProcessEnvironment::systemEnvironment(), home());
   writeFilledScenario(where.backendScenario, backendScenario(), home(), where.out);
   // Removed as the demo ends, after what it started, even when a signal ends it (DemoProcesses.h).
   removeAtEnd(QFile::encodeName(temporary.path()).toStdString());
@@ -79,21 +80,8 @@ void DemoSetting::writeCredential(quint16 relayPort) const {
 }
 
 QProcessEnvironment DemoSetting::launcherEnvironment(const QString& display) const {
-  QProcessEnvironment environment;
-  for (const char* kept : {"PATH", "LANG", "LC_ALL", "TZ", "XAUTHORITY"}) {
-    const QByteArray value = qgetenv(kept);
-    if (!value.isNull()) environment.insert(QString::fromLatin1(kept), QString::fromLocal8Bit(value));
-  }
-  // The caller's display may need the caller's X authority, which the private home no longer leads to.
-  const QString callerAuthority = QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/.Xauthority");
-  if (!environment.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(callerAuthority))
-    environment.insert(QStringLiteral("XAUTHORITY"), callerAuthority);
-  const QString tmp = temporary.path();
-  environment.insert(QStringLiteral("HOME"), home());
-  environment.insert(QStringLiteral("TMPDIR"), tmp);
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
-  environment.insert(QStringLiteral("DISPLAY"), display);
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcessEnvironment environment = demoLauncherEnvironment(QProcessEnvironment::systemEnvironment(),
+                                                                {home(), temporary.path()}, screen, display);
   environment.insert(QStringLiteral("FAKE_HALVIX_SCENARIO"), backendScenario());
   environment.insert(QStringLiteral("FAKE_HALVIX_LOG"), backendLog());
   environment.insert(QStringLiteral("HALVIX_SIM_DESKTOP"), where.data + QStringLiteral("/desktop.json"));

@@ -2,10 +2,13 @@
 // Everything the launcher's demo runs in, under one folder of the build: a copy of the built bundle with the
 // fake backend as its halvix-cli (and a newer version of it for the demo's update), a private home (the files
 // of data/home, the device credential the fake relay accepts, the launcher's own settings), the backend
-// scenario with that home in its paths and the logs. Nothing of the caller's home is read or written. Its
-// private temporary folder lies directly under /tmp, whatever TMPDIR and the folder are: the launcher's socket
-// there must fit a socket's path, or it would move to the per-user directory where another launcher of the
-// same build may answer. It is removed when the demo ends, after what the demo started (DemoProcesses.h).
+// scenario with that home in its paths and the logs. Of the caller's home only the desktop's look files are read
+// (CallerEnvironment.h), and nothing is written. Its private temporary folder lies directly under /tmp, whatever
+// TMPDIR and the folder are: the launcher's socket there must fit a socket's path, or it would move to the
+// per-user directory where another launcher of the same build may answer. It is removed when the demo ends,
+// after what the demo started (DemoProcesses.h).
+#include "CallerEnvironment.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,8 +25,9 @@ struct DemoPaths {
 
 class DemoSetting {
  public:
-  // Lays the folder out afresh (an earlier run's folder is replaced). Throws std::runtime_error.
-  explicit DemoSetting(DemoPaths paths);
+  // Lays the folder out afresh (an earlier run's folder is replaced) for a launcher shown on `screen`. Throws
+  // std::runtime_error.
+  DemoSetting(DemoPaths paths, LauncherScreen screen);
 
   const DemoPaths& paths() const { return where; }
   QString launcher() const;
@@ -44,12 +48,14 @@ class DemoSetting {
   // Writes the device credential that points the launcher's relay client at the fake relay on this port, into
   // the home (the Mac starts paired) and as the one issued.
   void writeCredential(quint16 relayPort) const;
-  // The launcher's environment: the private home and temporary folder, the fake backend's scenario and log,
-  // the simulated desktop with one permission missing; DISPLAY as given.
+  // The launcher's environment: what it keeps of the caller's on its screen (CallerEnvironment.h), the private
+  // home and temporary folder, the fake backend's scenario and log, the simulated desktop with one permission
+  // missing; DISPLAY as given.
   QProcessEnvironment launcherEnvironment(const QString& display) const;
 
  private:
   DemoPaths where;
+  LauncherScreen screen;
   QTemporaryDir temporary{QStringLiteral("/tmp/halvix-demo-XXXXXX")};
 };
 

@@ -1,7 +1,7 @@
 // demo-launcher: the launcher's showcase. It prepares a folder of its own (a copy of the built bundle with the
 // fake backend, a private home with the demo's files and the device credential, the logs), starts the fake relay
 // with calls flowing and then the launcher:
-// - on the caller's display, where it stays until the user quits it;
+// - on the caller's display, at the caller's scale and in the desktop's look, where it stays until the user quits it;
 // - without a display (or with --headless), on a virtual X server, where it opens the main pages and changes
 //   something on each by clicking them, writes a picture of each and judges it, then judges the backend's
 //   answers (none refused) and their agreement.
@@ -91,7 +91,7 @@ int demo(int argc, char** argv) {
   }
   if (paths.build.isEmpty() || paths.out.isEmpty()) return usage();
   try {
-    const DemoSetting setting(paths);
+    const DemoSetting setting(paths, headless ? LauncherScreen::demos : LauncherScreen::callers);
     FakeRelayProcess relay(setting.fakeRelay(), setting.relayScenario(), setting.relayLog());
     setting.writeCredential(relay.port());
     return headless ? runHeadless(setting) : runOnDisplay(setting, qEnvironmentVariable("DISPLAY"), relay.pid());

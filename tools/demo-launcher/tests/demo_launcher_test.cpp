@@ -4,6 +4,7 @@
 // page would show as an error code) and the history's counts in agreement with its lists, and exits 1 when not.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "VirtualDisplay.h"
@@ -31,9 +33,11 @@ struct DemoRun {
   std::string output;
 };
 
-// Runs the demo headless into `out`; its output has standard error in it.
-DemoRun runDemo(const QString& out, const QStringList& extra = {}) {
+// Runs the demo headless into `out` for a caller of `caller`'s environment; its output has standard error in it.
+DemoRun runDemo(const QString& out, const QStringList& extra = {},
+                const QProcessEnvironment& caller = QProcessEnvironment::systemEnvironment()) {
   QProcess demo;
+  demo.setProcessEnvironment(caller);
   demo.setProcessChannelMode(QProcess::MergedChannels);
   demo.start(kDemo, QStringList{"--headless", "--build", QStringLiteral(HALVIX_BINARY_DIR), "--out", out} + extra);
   DemoRun run;
@@ -89,7 +93,21 @@ bool xvfbMissing() { return !VirtualDisplay::available(); }
 TEST(LauncherDemo, WithoutADisplayItPicturesEveryPageAndAChangeOnEach) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   QTemporaryDir out;
-  const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")));
+  // The caller's screen and desktop are not the virtual X server's: a high density and a dark look change nothing.
+  QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
+  const QString callerHome = out.filePath(QStringLiteral("caller"));
+  QDir().mkpath(callerHome + QStringLiteral("/.config"));
+  QFile globals(callerHome + QStringLiteral("/.config/kdeglobals"));
+  ASSERT_TRUE(globals.open(QIODevice::WriteOnly));
+  globals.write("[Colors:Window]\nBackgroundNormal=32,35,38\n[Colors:Button]\nBackgroundNormal=49,54,59\n");
+  globals.close();
+  const std::pair<const char*, QString> desktop[] = {{"HOME", callerHome},
+                                                     {"XDG_CONFIG_HOME", callerHome + QStringLiteral("/.config")},
+                                                     {"QT_SCALE_FACTOR", QStringLiteral("2")},
+                                                     {"XDG_CURRENT_DESKTOP", QStringLiteral("KDE")},
+                                                     {"KDE_SESSION_VERSION", QStringLiteral("5")}};
+  for (const auto& [name, value] : desktop) caller.insert(QString::fromLatin1(name), value);
+  const DemoRun run = runDemo(out.filePath(QStringLiteral("launcher")), {}, caller);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("[NOT AS EXPECTED]"), std::string::npos) << run.output;
   for (const char* name : kPictures) {

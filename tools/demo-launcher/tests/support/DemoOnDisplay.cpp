@@ -1,5 +1,6 @@
 #include "support/DemoOnDisplay.h"
 
+#include "CallerEnvironment.h"
 #include "DemoLogs.h"
 #include "LauncherPlaces.h"
 #include "Polling.h"
@@ -12,15 +13,25 @@ namespace {
 
 constexpr std::chrono::seconds kLimit(60);
 
+std::vector<testing_support::EnvChange> callerEnvironment(const std::string& display,
+                                                         const std::vector<testing_support::EnvChange>& desktop) {
+  std::vector<testing_support::EnvChange> changes{{"DISPLAY", display}};
+  for (const QString& name : callersDesktopVariables()) changes.push_back({name.toStdString(), std::nullopt});
+  changes.insert(changes.end(), desktop.begin(), desktop.end());
+  return changes;
+}
+
 }  // namespace
 
 const QString DemoOnDisplay::deviceToken = QStringLiteral("demo-device-token");
 
-DemoOnDisplay::DemoOnDisplay(const std::string& display, const QString& out)
-    : out(out),
+DemoOnDisplay::DemoOnDisplay(const std::string& display, const QString& out,
+                             const std::vector<testing_support::EnvChange>& desktop, QSize windowSize)
+    : windowSize(windowSize),
+      out(out),
       demo({HALVIX_BINARY_DIR "/tools/demo-launcher/demo-launcher", "--build", HALVIX_BINARY_DIR, "--out",
             out.toStdString()},
-           {{"DISPLAY", display}}) {}
+           callerEnvironment(display, desktop)) {}
 
 bool DemoOnDisplay::waitUntilShown(const XScreen& screen) {
   const std::optional<std::string> line = demo.readLine(kLimit);
@@ -29,8 +40,8 @@ bool DemoOnDisplay::waitUntilShown(const XScreen& screen) {
     return false;
   }
   const std::optional<XWindow> shown = screen.waitForWindow(
-      [](const XWindow& each) {
-        return each.mapped && !each.popup && each.pid && each.frame.size() == LauncherPlaces::windowSize;
+      [this](const XWindow& each) {
+        return each.mapped && !each.popup && each.pid && each.frame.size() == windowSize;
       },
       kLimit);
   if (!shown) {

@@ -12,6 +12,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "LauncherPlaces.h"
 
 #include "XScreen.h"
 #include "kit/core/ControlColors.h"
@@ -23,8 +26,12 @@ class DemoOnDisplay {
   // The device token of the demo's credential.
   static const QString deviceToken;
 
-  // Starts the demo with its folder at `out` (made afresh) on `display`.
-  DemoOnDisplay(const std::string& display, const QString& out);
+  // Starts the demo with its folder at `out` (made afresh) on `display`, for a caller whose screen has no scale and
+  // whose desktop no look of its own but what `desktop` sets (the test's own environment has no say in them);
+  // its launcher's main window is `windowSize`.
+  DemoOnDisplay(const std::string& display, const QString& out,
+                const std::vector<testing_support::EnvChange>& desktop = {},
+                QSize windowSize = LauncherPlaces::windowSize);
 
   // Waits for the demo's line saying the launcher starts, the launcher's main window on `screen` and the relay's
   // first request with the device's credential; false when one of them did not come (what is in `problem`).
@@ -36,6 +43,7 @@ class DemoOnDisplay {
   QRect window;
   pid_t launcher = -1;
   std::string problem;
+  const QSize windowSize;
 
   const QString out;
   QString relayLog() const { return out + QStringLiteral("/relay-requests.log"); }
