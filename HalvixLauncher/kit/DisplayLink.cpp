@@ -54,6 +54,18 @@ public:
 
     int interval() const { return timer.isActive() ? timer.interval() : 0; }
 
+    void catchUpUnderCover(const QWidget* window)
+    {
+        const std::vector<DisplayLink*> due = links;
+        for (DisplayLink* link : due) {
+            if (std::find(links.begin(), links.end(), link) == links.end() || !link->wantsFrame())
+                continue;
+            const auto* view = static_cast<const QWidget*>(link->parent());
+            if (view->isVisible() && window->isAncestorOf(view) && ViewSight::underCover(*view))
+                link->deliverFrame(frameNumber);
+        }
+    }
+
     void tick(int frames)
     {
         frameNumber += quint64(frames);
@@ -144,6 +156,11 @@ bool DisplayLink::viewCanBeSeen() const
 void DisplayLink::runFrame()
 {
     DisplayClock::shared().tick(1);
+}
+
+void DisplayLink::catchUpUnderCover(const QWidget* window)
+{
+    DisplayClock::shared().catchUpUnderCover(window);
 }
 
 int DisplayLink::clockInterval()

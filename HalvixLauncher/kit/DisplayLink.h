@@ -54,6 +54,10 @@ public:
 
     // Runs one display frame now, for every link that would get it (tests step frames with it).
     static void runFrame();
+    // Runs one frame now for every link that wants frames but gets none because a cover (a sheet's picture) hides
+    // its view inside `window`: what it animates by the clock (a flash fading, a hub turning) is drawn as it stands
+    // now when a picture of the window is taken.
+    static void catchUpUnderCover(const QWidget* window);
     // Milliseconds between the clock's ticks, 0 while it stands still.
     static int clockInterval();
 

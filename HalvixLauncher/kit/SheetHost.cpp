@@ -15,6 +15,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/ApplicationKeys.h"
+#include "kit/DisplayLink.h"
 #include "kit/HoverFollowsPointer.h"
 #include "kit/KitColor.h"
 #include "kit/ViewSight.h"
@@ -30,11 +31,11 @@ constexpr float dimAlpha = 0.16f;
 
 // Changes behind a sheet are taken into its picture once none came for a while (an animation's frames come
 // faster), or a while after the first of them while they go on; and, as views that tell the time change every
-// second, never sooner than a few seconds after the last picture: each costs a drawing of the parts that changed.
+// second, never sooner than a few seconds after the last picture: each costs a drawing of the whole window.
 // The layout that follows a resize (the sidebar turning into a rail) is taken in as soon as it has settled.
 constexpr int kSettleMs = 120;
 constexpr int kLongestUnsettledMs = 1000;
-constexpr int kRetakeSpacingMs = 2500;
+constexpr int kRetakeSpacingMs = 5000;
 constexpr int kLayoutAfterResizeMs = 2000;
 
 constexpr char kWindowControl[] = "kitWindowControl";
@@ -105,7 +106,7 @@ SheetHost::SheetHost(QWidget* window)
     settleTimer.setSingleShot(true);
     connect(&settleTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
-            takeChangedParts();
+            takeLaidOutPicture();
     });
     window->installEventFilter(this);
     ViewSight::addCover(this, window);
@@ -260,82 +261,55 @@ void SheetHost::leaveControlsAboveHost()
             sendPointerLeave(*it);
 }
 
-void SheetHost::paintWindowBehind(QPainter& painter, const QRegion& area)
+void SheetHost::catchUpBehind()
 {
-    // Rendering polishes and lays out views: those are no changes to take in again.
+    // Views that animate by the clock stand still under the cover; drawn now, they show the moment, not the one the
+    // cover came at (a row's flash long faded). Then the layouts still waiting (a page changed just before). What
+    // that changes is in the picture about to be taken.
     const bool wasTaking = std::exchange(taking, true);
-    QWidget* window = parentWidget();
-    const QRect bounds = area.boundingRect();
-    painter.save();
-    painter.translate(-pos());
-    painter.setClipRegion(area);
-    painter.fillRect(bounds, resolved(window, FlightTheme::bg0));
-    // The window's own face, then its views in their stacking order, leaving out this host and the sheets. A
-    // region's top left corner is drawn at the offset given.
-    window->render(&painter, bounds.topLeft(), area, QWidget::DrawWindowBackground);
-    for (QObject* child : window->children()) {
-        auto* view = qobject_cast<QWidget*>(child);
-        if (!view || view == this || view->isWindow() || view->isHidden())
-            continue;
-        const QRegion inView = area.translated(-view->pos()) & view->rect();
-        if (!inView.isEmpty())
-            view->render(&painter, view->pos() + inView.boundingRect().topLeft(), inView, QWidget::DrawChildren);
-    }
-    painter.fillRect(bounds, dimColour());
-    painter.restore();
+    DisplayLink::catchUpUnderCover(parentWidget());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     taking = wasTaking;
-}
-
-void SheetHost::pictureTaken()
-{
-    settleTimer.stop();
-    unsettledSince.reset();
-    changedBehind = QRegion();
-    lastTaken = sinceMade.elapsed();
-    ++pictureCount;
 }
 
 void SheetHost::takePicture(qreal ratio)
 {
-    pictureTaken();
+    settleTimer.stop();
+    unsettledSince.reset();
+    lastTaken = sinceMade.elapsed();
+    ++pictureCount;
     if (size().isEmpty()) {
         picture = QPixmap();
         return;
     }
+    // Rendering polishes and lays out views: those are no changes to take in again.
+    const bool wasTaking = std::exchange(taking, true);
+    QWidget* window = parentWidget();
     QPixmap shot(size() * ratio);
     shot.setDevicePixelRatio(ratio);
+    shot.fill(resolved(window, FlightTheme::bg0));
     {
         QPainter painter(&shot);
-        paintWindowBehind(painter, geometry());
+        painter.translate(-pos());
+        // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
+        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject* child : window->children()) {
+            auto* view = qobject_cast<QWidget*>(child);
+            if (!view || view == this || view->isWindow() || view->isHidden())
+                continue;
+            view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        painter.fillRect(geometry(), dimColour());
     }
     picture = std::move(shot);
+    taking = wasTaking;
 }
 
 void SheetHost::takeLaidOutPicture()
 {
-    // The views as they will be drawn: layouts still waiting to run (a page changed just before) first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    catchUpBehind();
     takePicture(devicePixelRatioF());
     update();
-}
-
-void SheetHost::takeChangedParts()
-{
-    // Layouts still waiting first; what they move is changed too.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QRegion changed = changedBehind & geometry();
-    if (picture.isNull() || !qFuzzyCompare(picture.devicePixelRatio(), devicePixelRatioF())) {
-        takeLaidOutPicture();
-        return;
-    }
-    pictureTaken();
-    if (changed.isEmpty())
-        return;
-    {
-        QPainter painter(&picture);
-        paintWindowBehind(painter, changed);
-    }
-    update(changed.translated(-pos()));
 }
 
 void SheetHost::retakePictureSoon()
@@ -356,11 +330,10 @@ void SheetHost::retakePictureSoon()
         Qt::QueuedConnection);
 }
 
-void SheetHost::viewBehindChanged(const QRect& area)
+void SheetHost::viewBehindChanged()
 {
     if (!isVisible())
         return;
-    changedBehind |= area;
     const qint64 now = sinceMade.elapsed();
     if (!unsettledSince)
         unsettledSince = now;
@@ -369,13 +342,13 @@ void SheetHost::viewBehindChanged(const QRect& area)
     settleTimer.start(int(std::max<qint64>(0, due - now)));
 }
 
-QRect SheetHost::areaChangedBehind(const QWidget* widget, const QEvent* event) const
+bool SheetHost::changesViewBehind(const QWidget* widget, const QEvent* event) const
 {
     if (isInside(const_cast<QWidget*>(widget), this))
-        return {};
+        return false;
     // A view that is hidden shows nothing, unless it has just hidden.
     if (event->type() != QEvent::Hide && !widget->isVisible())
-        return {};
+        return false;
     QRect area(widget->mapTo(parentWidget(), QPoint()), widget->size());
     if (event->type() == QEvent::Move) {
         const auto* move = static_cast<const QMoveEvent*>(event);
@@ -383,7 +356,7 @@ QRect SheetHost::areaChangedBehind(const QWidget* widget, const QEvent* event) c
     } else if (event->type() == QEvent::Resize) {
         area |= QRect(area.topLeft(), static_cast<const QResizeEvent*>(event)->oldSize());
     }
-    return area & geometry();
+    return area.intersects(geometry());
 }
 
 void SheetHost::finish(int response)
@@ -467,15 +440,14 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
         // The title strip above the host moves and zooms the window, its window controls answer; its other
         // controls wait for the sheet like the rest of the window.
         return !isInside(widget, this) && !answersPointerUnderSheet(widget);
+    // Views behind laid out anew (rows come and go, a text changes its width, the sidebar turns into a rail): what
+    // the window shows there changed. Views that only repaint are taken in with the next such change.
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::LayoutRequest:
-        if (!taking) {
-            if (const QRect area = areaChangedBehind(widget, event); !area.isEmpty())
-                viewBehindChanged(area);
-        }
+        if (!taking && changesViewBehind(widget, event))
+            viewBehindChanged();
         return false;
     default:
         return false;

@@ -7,7 +7,6 @@
 // A sheet begins only once the pop-ups shown from its window (popovers, menus, combo lists) have closed.
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QRegion>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -19,16 +18,14 @@
 // While a sheet is up the window behind holds still: the host paints a dimmed picture of it and covers every view
 // of the window (ViewSight), so their display links and spinners stop and nothing behind the sheet is painted; the
 // views go on taking their data and show it again once the last sheet has ended. The picture is the window as it is:
-// taken as each sheet begins (with nothing drawn hovered), after a resize, a show or a change of appearance or scale;
-// and where views behind the sheet were laid out anew, moved, shown, hidden or given another text, those parts are
-// painted into it again once the views have settled, at most every few seconds while such changes go on (at once
-// for the layout that follows a resize).
+// taken as each sheet begins (with nothing drawn hovered), after a resize, a show or a change of appearance or scale,
+// and again once views behind the sheet that were laid out anew, moved, shown or hidden have settled: at most every
+// few seconds while such changes go on, at once for the layout that follows a resize. Views that animate by the
+// clock are brought up to the moment before each picture.
 //
 // The strip above the host (the window's title strip, `setSheetTop`) stays live as the system's own title bar does
 // under a sheet: it moves the window and its double click zooms it, and its window controls (`markWindowControl`)
 // answer the pointer; its other controls do not while a sheet is up.
-class QPainter;
-
 class SheetHost : public QWidget {
     Q_OBJECT
 public:
@@ -51,7 +48,7 @@ public:
     // How many pictures (or parts of one) the host has taken since it was made.
     int picturesTaken() const { return pictureCount; }
     // Whether views behind changed since the picture and wait to be taken in.
-    bool changesWaiting() const { return settleTimer.isActive() || !changedBehind.isEmpty(); }
+    bool changesWaiting() const { return settleTimer.isActive(); }
 
     ~SheetHost() override;
 
@@ -73,23 +70,21 @@ private:
     void place();
     // Keeps the window controls that are the window's own children above the host.
     void raiseWindowControls();
-    // Paints `area` of the window (its coordinates, within the host's place), without the host, dimmed.
-    void paintWindowBehind(QPainter& painter, const QRegion& area);
-    // A picture, or a part of it, was taken: nothing waits to be taken in.
-    void pictureTaken();
-    // Paints the part of the window the host covers into a new `picture` at `ratio` device pixels a point.
+    // Brings the views behind up to the moment before they are drawn: a frame for those that animate by the clock,
+    // then the layouts waiting.
+    void catchUpBehind();
+    // Paints the part of the window the host covers, without the host, into `picture`, dimmed, at `ratio` device
+    // pixels a point.
     void takePicture(qreal ratio);
-    // The same at the host's own scale, once the window's pending layouts have run (never within a paint), shown
-    // at once.
+    // The same at the host's own scale, the views brought up to the moment first (never within a paint), shown at
+    // once.
     void takeLaidOutPicture();
-    // Paints the parts where views behind changed into the picture, once pending layouts have run.
-    void takeChangedParts();
     // Takes it again after the event being handled (a resize, a show, an appearance change).
     void retakePictureSoon();
-    // A view behind the sheet changed `area` of the window: taken in once the views have settled.
-    void viewBehindChanged(const QRect& area);
-    // The part of the window under the host that `event` on `widget` changes; empty for none.
-    QRect areaChangedBehind(const QWidget* widget, const QEvent* event) const;
+    // A view behind the sheet changed: the picture is taken again once the views have settled.
+    void viewBehindChanged();
+    // Whether `event` on `widget` changes what the window shows under the host.
+    bool changesViewBehind(const QWidget* widget, const QEvent* event) const;
     // Whether the pointer may reach `widget`, a view of the window outside the host, while a sheet is up.
     static bool answersPointerUnderSheet(const QWidget* widget);
     // Sends the leave the pointer would to the window's controls that stop answering it (the title strip's).
@@ -112,8 +107,6 @@ private:
     bool retakeQueued = false;
     // Set while the window is painted into the picture: what that lays out is no change to take in again.
     bool taking = false;
-    // Where views behind changed since the picture was taken (window coordinates).
-    QRegion changedBehind;
     QTimer settleTimer;
     QElapsedTimer sinceMade;
     // When the first change not yet in the picture came, and when the last picture was taken (ms since made).

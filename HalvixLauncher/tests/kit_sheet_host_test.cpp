@@ -123,7 +123,9 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
     ASSERT_TRUE(host->isVisible());
     QApplication::processEvents();
 
-    // Behind the sheet nothing gets frames or paints, whatever asks for them; the sheet's own view goes on.
+    // Behind the sheet nothing gets frames or paints, whatever asks for them, but the one frame each picture brings it
+    // up to the moment with; the sheet's own view goes on.
+    const auto framesBehind = [&] { return 1 + host->picturesTaken(); };
     EXPECT_FALSE(behind->link->isTicking());
     EXPECT_TRUE(inSheet->link->isTicking());
     const int paintsBehind = behind->paints, framesInSheet = inSheet->frames;
@@ -132,7 +134,7 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
     DisplayLink::runFrame();
     behind->update();
     window.repaint();
-    EXPECT_EQ(behind->frames, 1);
+    EXPECT_EQ(behind->frames, framesBehind());
     EXPECT_EQ(behind->paints, paintsBehind) << "the window's views under the host were painted";
     EXPECT_EQ(inSheet->frames, framesInSheet + 2);
 
@@ -153,7 +155,8 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
         return dimmedFrom(host->pictureBehind().toImage().pixel(grown), FlightTheme::text1, Appearance::aqua);
     }));
     EXPECT_TRUE(dimmedFrom(window.grab().toImage().pixel(grown), FlightTheme::text1, Appearance::aqua));
-    EXPECT_EQ(behind->frames, 1);
+    EXPECT_EQ(behind->frames, framesBehind());
+    const int framesUnderTheSheet = behind->frames;
 
     // Once it ends, the window's views are painted and get their frames again.
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -161,7 +164,7 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
     EXPECT_FALSE(host->isVisible());
     EXPECT_TRUE(behind->link->isTicking());
     DisplayLink::runFrame();
-    EXPECT_EQ(behind->frames, 2);
+    EXPECT_EQ(behind->frames, framesUnderTheSheet + 1);
     window.repaint();
     EXPECT_GT(behind->paints, paintsBehind);
     EXPECT_EQ(window.grab().toImage().pixel(grown), toQColor(FlightTheme::text1.resolve(Appearance::aqua)).rgb());
