@@ -1,5 +1,6 @@
 #include "home/FlightHomeController.h"
 
+#include "home/core/FlightDesktopTime.h"
 #include "relay/PairingCoordinator.h"
 #include "kit/Badge.h"
 #include "kit/CompactSwitch.h"
@@ -21,6 +22,8 @@ QWidget* FlightHomeController::makeFlightHome(QWidget* parent)
     setup.defaults = &host.defaults();
     setup.ownerUpdating = [this] { return host.isOperating(); };
     setup.sandboxPreview = host.flavour().sandboxClient;
+    setup.environment.clock = &desktopFlightClock();
+    setup.environment.scheduler = &desktopFlightScheduler();
     setup.readiness = [this]() -> std::optional<FlightReadinessInputs> { return readinessInputs(); };
     setup.readinessAction = [this](const QString& key) { performReadinessAction(key); };
     setup.privacyDetails = [this] { host.machineSettings().openToolPrivacyDetails(); };

@@ -39,7 +39,11 @@ FlightHomePage::FlightHomePage(Setup pageSetup, QWidget* parent)
     feed = new FlightFeedPanel(this, setup.environment.clock);
     statusBar = new FlightStatusBar(this);
     stage = new QWidget(this);
-    diagram = std::make_unique<FlightTopologyModel>(*setup.defaults, setup.sandboxPreview);
+    // The diagram's ages and windows run on the page's clock, as the rows and phases do.
+    FlightTopologyModel::Environment diagramTime;
+    if (FlightClock* clock = setup.environment.clock)
+        diagramTime.now = [clock] { return clock->wallNow(); };
+    diagram = std::make_unique<FlightTopologyModel>(*setup.defaults, setup.sandboxPreview, std::move(diagramTime));
     topology = new FlightTopology(*diagram, *setup.defaults, stage);
     banner = new FlightBanner(nullptr, setup.environment.scheduler);
     banner->install(stage);

@@ -514,3 +514,48 @@ TEST_F(RelayPolling, TheFakeRelaysMadeUpStreamDeliversEveryPhaseOnceAndInOrder) 
   ASSERT_GE(polls.size(), 2u);
   EXPECT_TRUE(polls[1].value("query").toString().contains("cursor=t"));
 }
+
+// A fake relay on a sped-up clock dates its snapshots and its stream's calls from its start time at that speed,
+// so a fast stream carries times a launcher on the same scaled desktop clock reads as now. Each relay time is
+// bracketed by the real times around the request that read it.
+TEST_F(RelayPolling, TheFakeRelaysClockRunsAtTheScaleAsked) {
+  using Real = std::chrono::steady_clock;
+  constexpr double kScale = 50;
+  constexpr double kStart = 1772359200;  // 2026-03-01T10:00:00Z
+  const QJsonArray routes{QJsonObject{{"conversationId", "v1"}, {"bindingId", "b1"}, {"linkId", "l1"},
+                                      {"clientId", "c1"}, {"machineId", "m-self"}}};
+  const Real::time_point starting = Real::now();
+  FakeRelay relay(QJsonObject{{"clock_scale", kScale},
+                              {"start_ms", kStart * 1000},
+                              {"routes", QJsonArray{route(kTopology, {answerJson(snapshotDocument())})}},
+                              {"event_stream", QJsonObject{{"calls_per_second", 2}, {"routes", routes}}}});
+  const Real::time_point started = Real::now();
+  pointAt(relay);
+  const auto seconds = [](Real::duration d) { return std::chrono::duration<double>(d).count(); };
+  const double rounding = 0.002;  // times travel in whole milliseconds
+  double previous = kStart;
+  for (int round = 0; round < 2; ++round) {
+    if (round > 0) {
+      runFor(std::chrono::milliseconds(300));
+      clock.advance(FlightTopologyService::kTopologyInterval);
+    }
+    const Real::time_point before = Real::now();
+    ASSERT_TRUE(refreshUntil("receiveTopology")) << "round " << round;
+    const Real::time_point after = Real::now();
+    // The stepped clock stands still, so the offset names the relay's time of the snapshot.
+    const double relayTime = clock.wallNow() - service.serverClockOffset();
+    EXPECT_GE(relayTime - kStart, kScale * seconds(before - started) - rounding) << "round " << round;
+    EXPECT_LE(relayTime - kStart, kScale * seconds(after - starting) + rounding) << "round " << round;
+    EXPECT_GT(relayTime, previous);
+    previous = relayTime;
+  }
+  // The stream's calls are dated on the same clock: never before its start nor after the relay's present.
+  for (int poll = 0; poll < 40 && owner.events.empty(); ++poll) ASSERT_TRUE(refreshUntil("topologyStreamRecovered"));
+  ASSERT_FALSE(owner.events.empty());
+  const double present = kStart + kScale * seconds(Real::now() - starting) + rounding;
+  for (const RecordingOwner::Event& e : owner.events) {
+    const double at = *readInternetDateTime(e.event.value("ts").toString());
+    EXPECT_GE(at, kStart);
+    EXPECT_LE(at, present);
+  }
+}

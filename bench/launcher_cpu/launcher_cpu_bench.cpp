@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "Polling.h"
+#include "FlagValues.h"
+#include "RelayLauncher.h"
 #include "RelayTopology.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
@@ -53,7 +55,6 @@
 namespace {
 
 using namespace testing_support;
-namespace fs = std::filesystem;
 
 struct Options {
   int rounds = 3;
@@ -110,7 +111,7 @@ class Bench {
     }
     display_ = display.name();
     screen_ = &screen;
-    std::vector<std::string> launchers{launcherPath()};
+    std::vector<std::string> launchers{RelayLauncher::builtLauncher()};
     if (options_.compare) launchers.push_back(*options_.compare);
     std::printf("launcher CPU per wall second, %d cards, scale %g, settle %d s, window %d s\n", options_.cards,
                 options_.scale, options_.settle, options_.window);
@@ -145,8 +146,6 @@ class Bench {
   }
 
  private:
-  static std::string launcherPath() { return (fs::path(HALVIX_BUNDLE_CONTENTS) / "MacOS/HalvixLauncher").string(); }
-
   // CPU share of a process over the window after the settle.
   std::optional<Measurement> sample(ChildProcess& process) {
     process.stillRunningAfter(std::chrono::seconds(options_.settle));
@@ -179,41 +178,19 @@ class Bench {
     const QJsonObject document = relayTopology(options_.cards, 1, routes);
     // A call every 2 s, else at rest.
     FakeRelay relay(relayScenario(document, routes, name.startsWith("home-calls") ? 0.5 : 0));
-    CredentialFiles files;
-    files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
-                      QStringLiteral("m-self"));
-    TempBundle bundle;
-    bundle.writeScenario({scripted({"pairing-account"},
-                                   {answer({out(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})")})})});
-    if (executable != launcherPath()) {
-      fs::remove(bundle.launcher());
-      fs::copy_file(executable, bundle.launcher());
-    }
-    std::vector<EnvChange> env{{"DISPLAY", display_},
-                               {"QT_QPA_PLATFORM", "xcb"},
-                               {"XDG_RUNTIME_DIR", bundle.tmp().string()},
-                               {"HALVIX_WORK_DIRECTORY", files.root().toStdString()},
-                               {"QT_SCALE_FACTOR", std::to_string(options_.scale)}};
+    std::vector<EnvChange> env{{"QT_SCALE_FACTOR", std::to_string(options_.scale)}};
     if (name == "home-reduced") env.push_back({"HALVIX_TOPOLOGY_REDUCE_MOTION", "1"});
-    ChildProcess launcher({bundle.launcher().string()}, bundle.env(env));
+    RelayLauncher started(display_, relay.port(), env, executable);
+    ChildProcess& launcher = started.process();
+    const std::string suffix = executable == RelayLauncher::builtLauncher() ? "" : "-other";  // of its files
 
     // The window comes up on the flight home; the settings case moves on as a user would. Waiting pumps the
     // launcher's output, so a chatty launcher never blocks on a full pipe.
     if (!launcher.stillRunningAfter(std::chrono::seconds(3))) return std::nullopt;
-    // The launcher's main window: its mapped top-level window with a title.
-    const std::optional<XWindow> window = screen_->waitForWindow(
-        [&](const XWindow& candidate) {
-          return candidate.mapped && candidate.pid == launcher.pid() && !candidate.title.isEmpty();
-        },
-        std::chrono::seconds(30));
+    const std::optional<XWindow> window = started.window(*screen_);
     if (!window) return std::nullopt;
-    const QPoint corner = window->frame.topLeft();
     if (name == "settings") {
-      // A click on the title strip's empty stretch makes the window the active one, then the pointer rests
-      // inside it.
-      screen_->click(corner + QPoint(300, 10));
-      screen_->movePointer(corner + QPoint(400, 300));
-      screen_->pressKeys("ctrl+comma");
+      openSettings(*screen_, *window);
     } else if (name == "home-hidden") {
       screen_->unmap(window->id);
     } else if (name.endsWith("-sheet") && !openUninstallQuestion(launcher, window->frame)) {
@@ -223,14 +200,14 @@ class Bench {
     }
     launcher.stillRunningAfter(std::chrono::seconds(options_.settle));
     if (options_.shots) {
-      const std::string shot = *options_.shots + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".png";
+      const std::string shot = *options_.shots + "/" + name.toStdString() + suffix + ".png";
       screen_->grab().save(QString::fromStdString(shot));
     }
     const auto cpuBefore = cpuSeconds(launcher.pid());
     const auto wallBefore = std::chrono::steady_clock::now();
     std::unique_ptr<ChildProcess> profiler;
     if (options_.profile) {
-      const std::string data = *options_.profile + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".perf";
+      const std::string data = *options_.profile + "/" + name.toStdString() + suffix + ".perf";
       profiler = std::make_unique<ChildProcess>(std::vector<std::string>{
           "/usr/bin/perf", "record", "-q", "-F", "997", "--call-graph", "dwarf,16384", "-p", std::to_string(launcher.pid()), "-o", data, "--",
           "sleep", std::to_string(options_.window)});
@@ -242,7 +219,7 @@ class Bench {
     const std::string load = loadAverage();
     const ProcessResult ended = launcher.finish(std::chrono::milliseconds(0));
     if (options_.logs) {
-      std::ofstream(*options_.logs + "/" + name.toStdString() + (executable == launcherPath() ? "" : "-other") + ".log")
+      std::ofstream(*options_.logs + "/" + name.toStdString() + suffix + ".log")
           << ended.err;
     }
     if (!cpuBefore || !cpuAfter) return std::nullopt;
@@ -288,10 +265,7 @@ class Bench {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Options options;
-  const QStringList arguments = application.arguments();
-  for (int i = 1; i + 1 < arguments.size(); i += 2) {
-    const QString& flag = arguments[i];
-    const QString& value = arguments[i + 1];
+  readFlagValues(application.arguments(), [&](const QString& flag, const QString& value) {
     if (flag == "--rounds") options.rounds = value.toInt();
     else if (flag == "--settle") options.settle = value.toInt();
     else if (flag == "--window") options.window = value.toInt();
@@ -302,6 +276,6 @@ int main(int argc, char** argv) {
     else if (flag == "--shots") options.shots = value.toStdString();
     else if (flag == "--profile") options.profile = value.toStdString();
     else if (flag == "--logs") options.logs = value.toStdString();
-  }
+  });
   return Bench(options).run();
 }

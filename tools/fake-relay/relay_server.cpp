@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace fake_relay {
 namespace {
 
@@ -79,7 +81,9 @@ std::optional<Request> takeRequest(QByteArray& buffer) {
 }  // namespace
 
 RelayServer::RelayServer(Scenario scenario, QString logPath)
-    : scenario_(std::move(scenario)), logPath_(std::move(logPath)) {
+    : scenario_(std::move(scenario)),
+      clock_(scenario_.now, scenario_.clockScale, scenario_.clockStart),
+      logPath_(std::move(logPath)) {
   devScenario_ = scenario_.devScenarios.first().toObject().value("id").toString();
   if (!scenario_.eventStream.isEmpty()) stream_ = std::make_unique<EventStream>(scenario_.eventStream, now());
   connect(&server_, &QTcpServer::newConnection, this, &RelayServer::accept);
@@ -87,7 +91,7 @@ RelayServer::RelayServer(Scenario scenario, QString logPath)
 
 bool RelayServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
 
-QDateTime RelayServer::now() const { return scenario_.now.value_or(QDateTime::currentDateTimeUtc()); }
+QDateTime RelayServer::now() const { return clock_.now(); }
 
 void RelayServer::accept() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -211,14 +215,15 @@ QJsonObject RelayServer::streamAnswer(const Request& request) {
   }
   // The page is made when it is sent: the events up to the moment the hold ends.
   QJsonObject answer{{"stream_after", double(after)}, {"stream_until", double(until)}, {kEventsPage, true}};
-  if (hold > 0) answer.insert("hold_ms", double(hold));
+  if (hold > 0) answer.insert("hold_ms", double(clock_.realMilliseconds(hold)));
   return answer;
 }
 
 std::optional<QJsonValue> RelayServer::bodyNow(const QJsonObject& answer) {
   std::optional<QJsonValue> body;
   if (answer.contains("stream_until")) {
-    const qint64 until = qint64(answer.value("stream_until").toDouble());
+    // A timer may end its hold a little early: the page never reaches past the relay's present.
+    const qint64 until = std::min(qint64(answer.value("stream_until").toDouble()), stream_->elapsed(now()));
     body = QJsonObject{{"cursor", EventStream::cursorAt(until)},
                        {"events", stream_->events(qint64(answer.value("stream_after").toDouble()), until)}};
   } else if (answer.contains("json")) {

@@ -13,6 +13,7 @@
 
 #include "calls_in_flight.hpp"
 #include "event_stream.hpp"
+#include "relay_clock.hpp"
 
 class QTcpSocket;
 
@@ -52,6 +53,7 @@ class RelayServer : public QObject {
   QDateTime now() const;
 
   Scenario scenario_;
+  RelayClock clock_;
   QString logPath_;
   QTcpServer server_;
   QHash<QString, int> routeCounts_;

@@ -21,6 +21,15 @@ Scenario loadScenario(const QString& path) {
     if (!now.isValid()) throw std::runtime_error("scenario \"now\" is no date-time");
     scenario.now = now.toUTC();
   }
+  if (root.contains("clock_scale") || root.contains("start_ms")) {
+    if (scenario.now) throw std::runtime_error("scenario \"now\" is fixed: no \"clock_scale\" or \"start_ms\" with it");
+    scenario.clockScale = root.value("clock_scale").toDouble(1);
+    if (!(scenario.clockScale > 0)) throw std::runtime_error("scenario \"clock_scale\" must be above 0");
+    if (root.contains("start_ms")) {
+      if (!root.value("start_ms").isDouble()) throw std::runtime_error("scenario \"start_ms\" is no number");
+      scenario.clockStart = QDateTime::fromMSecsSinceEpoch(root.value("start_ms").toInteger(), Qt::UTC);
+    }
+  }
   scenario.routes = root.value("routes").toArray();
   scenario.devCommands = root.value("dev_commands").toArray();
   scenario.devScenarios = root.value("dev_scenarios").toArray();

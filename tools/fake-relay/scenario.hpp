@@ -2,7 +2,11 @@
 // The scenario file: what the fake relay answers.
 //
 // {
-//   "now": "2026-03-01T10:00:00.000Z",     the fake's clock for "$now" below (default: the wall clock)
+//   "now": "2026-03-01T10:00:00.000Z",     the fake's clock for "$now" below, fixed (default: the wall clock)
+//   "clock_scale": 200,                    instead of a fixed "now": the fake's clock runs this many times as fast
+//                                          as real time (default 1), for the times of "$now" and of the stream
+//   "start_ms": 1772359200000,             what that clock reads at the fake's start, milliseconds since the
+//                                          epoch (default: the wall clock)
 //   "routes": [
 //     {"method": "GET", "path": "/api/desktop/topology",   matched exactly (the query is not matched)
 //      "answers": [ <answer>, ... ]}        the n-th request of the route gets the n-th answer; the last repeats
@@ -47,6 +51,8 @@ namespace fake_relay {
 
 struct Scenario {
   std::optional<QDateTime> now;
+  double clockScale = 1;
+  std::optional<QDateTime> clockStart;
   QJsonArray routes;
   QJsonArray devCommands;
   QJsonArray devScenarios;
