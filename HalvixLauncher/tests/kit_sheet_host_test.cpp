@@ -336,6 +336,19 @@ TEST_F(KitSheet, NothingBehindASheetIsDrawnHovered)
     EXPECT_EQ(SheetHost::of(&window)->pictureBehind().toImage().copy(place), dimmed(resting))
         << "the picture shows the button as it looks hovered or halfway";
     QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_EQ(SheetHost::attachedSheet(&window), nullptr);
+
+    // The pointer leaves the button, and a sheet begins before its fade back has run (a click on a switch beside
+    // a row): the picture shows where the fade ends, not its first frame.
+    QTest::mouseMove(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hovering(); }));
+    QTest::qWaitFor([&] { return button->surfaceShown() == button->surfaceColors(); });
+    QTest::mouseMove(&window, QPoint(580, 400));
+    ASSERT_FALSE(button->hovering());
+    askQuestion(&window);
+    EXPECT_EQ(SheetHost::of(&window)->pictureBehind().toImage().copy(place), dimmed(resting))
+        << "the picture keeps the first frame of the fade from the hover look";
+    QTest::keyClick(&window, Qt::Key_Escape);
 }
 
 // A window with a title strip over its content, as the main window has: the strip moves the window (it counts the

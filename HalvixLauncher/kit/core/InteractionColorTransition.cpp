@@ -35,7 +35,9 @@ std::vector<DynColor> InteractionColorTransition::current(const std::vector<DynC
 {
     if (target.empty())
         return fallback;
-    if (started > 0 && !systemReduceMotion() && from.size() == target.size()) {
+    // A view that can no longer be seen moving (its window hidden, or under a sheet's still picture of it) shows
+    // where its fade ends: a picture taken now would keep the fade's first frame.
+    if (started > 0 && !systemReduceMotion() && from.size() == target.size() && view && view->isInWindow()) {
         const double progress = (mediaTime() - started) / duration;
         if (progress < 1) {
             const double eased = DesignTokens::easeOut.ease(std::max(progress, 0.0));
