@@ -195,11 +195,17 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
     }
     return pollUntil([&] { return followed(by); }, 30s);
   }
-  // Drags the window's right edge until the window is `width` wide.
+  // Drags the window's right edge until the window is `width` wide. A window manager resizes from where the
+  // pointer was when the launcher asked it to, which a slow launcher asks late: the drag is then short by what
+  // the pointer had moved, and the rest is dragged again.
   bool resizeTo(int width) {
-    const QRect before = frame();
-    return drag(QPoint(before.left() + before.width() - 2, before.top() + 400), QPoint(width - before.width(), 0),
-                [&](QPoint moved) { return frame().width() == before.width() + moved.x(); });
+    for (int drags = 0; drags < 5; ++drags) {
+      const QRect before = frame();
+      if (before.width() == width) return true;
+      drag(QPoint(before.left() + before.width() - 2, before.top() + 400), QPoint(width - before.width(), 0),
+           [&](QPoint moved) { return frame().width() == before.width() + moved.x(); });
+    }
+    return frame().width() == width;
   }
 
   // The texts looked for are written offscreen; the fake relay's process is watched from the event loop.
