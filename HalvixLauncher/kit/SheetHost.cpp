@@ -404,10 +404,10 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
-        if (isVisible())
+        if (isVisible()) {
             raiseWindowControls();
-        if (isVisible())
             retakePictureSoon();
+        }
         return false;
     }
     if (watched == parentWidget() && event->type() == QEvent::Show && isVisible()) {

@@ -45,7 +45,7 @@ public:
     void setSheetTop(int top);
     // The dimmed picture of the window behind the sheet (the part the host covers), as painted now.
     const QPixmap& pictureBehind() const { return picture; }
-    // How many pictures (or parts of one) the host has taken since it was made.
+    // How many pictures the host has taken since it was made.
     int picturesTaken() const { return pictureCount; }
     // Whether views behind changed since the picture and wait to be taken in.
     bool changesWaiting() const { return settleTimer.isActive(); }

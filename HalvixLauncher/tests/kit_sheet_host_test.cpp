@@ -170,8 +170,6 @@ TEST_F(KitSheet, TheWindowBehindASheetHoldsStillUnderItsDimmedPictureAndMovesAga
     EXPECT_EQ(window.grab().toImage().pixel(grown), toQColor(FlightTheme::text1.resolve(Appearance::aqua)).rgb());
 }
 
-// Each kind of sheet goes through the host: the question, the file chooser and the account chooser all hold the
-// window behind still, and Escape gives it its frames back.
 TEST_F(KitSheet, ThePictureShowsTheWindowLaidOutAsItIsWhenTheSheetBegins)
 {
     AppearanceScope dark(Appearance::darkAqua);
@@ -196,6 +194,8 @@ TEST_F(KitSheet, ThePictureShowsTheWindowLaidOutAsItIsWhenTheSheetBegins)
     QTest::keyClick(&window, Qt::Key_Escape);
 }
 
+// Each kind of sheet goes through the host: the question, the file chooser and the account chooser all hold the
+// window behind still, and Escape gives it its frames back.
 TEST_F(KitSheet, EveryKindOfSheetHoldsTheWindowBehindStill)
 {
     show(QSize(760, 560));
