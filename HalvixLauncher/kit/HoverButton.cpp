@@ -18,6 +18,17 @@ HoverButton::HoverButton(QWidget* parent)
     // The hover follows the pointer when the content moves under it, and goes when the button's window hides.
     hoverFollowsPointer();
     setFocusPolicy(Qt::TabFocus);
+    // A click is told after the button is released but before the key or mouse handler returns: its look leaves the
+    // press first, as what the click begins (a sheet and its picture of the window) shows the button as it is then.
+    connect(this, &QAbstractButton::released, this, &HoverButton::followDownState);
+}
+
+void HoverButton::followDownState()
+{
+    if (isDown() == shownDown)
+        return;
+    shownDown = isDown();
+    highlightChanged();
 }
 
 HoverButton::~HoverButton() = default;
@@ -56,10 +67,8 @@ bool HoverButton::event(QEvent* event)
         break;
     }
     // The press highlight changes inside the base handlers of mouse and key events.
-    const bool wasDown = isDown();
     const bool handled = QAbstractButton::event(event);
-    if (isDown() != wasDown)
-        highlightChanged();
+    followDownState();
     return handled;
 }
 

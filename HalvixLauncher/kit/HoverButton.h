@@ -43,6 +43,10 @@ protected:
     void setNeedsDisplay() override { update(); }
 
 private:
+    // Calls highlightChanged when the press highlight changed since it was last told.
+    void followDownState();
+
     bool hover = false;
+    bool shownDown = false;
     std::unique_ptr<InteractionColorTransition> transition;
 };

@@ -349,6 +349,15 @@ TEST_F(KitSheet, NothingBehindASheetIsDrawnHovered)
     EXPECT_EQ(SheetHost::of(&window)->pictureBehind().toImage().copy(place), dimmed(resting))
         << "the picture keeps the first frame of the fade from the hover look";
     QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_EQ(SheetHost::attachedSheet(&window), nullptr);
+
+    // Pressed with the space bar, the pointer elsewhere: the button is released before its click begins the sheet.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_NE(SheetHost::attachedSheet(&window), nullptr);
+    EXPECT_EQ(SheetHost::of(&window)->pictureBehind().toImage().copy(place), dimmed(resting))
+        << "the picture shows the button pressed";
+    QTest::keyClick(&window, Qt::Key_Escape);
 }
 
 // A window with a title strip over its content, as the main window has: the strip moves the window (it counts the
