@@ -510,10 +510,9 @@ void LifecycleController::uninstallConnection() {
   host.showMainWindow();
   if (host.isOperating() || host.sheetAttached() || host.pairing().pairingCodeActive()) return;
   const QPointer<LifecycleController> self(this);
+  const UninstallQuestion question = uninstallQuestion();
   presentDialog(
-      host.mainWindow(), QStringLiteral("trash"), Palette::bad, QStringLiteral("卸载连接并清理？"),
-      QStringLiteral("将停止当前后台服务、解除云端设备绑定，并清理属于此安装的浏览器宿主、Shell 路径和应用快捷方式。进行中的任务可能"
-                     "中断。程序文件与历史记录会保留，需要时可手动删除；如果服务或配置被其他连接共享，清理会暂停。"),
+      host.mainWindow(), QStringLiteral("trash"), Palette::bad, question.title, question.message,
       QStringLiteral("清理连接"), ActionButtonKind::danger, QStringLiteral("取消"), [self](bool confirmed) {
         if (!self || !confirmed) return;
         self->host.setOperating(true);

@@ -95,6 +95,12 @@ InterruptionQuestion interruptionQuestion(std::int64_t requests, std::int64_t ap
           QStringLiteral("仍然") + verb};
 }
 
+UninstallQuestion uninstallQuestion() {
+  return {QStringLiteral("卸载连接并清理？"),
+          QStringLiteral("将停止当前后台服务、解除云端设备绑定，并清理属于此安装的浏览器宿主、Shell 路径和应用快捷方式。进行中的"
+                         "任务可能中断。程序文件与历史记录会保留，需要时可手动删除；如果服务或配置被其他连接共享，清理会暂停。")};
+}
+
 QString uninstallIncompleteLine(std::int32_t status, const QString& code, const QStringList& preserved) {
   if (!preserved.isEmpty()) {
     const QString kept = preserved.join(QStringLiteral("、"));

@@ -23,6 +23,12 @@ struct InterruptionQuestion {
 };
 InterruptionQuestion interruptionQuestion(std::int64_t requests, std::int64_t appSessions);
 
+// The question asked before an uninstall.
+struct UninstallQuestion {
+  QString title, message;
+};
+UninstallQuestion uninstallQuestion();
+
 // The status line after an uninstall that did not clean everything.
 QString uninstallIncompleteLine(std::int32_t status, const QString& code, const QStringList& preserved);
 
