@@ -10,8 +10,10 @@ namespace LauncherPlaces {
 
 constexpr QSize windowSize(920, 760);
 
-// The sidebar's items: 这台 Mac at its top, 设置 in its bottom area.
-constexpr QPoint deviceItem(60, 64), settingsItem(60, 706);
+// The sidebar's items (32 high, 2 apart, from 10 below the strip): 这台 Mac at its top, then Skills, MCP and
+// 会话历史; 设置 in its bottom area.
+constexpr QPoint deviceItem(60, 64), skillsItem(60, 98), mcpItem(60, 132), historyItem(60, 166);
+constexpr QPoint settingsItem(60, 706);
 // The settings page left of its device rows' toggles, whose spinners turn while the devices are looked at.
 constexpr QRect settingsStill(222, 39, 540, 760 - 39);
 // Wheel notches that take the settings page to its end, where its footer holds 重启, 检查更新 and 退出本账号.

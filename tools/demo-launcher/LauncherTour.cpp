@@ -23,9 +23,7 @@ const QRect kFeedArea(222, 490, 920 - 222, 220);
 // The sidebar's history tree, below its "最近会话" caption.
 const QRect kTreeArea(8, 222, 204, 400);
 
-// Where a user clicks: the sidebar's items (32 high, 2 apart, from 10 below the strip; the settings item in
-// the bottom area) and the first two sessions of its history tree.
-const QPoint kSkillsItem(60, 98), kMcpItem(60, 132), kHistoryItem(60, 166);
+// Where a user clicks: the first two sessions of the sidebar's history tree.
 const QPoint kFirstSession(97, 262), kSecondSession(97, 298);
 // The Skills and MCP pages: group headings (32 high, from 175; a sub-heading's triangle sits 17 further right),
 // rows once the headings below are open, and the buttons under the list.
@@ -143,7 +141,7 @@ class Tour {
 
   void skills() {
     library({"Skills",
-             kSkillsItem,
+             LauncherPlaces::skillsItem,
              {heading(1), heading(3, true), heading(2, true), heading(0), heading(2, true), heading(1, true)},
              "skills.png",
              "Skills: added and found skills by source (Claude and Codex opened), one in conflict, one disabled",
@@ -160,7 +158,7 @@ class Tour {
 
   void mcp() {
     library({"MCP",
-             kMcpItem,
+             LauncherPlaces::mcpItem,
              {heading(1), heading(0), heading(3, true), heading(2, true), heading(1, true)},
              "mcp.png",
              "MCP: added and found server entries by client configuration, one in conflict",
@@ -176,7 +174,7 @@ class Tour {
   }
 
   void history() {
-    if (!step(hands.clickToChange(kHistoryItem), "the history page did not open")) return;
+    if (!step(hands.clickToChange(LauncherPlaces::historyItem), "the history page did not open")) return;
     if (!step(hands.clickForAnswers(kFirstSession, {kStatistics}), "the first session read no statistics")) return;
     keep(
         QStringLiteral("history.png"),
@@ -196,7 +194,7 @@ class Tour {
       }
     }
     // Another session, back on the history page, with its records.
-    if (!step(hands.clickToChange(kHistoryItem), "the history page did not come back")) return;
+    if (!step(hands.clickToChange(LauncherPlaces::historyItem), "the history page did not come back")) return;
     if (!step(hands.clickForAnswers(kSecondSession, {kStatistics}), "the second session read no statistics")) return;
     if (!step(hands.clickForAnswers(kShowRecords, {kRecords}), "查看操作记录 read no records")) return;
     step(hands.scrollPage(5), "the history page did not scroll to the records");

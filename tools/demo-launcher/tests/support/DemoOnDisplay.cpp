@@ -21,17 +21,21 @@ std::vector<testing_support::EnvChange> callerEnvironment(const std::string& dis
   return changes;
 }
 
+std::vector<std::string> demoCommand(const QString& out, const QStringList& options) {
+  std::vector<std::string> command{HALVIX_BINARY_DIR "/tools/demo-launcher/demo-launcher", "--build",
+                                   HALVIX_BINARY_DIR, "--out", out.toStdString()};
+  for (const QString& option : options) command.push_back(option.toStdString());
+  return command;
+}
+
 }  // namespace
 
 const QString DemoOnDisplay::deviceToken = QStringLiteral("demo-device-token");
 
 DemoOnDisplay::DemoOnDisplay(const std::string& display, const QString& out,
-                             const std::vector<testing_support::EnvChange>& desktop, QSize windowSize)
-    : windowSize(windowSize),
-      out(out),
-      demo({HALVIX_BINARY_DIR "/tools/demo-launcher/demo-launcher", "--build", HALVIX_BINARY_DIR, "--out",
-            out.toStdString()},
-           callerEnvironment(display, desktop)) {}
+                             const std::vector<testing_support::EnvChange>& desktop, QSize windowSize,
+                             const QStringList& options)
+    : windowSize(windowSize), out(out), demo(demoCommand(out, options), callerEnvironment(display, desktop)) {}
 
 bool DemoOnDisplay::waitUntilShown(const XScreen& screen) {
   const std::optional<std::string> line = demo.readLine(kLimit);

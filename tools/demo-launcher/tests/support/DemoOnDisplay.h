@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -28,10 +29,10 @@ class DemoOnDisplay {
 
   // Starts the demo with its folder at `out` (made afresh) on `display`, for a caller whose screen has no scale and
   // whose desktop no look of its own but what `desktop` sets (the test's own environment has no say in them);
-  // its launcher's main window is `windowSize`.
+  // its launcher's main window is `windowSize`. `options` go to the demo as well (such as --data DIR).
   DemoOnDisplay(const std::string& display, const QString& out,
                 const std::vector<testing_support::EnvChange>& desktop = {},
-                QSize windowSize = LauncherPlaces::windowSize);
+                QSize windowSize = LauncherPlaces::windowSize, const QStringList& options = {});
 
   // Waits for the demo's line saying the launcher starts, the launcher's main window on `screen` and the relay's
   // first request with the device's credential; false when one of them did not come (what is in `problem`).
