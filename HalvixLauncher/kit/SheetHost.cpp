@@ -290,16 +290,19 @@ void SheetHost::takePicture(qreal ratio)
     shot.fill(resolved(window, FlightTheme::bg0));
     {
         QPainter painter(&shot);
-        painter.translate(-pos());
+        // Where the window's top left lands in the picture. It is given to each render rather than set on the
+        // painter: Qt clips a view drawn through an effect (a control drawn faded) to where it would stand
+        // without the painter's translation, so under a title strip such views were missing from the picture.
+        const QPoint origin = -pos();
         // The window's own face, then its views in their stacking order, leaving out this host and the sheets.
-        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        window->render(&painter, origin, QRegion(), QWidget::DrawWindowBackground);
         for (QObject* child : window->children()) {
             auto* view = qobject_cast<QWidget*>(child);
             if (!view || view == this || view->isWindow() || view->isHidden())
                 continue;
-            view->render(&painter, view->pos(), QRegion(), QWidget::DrawChildren);
+            view->render(&painter, origin + view->pos(), QRegion(), QWidget::DrawChildren);
         }
-        painter.fillRect(geometry(), dimColour());
+        painter.fillRect(rect(), dimColour());
     }
     picture = std::move(shot);
     taking = wasTaking;

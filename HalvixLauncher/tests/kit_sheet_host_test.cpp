@@ -444,4 +444,25 @@ TEST_F(KitSheetUnderTitleStrip, TheStripAboveASheetMovesAndZoomsTheWindowWhileIt
     EXPECT_EQ(menus, 1);
 }
 
+TEST_F(KitSheetUnderTitleStrip, AViewDrawnFadedIsInThePictureAsTheWindowDrawsIt)
+{
+    // A disabled button is drawn faded through an effect on the view, inside a page below the strip.
+    AppearanceScope dark(Appearance::darkAqua);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* button = new ActionButton(QStringLiteral("移除"), ActionButtonKind::secondary);
+    button->setFixedSize(120, 34);
+    button->setEnabled(false);
+    column->addWidget(button);
+    window.layout()->addWidget(page);
+    show(QSize(600, 420));
+    const QRect inWindow(button->mapTo(&window, QPoint()), button->size());
+    const QImage shown = window.grab().toImage().copy(inWindow);
+
+    askQuestion(&window);
+    const QImage behind = SheetHost::of(&window)->pictureBehind().toImage().copy(inWindow.translated(0, -38));
+    EXPECT_EQ(behind, dimmed(shown)) << "the faded button is not in the picture as the window draws it";
+}
+
 } // namespace
+
