@@ -4,9 +4,9 @@
 // and its shadow, the screen then shows the first grab under the sheet's dim, pixel for pixel. So a view that the
 // picture behind a sheet leaves out or draws otherwise than the window does (one drawn faded, through an effect)
 // fails here, whichever page it is on. Controls drawn faded stand on the pages: the sidebar's marker of the page
-// shown, 移除 and 添加已勾选 with nothing ticked, 刷新中… and 重启 while the background check the test holds back is
-// under way. Left out: what is seen moving by itself (spinners), and the home page's diagram and status bar, which
-// move by the clock and with every poll of the relay.
+// shown, 移除 and 添加已勾选 with nothing ticked, 刷新中… while the background check the test holds back is under way,
+// the row of an Edge in a name conflict. Left out: what is seen moving by itself (spinners), and the home page's
+// diagram and status bar, which move by the clock and with every poll of the relay.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -79,7 +79,8 @@ QJsonObject readJson(const QString& path) {
 }
 
 // The demo's data with a relay that holds still (its topology, and no calls) and a backend whose background
-// check answers only once `release` exists, so the settings page stays at "刷新中…" with its buttons faded.
+// check answers only once `release` exists, so the settings page stays at "刷新中…" with its button faded, and
+// whose Edge is in a name conflict, so its row at the page's end stays disabled.
 bool writeStillData(const QString& folder, const QString& release) {
   std::error_code failed;
   std::filesystem::create_directories(folder.toStdString(), failed);
@@ -98,7 +99,19 @@ bool writeStillData(const QString& folder, const QString& release) {
   QJsonArray commands;
   for (const QJsonValue value : backend.value("commands").toArray()) {
     QJsonObject command = value.toObject();
-    if (command.value("argv").toArray() == QJsonArray{"app-control", "--action", "status"}) {
+    const QJsonArray argv = command.value("argv").toArray();
+    if (argv == QJsonArray{"browser-connection", "--action", "status"}) {
+      QJsonObject answer = command.value("answers")[0].toObject();
+      QJsonArray steps = answer.value("steps").toArray();
+      QJsonObject json = steps[0].toObject().value("json").toObject();
+      QJsonObject edge = json.value("edge").toObject();
+      edge.insert("conflict", true);
+      json.insert("edge", edge);
+      steps[0] = QJsonObject{{"json", json}};
+      answer.insert("steps", steps);
+      command.insert("answers", QJsonArray{answer});
+    }
+    if (argv == QJsonArray{"app-control", "--action", "status"}) {
       QJsonArray answers;
       for (const QJsonValue answer : command.value("answers").toArray()) {
         QJsonObject held = answer.toObject();
