@@ -159,6 +159,10 @@ class UnderAWindowManager : public ::testing::Test {
         return;
       case Step::startManager:
         ASSERT_NO_FATAL_FAILURE(startManager());
+        // It takes the windows that were shown before it.
+        if (viewable())
+          ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal; }, 20s))
+              << "the window manager did not take the window: " << described();
         return;
       case Step::endManager:
         manager.reset();
@@ -222,10 +226,10 @@ TEST_F(AWindowManagerThatComesAndGoes, TheYellowButtonMinimisesThroughWhicheverR
   ASSERT_NO_FATAL_FAILURE(startLauncher());
   ASSERT_TRUE(shownInFront()) << "at the launch";
   ASSERT_NO_FATAL_FAILURE(travel({
-      // Off the screen with no manager, then taken by one that came meanwhile.
-      {Step::minimise, Step::startManager},
-      // Iconified by that manager.
+      // Off the screen with no manager.
       {Step::minimise},
+      // Iconified by a manager that came while the window was shown.
+      {Step::startManager, Step::minimise},
       // Iconified, and the manager ends (it gives its windows back mapped).
       {Step::minimise, Step::endManager},
       // Off the screen again on the bare screen.
