@@ -371,11 +371,12 @@ void HalvixLauncher::showMainWindow() {
   QWidget* window = mainWindow();
   if (!window) return;
   if (window->isMinimized()) window->showNormal();
-  const bool wasShown = window->isVisible();
   window->show();
   window->raise();
   window->activateWindow();
-  if (!wasShown) takeKeyboardWhenShown(window);
+  // Qt's own request for the keyboard can be refused on a bare X server, for a window shown again as much as for
+  // one mapped anew (a window manager that ended gave its iconified windows back mapped).
+  takeKeyboardWhenShown(window);
 }
 
 void HalvixLauncher::setReopenListening(bool listening) {

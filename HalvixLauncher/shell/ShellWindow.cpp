@@ -104,8 +104,13 @@ void ShellWindow::zoom() {
 }
 
 void ShellWindow::miniaturize() {
-  // Without a window manager nothing would iconify the window or give it back: it stays as it is.
-  if (windowManagerRuns()) showMinimized();
+  if (windowManagerRuns()) {
+    showMinimized();
+    return;
+  }
+  // Nothing here iconifies a window: it leaves the screen as a minimised one does, its sheet, frame and zoom kept,
+  // and showing the main window (a later start, the status item) brings it back.
+  hide();
 }
 
 void ShellWindow::resizeEvent(QResizeEvent*) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: frameless, its content the canvas with the title strip on top, the sidebar on the left,
 // a one-point separator and the page host. Edges and corners resize it, zoom fills the screen's available area
-// and gives the frame before back; closing asks first and then only hides it.
+// and gives the frame before back; closing asks first and then only hides it. Minimising without a window manager
+// hides it too.
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -36,7 +37,7 @@ class ShellWindow : public QWidget {
 
   // The green button and a double click on the title strip.
   void zoom();
-  // The yellow button: only where a window manager can iconify the window and give it back.
+  // The yellow button: iconified by the window manager, or, where none runs, off the screen until shown again.
   void miniaturize();
 
   // After every size change.

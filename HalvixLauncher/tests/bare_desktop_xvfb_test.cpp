@@ -4,8 +4,8 @@
 //   selected folder (or, with none, the folder shown), and the backend scans what was chosen;
 // - the window sizes itself: its right, bottom and left edges and a corner follow the pointer down to the minimum
 //   size, the green button and a double click on the title strip fill the screen and give the frame back, the
-//   yellow button leaves the window where it is; where the system claims to move and resize windows and then
-//   nothing does, the window still follows the pointer.
+//   yellow button takes the window off the screen until a second start brings it back as it was; where the system
+//   claims to move and resize windows and then nothing does, the window still follows the pointer.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -63,9 +63,7 @@ class BareDesktop : public ::testing::Test {
     bundle.writeScenario(answers);
     std::error_code ignored;
     fs::remove(bundle.scratch() / "calls.log", ignored);
-    launcher = std::make_unique<ChildProcess>(
-        std::vector<std::string>{bundle.launcher().string()},
-        bundle.desktopEnv(display.name(), {{"HOME", home.string()}}));
+    launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.launcher().string()}, environment());
     const std::optional<XWindow> shown = x.waitForWindow([&](const XWindow& candidate) {
       launcher->stillRunningAfter(0ms);
       return candidate.mapped && candidate.pid == launcher->pid() && candidate.frame.size() == kMainWindowSize;
@@ -74,6 +72,9 @@ class BareDesktop : public ::testing::Test {
     window = shown->id;
     ASSERT_TRUE(pollUntil([&] { return bundle.callsOf(kStatus) >= 1; })) << "the launch never asked for the backend's state";
   }
+
+  // What each start of the launcher is given: the display and a home of its own.
+  std::vector<EnvChange> environment() const { return bundle.desktopEnv(display.name(), {{"HOME", home.string()}}); }
 
   // The main window's frame on the screen, none while it is not shown.
   std::optional<QRect> frame() const {
@@ -208,15 +209,20 @@ TEST_F(BareDesktop, TheEdgesAndACornerResizeTheWindowDownToItsMinimumSize) {
   expectCleanQuit();
 }
 
-TEST_F(BareDesktop, ZoomFillsTheScreenAndGivesTheFrameBackAndMinimiseLeavesTheWindowInPlace) {
+TEST_F(BareDesktop, ZoomFillsTheScreenAndGivesTheFrameBackAndMinimiseHidesTheWindowUntilTheNextStart) {
   start();
   const QRect normal = *frame();
   const QRect screen = x.bounds();
   const auto windowButton = [&](const QRect& at, int index) { return at.topLeft() + QPoint(20 + 20 * index, 19); };
-  // Nothing here can iconify a window: the yellow button leaves it, and it still answers the green one.
-  x.click(windowButton(normal, 1));
   x.click(windowButton(normal, 2));
   ASSERT_TRUE(frameBecomes(screen)) << "the green button";
+  // Nothing here iconifies a window: the yellow button takes it off the screen, and a later start of Halvix brings
+  // it back zoomed, still knowing the frame to give back.
+  x.click(windowButton(screen, 1));
+  ASSERT_TRUE(pollUntil([&] { return !frame(); }, 20s)) << "the yellow button left the window on the screen";
+  const ProcessResult second = runProcess({bundle.launcher().string()}, environment(), 60s);
+  ASSERT_TRUE(second.exited && second.status == 0) << "the later start did not hand over: " << second.err;
+  ASSERT_TRUE(frameBecomes(screen)) << "the later start";
   x.click(windowButton(screen, 2));
   ASSERT_TRUE(frameBecomes(normal)) << "the green button again";
   // A double click on the title strip's empty stretch does the same.

@@ -2,7 +2,9 @@
 // the window's own buttons clicked through XTEST, the window brought back as a task bar or Alt+Tab brings it
 // (_NET_ACTIVE_WINDOW), closed from a task bar (WM_DELETE_WINDOW), and Halvix started again. Whatever the manager
 // did to the window before, the later start shows it: viewable, in the normal state, in front and with the
-// keyboard.
+// keyboard. The same holds for a manager that starts after the launcher and one that ends under it: the yellow
+// button minimises through whichever manager runs at the press, and where none does the window leaves the screen
+// by itself until the next start.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -34,8 +36,8 @@ const QSize kMainWindowSize(920, 760);
 const QPoint kCloseButton(20, 19);
 const QPoint kMinimiseButton(40, 19);
 
-// What a person does to the main window before starting Halvix again.
-enum class Step { minimise, bringBack, close, closeFromTaskBar };
+// What a person does to the main window, or to the desktop, before starting Halvix again.
+enum class Step { minimise, bringBack, close, closeFromTaskBar, startManager, endManager };
 
 const char* nameOf(Step step) {
   switch (step) {
@@ -43,6 +45,8 @@ const char* nameOf(Step step) {
     case Step::bringBack: return "bring back";
     case Step::close: return "close";
     case Step::closeFromTaskBar: return "close from the task bar";
+    case Step::startManager: return "start the window manager";
+    case Step::endManager: return "end the window manager";
   }
   return "?";
 }
@@ -63,29 +67,33 @@ class UnderAWindowManager : public ::testing::Test {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
     if (!WindowManager::available()) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
     ASSERT_TRUE(display.running() && x.connected()) << "the X server did not start";
-    manager.emplace(display.name());
-    ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+    if (managedFromTheStart) ASSERT_NO_FATAL_FAILURE(startManager());
     // Paired, so that no pairing card lies over the pages.
     bundle.writeScenario(
         {scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}")),
          scripted({"pairing-account"}, replyOnly(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"}})"))});
   }
 
-  // Starts the launcher and waits for its main window, managed and shown at its first size, and for the launch to
-  // ask the backend for its state (by then the window takes keys).
+  void startManager() {
+    manager.emplace(display.name());
+    ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+  }
+
+  // Starts the launcher and waits for its main window, shown at its first size (managed, while a manager runs), and
+  // for the launch to ask the backend for its state (by then the window takes keys).
   void startLauncher() {
     launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.launcher().string()},
                                               bundle.desktopEnv(display.name()));
-    std::optional<XWindow> managed;
+    std::optional<XWindow> shown;
     pollUntil([&] {
       launcher->stillRunningAfter(0ms);
-      for (const XWindow& candidate : x.managedWindows())
+      for (const XWindow& candidate : manager ? x.managedWindows() : x.windows())
         if (candidate.pid == launcher->pid() && candidate.mapped && candidate.frame.size() == kMainWindowSize)
-          managed = candidate;
-      return managed.has_value();
+          shown = candidate;
+      return shown.has_value();
     });
-    ASSERT_TRUE(managed) << "the window manager never showed the main window";
-    window = managed->id;
+    ASSERT_TRUE(shown) << "the main window never showed";
+    window = shown->id;
     ASSERT_TRUE(pollUntil([&] { return bundle.callsOf(kStatus) >= 1; })) << "the launch never asked for the backend's state";
   }
 
@@ -104,11 +112,12 @@ class UnderAWindowManager : public ::testing::Test {
     return seen && seen->mapped;
   }
 
-  // Whether the main window comes to be shown as a person wants it after a start.
+  // Whether the main window comes to be shown as a person wants it after a start: viewable with the keyboard, and
+  // where a manager runs in its normal state and the one it says is active.
   ::testing::AssertionResult shownInFront() const {
     if (pollUntil([&] {
-          return viewable() && x.wmState(window) == WmState::normal && x.activeWindow() == window &&
-                 x.inputFocus() == window;
+          const bool managedInFront = x.wmState(window) == WmState::normal && x.activeWindow() == window;
+          return viewable() && x.inputFocus() == window && (!manager || managedInFront);
         }, 20s))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the main window is " << described();
@@ -125,8 +134,10 @@ class UnderAWindowManager : public ::testing::Test {
     switch (step) {
       case Step::minimise:
         click(kMinimiseButton);
-        ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::iconic && !viewable(); }, 20s))
+        // Without a manager nothing iconifies the window: it only leaves the screen.
+        ASSERT_TRUE(pollUntil([&] { return (!manager || x.wmState(window) == WmState::iconic) && !viewable(); }, 20s))
             << "not minimised: " << described();
+        ASSERT_TRUE(launcher->stillRunningAfter(0ms)) << "minimising the window ended the launcher";
         return;
       case Step::bringBack:
         x.requestActivation(window);
@@ -146,8 +157,43 @@ class UnderAWindowManager : public ::testing::Test {
         }, 20s)) << "not closed: " << described();
         ASSERT_TRUE(launcher->stillRunningAfter(0ms)) << "closing the window ended the launcher";
         return;
+      case Step::startManager:
+        ASSERT_NO_FATAL_FAILURE(startManager());
+        // It takes the windows that were shown before it.
+        if (viewable())
+          ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal; }, 20s))
+              << "the window manager did not take the window: " << described();
+        return;
+      case Step::endManager:
+        manager.reset();
+        // The server lets the selection go once it has seen the manager's connection close.
+        ASSERT_TRUE(pollUntil([&] { return !x.windowManagerRuns(); }, 20s)) << "the window manager did not end";
+        return;
     }
   }
+
+  // One launcher through every road in turn, each followed by a later start that must show the window.
+  void travel(const std::vector<std::vector<Step>>& roads) {
+    for (const std::vector<Step>& road : roads) {
+      std::string named;
+      for (const Step step : road) named += std::string(named.empty() ? "" : ", ") + nameOf(step);
+      SCOPED_TRACE(named + ", start again");
+      for (const Step step : road) ASSERT_NO_FATAL_FAILURE(take(step)) << nameOf(step);
+      const ProcessResult second = runProcess({bundle.launcher().string()}, bundle.desktopEnv(display.name()), 60s);
+      ASSERT_TRUE(second.exited && second.status == 0) << "the later start did not hand over: " << second.err;
+      ASSERT_TRUE(shownInFront());
+    }
+  }
+
+  // The keyboard is the window's: Ctrl+Q quits through the backend.
+  void quitByKeys() {
+    x.pressKeys("ctrl+q");
+    const ProcessResult ended = launcher->finish(60s);
+    EXPECT_TRUE(ended.exited && ended.status == 0) << ended.err;
+    EXPECT_EQ(bundle.callsOf(kQuit), 1);
+  }
+
+  bool managedFromTheStart = true;
 
   VirtualDisplay display;
   XScreen x{display.name()};
@@ -160,28 +206,36 @@ class UnderAWindowManager : public ::testing::Test {
 TEST_F(UnderAWindowManager, AStartAfterWhateverTheManagerDidShowsTheWindowInFrontWithTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(startLauncher());
   ASSERT_TRUE(shownInFront()) << "at the launch";
-  // One launcher through every road in turn: each begins where the one before left the window, shown.
-  const std::vector<std::vector<Step>> roads{
+  // Each road begins where the one before left the window, shown.
+  ASSERT_NO_FATAL_FAILURE(travel({
       {Step::minimise, Step::bringBack, Step::close},
       {Step::close},
       {Step::minimise},
       {Step::minimise, Step::closeFromTaskBar},
-  };
-  for (const std::vector<Step>& road : roads) {
-    std::string named;
-    for (const Step step : road) named += std::string(named.empty() ? "" : ", ") + nameOf(step);
-    SCOPED_TRACE(named + ", start again");
-    for (const Step step : road) ASSERT_NO_FATAL_FAILURE(take(step)) << nameOf(step);
-    const ProcessResult second = runProcess({bundle.launcher().string()}, bundle.desktopEnv(display.name()), 60s);
-    ASSERT_TRUE(second.exited && second.status == 0) << "the later start did not hand over: " << second.err;
-    ASSERT_TRUE(shownInFront());
-  }
+  }));
+  quitByKeys();
+}
 
-  // The keyboard is the window's: Ctrl+Q quits through the backend.
-  x.pressKeys("ctrl+q");
-  const ProcessResult ended = launcher->finish(60s);
-  EXPECT_TRUE(ended.exited && ended.status == 0) << ended.err;
-  EXPECT_EQ(bundle.callsOf(kQuit), 1);
+// The launcher starts on a bare screen; a manager comes later and goes again while it runs.
+class AWindowManagerThatComesAndGoes : public UnderAWindowManager {
+ protected:
+  AWindowManagerThatComesAndGoes() { managedFromTheStart = false; }
+};
+
+TEST_F(AWindowManagerThatComesAndGoes, TheYellowButtonMinimisesThroughWhicheverRunsAndALaterStartShowsTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(startLauncher());
+  ASSERT_TRUE(shownInFront()) << "at the launch";
+  ASSERT_NO_FATAL_FAILURE(travel({
+      // Off the screen with no manager.
+      {Step::minimise},
+      // Iconified by a manager that came while the window was shown.
+      {Step::startManager, Step::minimise},
+      // Iconified, and the manager ends (it gives its windows back mapped).
+      {Step::minimise, Step::endManager},
+      // Off the screen again on the bare screen.
+      {Step::minimise},
+  }));
+  quitByKeys();
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 //   sidebar's separator), and the same as the window shows once the question is answered.
 // - The sheet that follows a confirmed uninstall (连接已清理) stands over a window that no longer says the relay is
 //   connected: the title strip says 等待连接 and the page's status bar no longer says 已连接.
-// - While a sheet is up the title strip moves the window (a drag), zooms it (a double click, the zoom button) and,
-//   under a window manager, minimises it (the minimise button; a task bar brings it back); the sheet stays up and
-//   answers its keys after.
+// - While a sheet is up the title strip moves the window (a drag), zooms it (a double click, the zoom button) and
+//   minimises it (the minimise button): a window manager iconifies it and a task bar brings it back; without one
+//   the window leaves the screen and a second start of the launcher brings it back. The sheet stays up and answers
+//   its keys after.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -285,14 +286,25 @@ TEST_P(SheetOverTheWindow, TheTitleStripMovesZoomsAndMinimisesTheWindowWhileTheS
   EXPECT_TRUE(pollUntil([&] { return frame() == moved; }, 30s)) << "the zoom button did not give the window its size back";
   EXPECT_TRUE(pollUntil(stillAsked, 30s)) << seeScreen();
 
-  // Minimised under a window manager (without one there is nothing to minimise to) and brought back from a task bar.
+  // Minimised: under a window manager iconified and brought back from a task bar; without one the window leaves the
+  // screen by itself and a second start of the launcher brings it back where it was, with the keyboard.
   const std::uint32_t window = mainWindow()->id;
-  x.click(frame().topLeft() + kMinimiseButton);
+  const QRect shown = frame();
+  x.click(shown.topLeft() + kMinimiseButton);
   if (underWindowManager()) {
     ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::iconic && !mainWindow(); }, 30s)) << "not minimised";
     x.requestActivation(window);
     ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal && mainWindow().has_value(); }, 30s))
         << "not brought back";
+  } else {
+    ASSERT_TRUE(pollUntil([&] { return !mainWindow(); }, 30s)) << "the window stayed on the screen";
+    const ProcessResult second = runProcess(
+        {bundle.launcher().string()},
+        bundle.desktopEnv(display.name(), {{"HALVIX_WORK_DIRECTORY", files.root().toStdString()}}), 60s);
+    ASSERT_TRUE(second.exited && second.status == 0) << "the later start did not hand over: " << second.err;
+    ASSERT_TRUE(pollUntil([&] { return mainWindow().has_value() && x.inputFocus() == window; }, 30s))
+        << "the later start did not bring the window back with the keyboard";
+    EXPECT_EQ(frame(), shown) << "the window came back elsewhere";
   }
   EXPECT_TRUE(pollUntil(stillAsked, 30s)) << "the question did not stay" << seeScreen();
 
