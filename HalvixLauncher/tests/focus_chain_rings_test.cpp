@@ -95,14 +95,16 @@ struct Rig {
   FlightHomePage& home() { return *static_cast<FlightHomeController&>(delegate.flightHomeArea()).page(); }
   QWidget* sheet() { return SheetHost::attachedSheet(&window); }
 
-  // The settings page once the mobile inventory and the browsers' status are in.
+  // The settings page once the background's state, the mobile inventory and the browsers' status are in (a page
+  // still reading turns its dialogs down).
   bool settingsRead() {
     delegate.openShellSettings();
     return QTest::qWaitFor(
         [&] {
           const auto& mobile = settings().mobileDevices().status();
           const auto& browsers = settings().browsers();
-          return mobile.mobileStatus && !mobile.checking && browsers.browserConnectionStatus &&
+          return lifecycle().backgroundState == QLatin1String("running") && !lifecycle().checkingBackground &&
+                 mobile.mobileStatus && !mobile.checking && browsers.browserConnectionStatus &&
                  !browsers.checkingBrowserStatus && !delegate.isOperating();
         },
         30000);
