@@ -33,10 +33,12 @@ bool isModifierKey(int key)
     }
 }
 
-// Stock fields and pop-up buttons show the keyboard with the edge their style draws.
+// Stock fields (an editable drop-down is one) show the keyboard with the edge their style draws. A stock drop-down
+// gets the ring like every other control, whatever its style or style sheet draws.
 bool drawsItsOwnFocus(const QWidget* view)
 {
-    return qobject_cast<const QLineEdit*>(view) || qobject_cast<const QComboBox*>(view)
+    const auto* dropDown = qobject_cast<const QComboBox*>(view);
+    return qobject_cast<const QLineEdit*>(view) || (dropDown && dropDown->isEditable())
         || qobject_cast<const QAbstractSpinBox*>(view);
 }
 

@@ -2,7 +2,8 @@
 // The kit's focus ring, drawn in one place for every control: once the keyboard is in use (a key pressed since
 // the last click), the control that has the keyboard and takes Tab gets two points of the accent colour along its
 // ring shape, painted over whatever the control itself drew. A click hides the ring until the next key. Scroll
-// areas are containers: they take no focus. Stock fields and pop-up buttons keep the edge their style gives them.
+// areas are containers: they take no focus. Stock fields keep the edge their style gives them; stock drop-downs
+// get the ring, also one whose style sheet draws no focus.
 // A window that receives keys without being active becomes the active one.
 #include <QPainterPath>
 

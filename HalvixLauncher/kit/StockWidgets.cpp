@@ -125,6 +125,14 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
+        const auto* dropDown = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (control == CC_ComboBox && dropDown && !dropDown->editable) {
+            // The kit's focus ring marks a drop-down with the keyboard: Fusion's own outline would be a second one.
+            QStyleOptionComboBox unfocused = *dropDown;
+            unfocused.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(control, &unfocused, painter, widget);
+            return;
+        }
         if (control != CC_ScrollBar) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "FocusRingPixels.h"
 #include "KitTestSupport.h"
 #include "kit/CompactSwitch.h"
 #include "kit/KitFileChooser.h"
@@ -53,18 +54,6 @@ QJsonArray machine() {
         {"name":"alpha","path":"/s/alpha","source":"Codex","state":"available"}],
         "mcpServers":[{"name":"files","path":"/m/files.json","source":"Claude","state":"available"}]})"),
   };
-}
-
-// The focus ring: the accent at 0.7 over the window's surfaces, in either appearance far greener and bluer than red.
-bool ringColoured(QRgb pixel) { return qGreen(pixel) - qRed(pixel) > 50 && qBlue(pixel) - qRed(pixel) > 40; }
-
-int newRingPixels(const QImage& before, const QImage& now, const QRect& area) {
-  int count = 0;
-  for (int y = std::max(0, area.top()); y <= std::min(now.height() - 1, area.bottom()); ++y) {
-    for (int x = std::max(0, area.left()); x <= std::min(now.width() - 1, area.right()); ++x)
-      count += ringColoured(now.pixel(x, y)) && !ringColoured(before.pixel(x, y));
-  }
-  return count;
 }
 
 // Where a control lies in its page as if nothing were scrolled: scrolling moves the content, not the order.
@@ -116,7 +105,7 @@ class FocusOrder : public ::testing::Test {
       if (!control) break;
       const QImage now = window->grab().toImage();
       const QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
-      const Stop stop{control, unscrolledFrame(control, window), newRingPixels(before, now, shown.adjusted(-3, -3, 3, 3))};
+      const Stop stop{control, unscrolledFrame(control, window), newRingIn(before, now, shown.adjusted(-3, -3, 3, 3)).pixels};
       before = now;
       if (!stops.empty() && stop.control == stops.front().control && stop.frame == stops.front().frame &&
           (stops.size() > 1 && stop.control != stops.back().control))

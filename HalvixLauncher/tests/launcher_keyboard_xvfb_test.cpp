@@ -27,6 +27,7 @@
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
 
+#include "FocusRingPixels.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
 
@@ -39,19 +40,8 @@ constexpr int kStrip = int(ShellGeometry::kTitleStripHeight);
 // The page begins right of the sidebar and its one-point separator.
 constexpr int kPageLeft = int(ShellGeometry::kDefaultSidebarWidth) + 1;
 
-// The focus ring: the accent at 0.7 over the window's surfaces, in either appearance far greener and bluer than red.
-bool ringColoured(QRgb pixel) { return qGreen(pixel) - qRed(pixel) > 50 && qBlue(pixel) - qRed(pixel) > 40; }
-
 // Where a ring appeared: the box of the pixels ring-coloured `now` that were not `before`.
-QRect newRing(const QImage& before, const QImage& now) {
-  QRect box;
-  for (int y = 0; y < now.height(); ++y) {
-    for (int x = 0; x < now.width(); ++x) {
-      if (ringColoured(now.pixel(x, y)) && !ringColoured(before.pixel(x, y))) box |= QRect(x, y, 1, 1);
-    }
-  }
-  return box;
-}
+QRect newRing(const QImage& before, const QImage& now) { return newRingIn(before, now, now.rect()).box; }
 
 // The region of the window a ring lies in.
 enum class Region { titleStrip, sidebar, page };

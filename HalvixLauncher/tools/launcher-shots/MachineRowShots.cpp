@@ -1,11 +1,14 @@
 // The redaction row and detail page, the Xcode and mobile rows, and the Xcode and device dialogs as a user sees
 // them. States are set on the real controllers once the launch's own reads (which find no backend here) ended.
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QScrollArea>
 
 #include "ShotView.h"
+#include "kit/SheetHost.h"
 #include "settings/MachineSettingsController.h"
 #include "shell/HalvixLauncher.h"
 #include "shell/LifecycleController.h"
@@ -179,6 +182,19 @@ QList<ShotView> machineRowViews()
                   }});
     views.append({QStringLiteral("mobile-device-dialog"), QStringLiteral("the iOS device dialog with its pop-up"), [] {
                       return mobileShot(kMobileCases[2], [](MobileDevicesController& m) { m.showSimulatorDetails("ios"); });
+                  }});
+    views.append({QStringLiteral("mobile-device-dialog-keyboard"),
+                  QStringLiteral("the iOS device dialog from the keyboard: a device chosen with Down, the pop-up's focus ring"), [] {
+                      return mobileShot(kMobileCases[2], [](MobileDevicesController& m) {
+                          m.showSimulatorDetails("ios");
+                          for (QWidget* window : QApplication::topLevelWidgets()) {
+                              QWidget* sheet = SheetHost::attachedSheet(window);
+                              if (auto* popUp = sheet ? sheet->findChild<QComboBox*>(QStringLiteral("devicePopUp")) : nullptr) {
+                                  popUp->setFocus(Qt::TabFocusReason);
+                                  pressKey(popUp, Qt::Key_Down);
+                              }
+                          }
+                      });
                   }});
     views.append({QStringLiteral("mobile-device-dialog-empty"), QStringLiteral("the Android dialog without devices"), [] {
                       return mobileShot(kMobileCases[1], [](MobileDevicesController& m) {
