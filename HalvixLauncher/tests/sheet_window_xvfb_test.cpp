@@ -251,8 +251,10 @@ TEST_P(SheetOverTheWindow, TheSheetAfterTheUninstallStandsOverAWindowThatNoLonge
       << "the picture behind the question does not show the relay connected" << seeScreen();
 
   x.pressKeys("Return");
+  // The uninstall runs once the question has ended: looked for before, the next sheet's title could be taken for
+  // the question's, whose strokes it mostly shares, while a busy launcher has not yet taken the key.
+  ASSERT_TRUE(pollUntil([&] { return bundle.callsOf(kUninstall) == 1; }, 30s)) << "Return did not confirm" << seeScreen();
   ASSERT_TRUE(sheetShows("连接已清理")) << "no sheet after the uninstall" << seeScreen();
-  EXPECT_EQ(bundle.callsOf(kUninstall), 1);
   EXPECT_TRUE(titleSays("等待连接")) << "the title strip still tells of the relay" << seeScreen();
   EXPECT_TRUE(pollUntil([&] {
     const QImage screen = grabScreen();
