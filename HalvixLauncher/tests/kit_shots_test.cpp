@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include "KitTestSupport.h"
 
 namespace {
@@ -33,21 +35,46 @@ int colourVariety(const QImage& image)
     return int(colours.size());
 }
 
-TEST(KitShots, RendersEveryKitViewInDarkAndLight)
+// The views the tool lists, by name.
+QStringList listedViews()
+{
+    int status = -1;
+    const QStringList lines = run({QStringLiteral("--list")}, &status).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(status, 0);
+    QStringList names;
+    for (const QString& line : lines)
+        names << line.section(QLatin1Char('\t'), 0, 0);
+    return names;
+}
+
+TEST(KitShots, ListsEveryKitGallery)
 {
     ensureApplication();
-    int status = -1;
-    const QStringList views = run({QStringLiteral("--list")}, &status).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(status, 0);
-    QStringList names;
-    for (const QString& line : views)
-        names << line.section(QLatin1Char('\t'), 0, 0);
+    const QStringList names = listedViews();
     for (const char* expected : {"kit-buttons", "kit-links", "kit-rows", "kit-decorations", "kit-symbols", "kit-dialog"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
+}
+
+// Every view in one run of the tool takes minutes under a sanitizer, so the views are rendered in shares, each a
+// test that ctest runs beside the others. A share is every kShares-th view of the list, so that a new view falls
+// into one by itself and the costly launcher views spread over all of them.
+constexpr int kShares = 8;
+
+class KitShotsShare : public testing::TestWithParam<int> {};
+
+TEST_P(KitShotsShare, RendersItsViewsInDarkAndLight)
+{
+    ensureApplication();
+    const QStringList listed = listedViews();
+    QStringList names;
+    for (int i = GetParam(); i < listed.size(); i += kShares)
+        names << listed[i];
+    ASSERT_FALSE(names.isEmpty());
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    const QString written = run({QStringLiteral("--out"), out.path()}, &status);
+    int status = -1;
+    const QString written = run(QStringList{QStringLiteral("--out"), out.path()} + names, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(written.count(QLatin1Char('\n')), 2 * names.size());
     for (const QString& name : names) {
@@ -66,20 +93,21 @@ TEST(KitShots, RendersEveryKitViewInDarkAndLight)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryView, KitShotsShare, testing::Range(0, kShares),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Share" + std::to_string(info.param + 1) + "Of" + std::to_string(kShares);
+                         });
+
 // A view named for a dialog, an alert or a sheet over the main window shows it: in the light appearance the sheet's
 // dark backdrop hangs from the title strip, where the page alone is light. (The update question is a window of its
 // own over the middle of the main window.)
 TEST(KitShots, EveryDialogViewShowsItsSheetOverTheWindow)
 {
     ensureApplication();
-    int status = -1;
-    const QStringList lines = run({QStringLiteral("--list")}, &status).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(status, 0);
     const QStringList alsoSheets{QStringLiteral("pairing-chooser"), QStringLiteral("library-mcp-picker"),
                                  QStringLiteral("lifecycle-uninstall-done")};
     QStringList sheets;
-    for (const QString& line : lines) {
-        const QString name = line.section(QLatin1Char('\t'), 0, 0);
+    for (const QString& name : listedViews()) {
         const bool named = name.contains(QLatin1String("dialog")) || name.endsWith(QLatin1String("-alert"));
         if ((named || alsoSheets.contains(name)) && name != QLatin1String("lifecycle-update-alert"))
             sheets << name;
@@ -87,6 +115,7 @@ TEST(KitShots, EveryDialogViewShowsItsSheetOverTheWindow)
     ASSERT_GE(sheets.size(), 15);
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
+    int status = -1;
     run(QStringList{QStringLiteral("--out"), out.path(), QStringLiteral("--appearance"), QStringLiteral("light")} + sheets,
         &status);
     ASSERT_EQ(status, 0);

@@ -3,6 +3,7 @@
 // source; snapshots read by the real parser from the fake relay's scenario data/topology/traffic.json.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -358,7 +359,13 @@ TEST(TopologyPackets, LongRunKeepsEveryTableBounded)
   FlightPhaseTracker conversations;
   FlightPhaseTracker links;
   const char* routes[][3] = {{"conv-1", "bind-1", "link-1"}, {"conv-2", "bind-2", "link-2"}};
-  for (int i = 0; i < 100000; ++i) {
+  // Three times as many calls as the largest table may hold, each call a new entry in every table: an unbounded
+  // one ends far above its bound. The run ends on a frame, as the bound of the event times below assumes.
+  constexpr int calls = 25000;
+  static_assert(calls >= 3 * std::max({FlightTopologyModel::kMaxLivePhases, ObservedCallCounter::kRememberedCalls,
+                                       FlightPacketEngine::kMaxPhases}) &&
+                calls % 50 == 0);
+  for (int i = 0; i < calls; ++i) {
     const auto& route = routes[i % 2];
     const QString call = "call-" + QString::number(i);
     for (const char* phase : {"received", "returned"}) {
@@ -373,7 +380,7 @@ TEST(TopologyPackets, LongRunKeepsEveryTableBounded)
   EXPECT_LE(a.phaseCount(), FlightPacketEngine::kMaxPhases);
   EXPECT_LE(t.diagram->liveCallPhases().size(), FlightTopologyModel::kMaxLivePhases);
   EXPECT_LE(t.diagram->observedCallMemory(), ObservedCallCounter::kRememberedCalls);
-  EXPECT_EQ(t.diagram->observedCallCount("account:cl-1"), 50000);  // the counts themselves are kept
+  EXPECT_EQ(t.diagram->observedCallCount("account:cl-1"), calls / 2);  // the counts themselves are kept
   EXPECT_LE(conversations.callCount("conv-1"), FlightPhaseTracker::kCallsPerKey);
   EXPECT_LE(links.callCount("link-2"), FlightPhaseTracker::kCallsPerKey);
   EXPECT_LE(a.packets.size(), 32u);  // four lanes, each a few packets deep
