@@ -20,7 +20,8 @@ QString run(const QStringList& arguments, int* exitCode)
 {
     QProcess process;
     process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000 * HALVIX_TEST_SLOWDOWN)) << "launcher-shots did not finish";
+    // The tool's exit is the event waited for; a hung tool is ended by the test's own time limit.
+    EXPECT_TRUE(process.waitForFinished(-1)) << "launcher-shots did not start";
     *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
