@@ -43,10 +43,6 @@ const char kScratchVariable[] = "HALVIX_FOCUS_CHAIN_SCRATCH";
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-QJsonObject prefixed(const QStringList& prefix, const char* json) {
-  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(QString::fromUtf8(json))}};
-}
-
 const char kPaired[] = R"({"status":"PAIRED","account":{"displayName":"Lin"}})";
 // Not paired, with an earlier account to reconnect: the card waits for the user's choice.
 const char kUnpaired[] = R"({"status":"UNPAIRED","canSwitchAccount":true})";
@@ -241,7 +237,9 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
     window = delegate->window();
     window->show();
     QApplication::setActiveWindow(window);
-    if (chain.pairing == kPaired) ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    if (chain.pairing == kPaired) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    }
   }
 
   // The ring `control` shows: the window it lies in grabbed with it focused, against the same grab with the
@@ -289,7 +287,9 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
     for (std::size_t i = 0; i < stops.size(); ++i) {
       const Stop& stop = stops[i];
       visited.insert(stop.control);
-      if (!chain.roundPassesOutside) EXPECT_TRUE(shown->isAncestorOf(stop.control)) << describe(stop.control) << " is outside";
+      if (!chain.roundPassesOutside) {
+        EXPECT_TRUE(shown->isAncestorOf(stop.control)) << describe(stop.control) << " is outside";
+      }
       EXPECT_GE(stop.ring.pixels, 8) << describe(stop.control) << " draws no ring (stop " << i + 1 << " of " << stops.size()
                                      << ")";
       EXPECT_GT(stop.ring.box.width(), stop.control->width() / 2)

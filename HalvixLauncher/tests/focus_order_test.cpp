@@ -34,10 +34,6 @@ const char kScratchVariable[] = "HALVIX_FOCUS_ORDER_SCRATCH";
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-QJsonObject prefixed(const QStringList& prefix, const char* json) {
-  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(QString::fromUtf8(json))}};
-}
-
 // A paired Mac with both capabilities on, two sessions, a plan, skills and an MCP server.
 QJsonArray machine() {
   return {

@@ -69,11 +69,6 @@ QRect ringIn(const QImage& image, const QRect& area) {
   return newRing(none, part).translated(area.topLeft());
 }
 
-QJsonObject prefixed(const QStringList& prefix, const QString& json) {
-  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(json)}};
-}
-QJsonObject prefixed(const QStringList& prefix, const char* json) { return prefixed(prefix, QString::fromUtf8(json)); }
-
 // Five sessions in two folders, newest first: the outline shows alpha (s1, s2, s3), then beta (s4, s5).
 const char kSessions[] = R"({"available":true,"hasMore":false,"unassignedCount":0,"sessions":[
   {"scope":"s1","sessionId":"one","latestAt":1773126000000,"projectPath":"/p/alpha","title":"first","count":1},

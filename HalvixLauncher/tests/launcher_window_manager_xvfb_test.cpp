@@ -67,7 +67,9 @@ class UnderAWindowManager : public ::testing::Test {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
     if (!WindowManager::available()) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
     ASSERT_TRUE(display.running() && x.connected()) << "the X server did not start";
-    if (managedFromTheStart) ASSERT_NO_FATAL_FAILURE(startManager());
+    if (managedFromTheStart) {
+      ASSERT_NO_FATAL_FAILURE(startManager());
+    }
     // Paired, so that no pairing card lies over the pages.
     bundle.writeScenario(
         {scripted(kStatus, replyOnly(R"({"running":true})")), scripted(kQuit, replyOnly("{}")),
@@ -160,9 +162,10 @@ class UnderAWindowManager : public ::testing::Test {
       case Step::startManager:
         ASSERT_NO_FATAL_FAILURE(startManager());
         // It takes the windows that were shown before it.
-        if (viewable())
+        if (viewable()) {
           ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal; }, 20s))
               << "the window manager did not take the window: " << described();
+        }
         return;
       case Step::endManager:
         manager.reset();

@@ -153,6 +153,10 @@ QJsonObject out(const QString& text) { return {{"out", text}}; }
 
 QJsonArray replyOnly(const QString& json, int exitStatus) { return {answer({out(json)}, exitStatus)}; }
 
+QJsonObject prefixed(const QStringList& prefix, const QString& json) {
+  return {{"argv_prefix", QJsonArray::fromStringList(prefix)}, {"answers", replyOnly(json)}};
+}
+
 QJsonObject err(const QString& text) { return {{"err", text}}; }
 
 QJsonObject fill(qint64 bytes, const QString& text) { return {{"fill", bytes}, {"text", text}}; }

@@ -76,6 +76,8 @@ QJsonObject answer(const QJsonArray& steps, int exitStatus = 0);
 QJsonObject out(const QString& text);
 // One answer that writes `json` to standard output and exits with `exitStatus`.
 QJsonArray replyOnly(const QString& json, int exitStatus = 0);
+// A scenario entry: every call whose arguments begin with `prefix` writes `json` to standard output and exits 0.
+QJsonObject prefixed(const QStringList& prefix, const QString& json);
 QJsonObject err(const QString& text);
 QJsonObject fill(qint64 bytes, const QString& text = QStringLiteral("x"));
 QJsonObject waitForFile(const std::filesystem::path& path);

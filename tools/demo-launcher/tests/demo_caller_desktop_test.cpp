@@ -19,16 +19,6 @@ namespace {
 
 bool xvfbMissing() { return !VirtualDisplay::available(); }
 
-// The colours of a light and a dark scheme as a KDE desktop writes them (Qt takes none without the buttons').
-constexpr char kLightScheme[] =
-    "[Colors:Window]\nBackgroundNormal=239,240,241\nForegroundNormal=35,38,39\n"
-    "[Colors:View]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n"
-    "[Colors:Button]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n";
-constexpr char kDarkScheme[] =
-    "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
-    "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
-    "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=252,252,252\n";
-
 // A place of the title strip with nothing drawn on its ground (FlightTheme::bg1), in the window's coordinates.
 constexpr QPoint kTitleStripGround(300, 10);
 
@@ -48,26 +38,18 @@ TEST(DemoOnTheCallersDesktop, TheLauncherIsDrawnInTheCallersLightOrDarkLook) {
   if (xvfbMissing()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
   struct Look {
     const char* what;
-    const char* scheme;
     Appearance drawn;
   };
-  const Look looks[] = {{"a dark desktop", kDarkScheme, Appearance::darkAqua},
-                        {"a light desktop", kLightScheme, Appearance::aqua}};
+  const Look looks[] = {{"a dark desktop", Appearance::darkAqua}, {"a light desktop", Appearance::aqua}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.what);
     QTemporaryDir callerHome, folder;
-    ASSERT_TRUE(QDir().mkpath(callerHome.filePath(QStringLiteral(".config"))));
-    QFile globals(callerHome.filePath(QStringLiteral(".config/kdeglobals")));
-    ASSERT_TRUE(globals.open(QIODevice::WriteOnly) && globals.write(look.scheme) > 0);
-    globals.close();
+    const auto desktop = kdeCallerDesktop(callerHome.path(), look.drawn);
+    ASSERT_TRUE(desktop);
     VirtualDisplay display;
     XScreen screen(display.name());
     ASSERT_TRUE(display.running() && screen.connected()) << "Xvfb did not start";
-    DemoOnDisplay demo(display.name(), folder.filePath(QStringLiteral("launcher")),
-                       {{"HOME", callerHome.path().toStdString()},
-                        {"XDG_CONFIG_HOME", std::nullopt},
-                        {"XDG_CURRENT_DESKTOP", "KDE"},
-                        {"KDE_SESSION_VERSION", "5"}});
+    DemoOnDisplay demo(display.name(), folder.filePath(QStringLiteral("launcher")), *desktop);
     ASSERT_TRUE(demo.waitUntilShown(screen)) << demo.problem;
     // Once drawn, the ground is the strip's colour in one look or the other; it must be the caller's.
     const QRgb dark = toQColor(FlightTheme::bg1.resolve(Appearance::darkAqua)).rgb();

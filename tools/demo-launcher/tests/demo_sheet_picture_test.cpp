@@ -56,16 +56,6 @@ constexpr int kStrip = int(ShellGeometry::kTitleStripHeight);
 // The part of the window a sheet's host covers: all below the title strip (in points).
 const QRect kCovered(0, kStrip, LauncherPlaces::windowSize.width(), LauncherPlaces::windowSize.height() - kStrip);
 
-// A KDE desktop's colour schemes, which Qt's look follows (Qt takes none without the buttons').
-constexpr char kLightScheme[] =
-    "[Colors:Window]\nBackgroundNormal=239,240,241\nForegroundNormal=35,38,39\n"
-    "[Colors:View]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n"
-    "[Colors:Button]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n";
-constexpr char kDarkScheme[] =
-    "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
-    "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
-    "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=252,252,252\n";
-
 const QStringList kLibraryList{"machine-library", "--action", "list"};
 
 bool write(const QString& path, const QByteArray& bytes) {
@@ -252,18 +242,16 @@ class PictureBehindASheet : public ::testing::TestWithParam<Case> {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
     ASSERT_TRUE(display.running() && screen.connected()) << "Xvfb did not start";
     release = folder.filePath("release-background-check");
-    if (!GetParam().page->heldCheck) ASSERT_TRUE(write(release, ""));
+    if (!GetParam().page->heldCheck) {
+      ASSERT_TRUE(write(release, ""));
+    }
     const QString data = folder.filePath("data"), callerHome = folder.filePath("caller");
     ASSERT_TRUE(writeStillData(data, release));
-    const bool dark = GetParam().look == Appearance::darkAqua;
-    ASSERT_TRUE(write(callerHome + "/.config/kdeglobals", dark ? kDarkScheme : kLightScheme));
-    demo.emplace(display.name(), folder.filePath("launcher"),
-                 std::vector<testing_support::EnvChange>{{"HOME", callerHome.toStdString()},
-                                                         {"XDG_CONFIG_HOME", std::nullopt},
-                                                         {"XDG_CURRENT_DESKTOP", "KDE"},
-                                                         {"KDE_SESSION_VERSION", "5"},
-                                                         {"QT_SCALE_FACTOR", std::to_string(scale())}},
-                 LauncherPlaces::windowSize * scale(), QStringList{"--data", data});
+    auto desktop = kdeCallerDesktop(callerHome, GetParam().look);
+    ASSERT_TRUE(desktop);
+    desktop->push_back({"QT_SCALE_FACTOR", std::to_string(scale())});
+    demo.emplace(display.name(), folder.filePath("launcher"), *desktop, LauncherPlaces::windowSize * scale(),
+                 QStringList{"--data", data});
     ASSERT_TRUE(demo->waitUntilShown(screen)) << demo->problem;
     hands.emplace(screen, demo->window, demo->launcher, demo->backendLog(), demo->desktopLog());
   }

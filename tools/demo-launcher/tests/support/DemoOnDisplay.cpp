@@ -1,5 +1,8 @@
 #include "support/DemoOnDisplay.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "CallerEnvironment.h"
 #include "DemoLogs.h"
 #include "LauncherPlaces.h"
@@ -29,6 +32,26 @@ std::vector<std::string> demoCommand(const QString& out, const QStringList& opti
 }
 
 }  // namespace
+
+std::optional<std::vector<testing_support::EnvChange>> kdeCallerDesktop(const QString& callerHome, Appearance look) {
+  static constexpr char light[] =
+      "[Colors:Window]\nBackgroundNormal=239,240,241\nForegroundNormal=35,38,39\n"
+      "[Colors:View]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n"
+      "[Colors:Button]\nBackgroundNormal=252,252,252\nForegroundNormal=35,38,39\n";
+  static constexpr char dark[] =
+      "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
+      "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
+      "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=252,252,252\n";
+  const QByteArray scheme = look == Appearance::darkAqua ? dark : light;
+  QFile globals(callerHome + QStringLiteral("/.config/kdeglobals"));
+  if (!QDir().mkpath(callerHome + QStringLiteral("/.config")) || !globals.open(QIODevice::WriteOnly) ||
+      globals.write(scheme) != scheme.size())
+    return std::nullopt;
+  return std::vector<testing_support::EnvChange>{{"HOME", callerHome.toStdString()},
+                                                 {"XDG_CONFIG_HOME", std::nullopt},
+                                                 {"XDG_CURRENT_DESKTOP", "KDE"},
+                                                 {"KDE_SESSION_VERSION", "5"}};
+}
 
 const QString DemoOnDisplay::deviceToken = QStringLiteral("demo-device-token");
 

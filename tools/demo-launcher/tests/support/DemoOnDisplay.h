@@ -22,6 +22,11 @@
 #include "kit/core/DynamicColor.h"
 #include "support/ChildProcess.h"
 
+// A caller on a KDE desktop in `look`: its home at `callerHome` holds the colour scheme such a desktop writes
+// (kdeglobals, which Qt's look follows; Qt takes none without the buttons'), and the desktop's variables name it.
+// None when the scheme could not be written.
+std::optional<std::vector<testing_support::EnvChange>> kdeCallerDesktop(const QString& callerHome, Appearance look);
+
 class DemoOnDisplay {
  public:
   // The device token of the demo's credential.
