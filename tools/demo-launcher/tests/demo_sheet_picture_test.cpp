@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoLogs.h"
 #include "KitTestSupport.h"
 #include "LauncherPlaces.h"
 #include "Polling.h"
@@ -117,6 +118,18 @@ bool writeStillData(const QString& folder, const QString& release) {
   backend.insert("commands", commands);
   return write(folder + "/relay.json", QJsonDocument(QJsonObject{{"routes", routes}}).toJson()) &&
          write(folder + "/backend.json", QJsonDocument(backend).toJson());
+}
+
+// The scopes of the sessions the demo's backend lists, whose records the launcher reads for the sidebar's outline.
+QStringList sessionScopes() {
+  QStringList scopes;
+  for (const QJsonValue value : readJson(kData + "/backend.json").value("commands").toArray()) {
+    const QJsonObject command = value.toObject();
+    if (command.value("argv_prefix").toArray() != QJsonArray{"app-history", "--action", "sessions"}) continue;
+    const QJsonObject json = command.value("answers")[0].toObject().value("steps")[0].toObject().value("json").toObject();
+    for (const QJsonValue session : json.value("sessions").toArray()) scopes << session.toObject().value("scope").toString();
+  }
+  return scopes;
 }
 
 // The uninstall question's place in the window, in points: measured on a question laid out here with the
@@ -254,6 +267,15 @@ class PictureBehindASheet : public ::testing::TestWithParam<Case> {
                  QStringList{"--data", data});
     ASSERT_TRUE(demo->waitUntilShown(screen)) << demo->problem;
     hands.emplace(screen, demo->window, demo->launcher, demo->backendLog(), demo->desktopLog());
+    // The sidebar's outline is complete once every session's records are in (a session may take its folder from
+    // them); before then it can change between the window's picture and the sheet's.
+    const QStringList scopes = sessionScopes();
+    ASSERT_FALSE(scopes.isEmpty());
+    for (const QString& scope : scopes) {
+      const QStringList read{"app-history", "--action", "list", "--scope", scope};
+      ASSERT_TRUE(pollUntil([&] { return answeredCallFrom(demo->backendLog(), read, 0).has_value(); }))
+          << "the records of " << scope.toStdString() << " were never read" << see();
+    }
   }
   void TearDown() override {
     // The backend calls held back end before the demo does; what a failure saw stays.
