@@ -67,6 +67,8 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
   EXPECT_EQ(image.size(), QSize(1280, 800));
   EXPECT_FALSE(snapshot->value("data").toString().contains('\n'));
 
+  // Five seconds at least, and until a dozen different frames were recorded: a busy machine records fewer a second.
+  ASSERT_TRUE(session.waitForDifferentFrames(12));
   std::this_thread::sleep_for(5s - (std::chrono::steady_clock::now() - startedAt));
   ASSERT_TRUE(session.send("stop\n"));
   const auto finished = session.nextEvent();
@@ -103,7 +105,7 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
   EXPECT_EQ(video.height, 800);
   ASSERT_FALSE(video.packets.empty());
   EXPECT_EQ(receipt.value("frames").toInteger(), static_cast<qint64>(video.packets.size()));
-  EXPECT_GT(video.packets.size(), 10u) << "frames kept coming for 5 s (up to 15 a second)";
+  EXPECT_GT(video.packets.size(), 10u) << "a dozen different frames were shown while it recorded";
   EXPECT_TRUE(video.packets.front().key);
   std::size_t sinceKey = 0;
   for (std::size_t i = 1; i < video.packets.size(); ++i) {

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -86,6 +87,18 @@ std::optional<QJsonObject> RecorderSession::snapshotOfFirstFrame(std::chrono::mi
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
+}
+
+bool RecorderSession::waitForDifferentFrames(std::size_t count) {
+  std::set<QString> seen;
+  while (seen.size() < count) {
+    if (!send(R"({"action":"snapshot","id":"count"})" "\n")) return false;
+    const auto answer = nextEvent();
+    if (!answer) return false;
+    if (answer->contains("data")) seen.insert(answer->value("data").toString());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
 }
 
 QJsonObject RecorderSession::receiptObject() const {

@@ -59,6 +59,9 @@ class RecorderSession {
   std::vector<QJsonObject> eventsUntil(const QString& kind, std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Asks for snapshots (id "probe") until one carries an image, once the first frame has been recorded.
   std::optional<QJsonObject> snapshotOfFirstFrame(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Asks for snapshots until they have shown `count` different frames (each one recorded); false when the output
+  // ended first.
+  bool waitForDifferentFrames(std::size_t count);
   ProcessResult finish() { return process_->finish(std::chrono::seconds(60)); }
   QJsonObject receiptObject() const;
 
