@@ -16,7 +16,7 @@ const char* kDesktop = R"({
                 {"pid": 4195201, "executable": "/b", "app": {"name": "B", "hidden": true}}],
   "windows": [
     {"id": 1, "pid": 4195200, "bounds": [0, 0, 60, 40], "fill": "#ff0000"},
-    {"id": 2, "pid": 4195200, "bounds": [10, 10, 60, 40], "fill": "#00ff00", "animated": {"untilMs": 1000}},
+    {"id": 2, "pid": 4195200, "bounds": [10, 10, 60, 40], "fill": "#00ff00", "animated": true},
     {"id": 3, "pid": 4195200, "bounds": [20, 20, 60, 40], "fill": "#0000ff", "streamFrames": "continuous"},
     {"id": 4, "pid": 4195201, "bounds": [0, 0, 60, 40]}
   ],
