@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "home/core/FlightPageGeometry.h"
 #include "kit/KitColor.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -229,9 +230,12 @@ TEST_F(TopologyOnXvfb, AnUnansweredQuestionHoldsTheDiagramStillAndTheHubTurnsAga
     QRect label;
     ASSERT_TRUE(pollUntil([&] { return !(label = dangerLabel()).isEmpty(); }, std::chrono::seconds(20)))
         << "no uninstall question";
-    // Below the sheet and its shadow (about 47 points below the label), between the columns: the hub.
+    // The status bar at the window's foot, and above it, below the sheet and its shadow (about 47 points below the
+    // label), between the columns: the hub.
+    const int statusHeight = int(kFlightStatusHeight);
+    const QRect statusBar(frame.left(), frame.bottom() + 1 - statusHeight, frame.width(), statusHeight);
     const QRect hub(cards[3].right() + 1, label.bottom() + 60, cards[4].left() - cards[3].right() - 1,
-                    frame.bottom() - label.bottom() - 60);
+                    statusBar.top() - 4 - (label.bottom() + 60));
     // Relay steps (one a second) go by: once the launcher has taken the first, it has finished showing the sheet (a
     // grab may fall between the flushes of its first paint); across the next two nothing under it changes.
     const auto relayStepsGoBy = [&](std::size_t steps) {
@@ -240,9 +244,20 @@ TEST_F(TopologyOnXvfb, AnUnansweredQuestionHoldsTheDiagramStillAndTheHubTurnsAga
                        std::chrono::seconds(60));
     };
     ASSERT_TRUE(relayStepsGoBy(1));
-    const QImage held = screen.grab();
-    ASSERT_TRUE(relayStepsGoBy(2));
-    EXPECT_TRUE((changedArea(held, screen.grab()) & hub).isEmpty()) << "the diagram moved under the question";
+    QImage held = screen.grab();
+    for (;;) {
+      ASSERT_TRUE(relayStepsGoBy(2));
+      const QImage now = screen.grab();
+      // The request time in the status bar changes its width as a topology reply changes its digits: the sheet then
+      // takes its picture of the window anew, the hub drawn at that moment. That is no motion; the next two steps
+      // are looked at instead.
+      if (!(changedArea(held, now) & statusBar).isEmpty()) {
+        held = now;
+        continue;
+      }
+      EXPECT_TRUE((changedArea(held, now) & hub).isEmpty()) << "the diagram moved under the question";
+      break;
+    }
 
     round.answer(label);
     ASSERT_TRUE(pollUntil([&] { return dangerLabel().isEmpty(); }, std::chrono::seconds(20))) << "the question stayed";
