@@ -226,7 +226,8 @@ TEST_P(SheetOverTheWindow, ResizedAcrossTheSidebarsSwitchThePictureShowsTheSideb
   const int expanded = int(ShellGeometry::kDefaultSidebarWidth), rail = int(ShellGeometry::kCollapsedSidebarWidth);
   ASSERT_EQ(waitForSeparatorAt(expanded), expanded) << seeScreen();
   ASSERT_TRUE(askToUninstall()) << "no uninstall question" << seeScreen();
-  ASSERT_EQ(separatorColumn(grabScreen()), expanded) << "the picture behind the question" << seeScreen();
+  // Once the question's first paint has reached the screen (a grab can fall between its flushes on a busy machine).
+  ASSERT_EQ(waitForSeparatorAt(expanded), expanded) << "the picture behind the question" << seeScreen();
 
   // Narrower than 880 points the window's sidebar is a rail; wider again, the sidebar comes back.
   ASSERT_TRUE(resizeTo(760)) << "the window was not resized" << seeScreen();
