@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -182,8 +183,9 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
   // rest in ten steps, and the release. The window follows the pointer's way from the press (`follows` is asked with
   // it), or, where a window manager took the move over as the first step asked for it, the way from there. A window
   // manager that took the request only after the release (the hand was quicker than the launcher) moves nothing:
-  // the hand tries again, as a person would. False when the window did not follow.
-  bool drag(QPoint from, QPoint by, const std::function<bool(QPoint moved)>& follows) {
+  // the hand tries again, as a person would. False when the window did not follow. With `waitToFollow` false, a
+  // window that changed otherwise is taken as it stands once it holds still (the caller drags the rest).
+  bool drag(QPoint from, QPoint by, const std::function<bool(QPoint moved)>& follows, bool waitToFollow = true) {
     const QPointF direction = QPointF(by) / std::max(1.0, std::hypot(by.x(), by.y()));
     const QPoint first = (direction * (QApplication::startDragDistance() + 2)).toPoint();
     const auto followed = [&](QPoint moved) { return follows(moved) || follows(moved - first); };
@@ -194,7 +196,17 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
       x.releaseButton(from + by);
       if (pollUntil([&] { return followed(by) || !follows(QPoint()); }, 30s)) break;
     }
-    return pollUntil([&] { return followed(by); }, 30s);
+    if (!waitToFollow && !followed(by)) {
+      // Held still: the same frame three times, a fifth of a second apart.
+      QRect last = frame();
+      for (int same = 0; same < 2;) {
+        std::this_thread::sleep_for(200ms);
+        const QRect now = frame();
+        same = now == last ? same + 1 : 0;
+        last = now;
+      }
+    }
+    return waitToFollow ? pollUntil([&] { return followed(by); }, 30s) : followed(by);
   }
   // Drags the window's right edge until the window is `width` wide. A window manager resizes from where the
   // pointer was when the launcher asked it to, which a slow launcher asks late: the drag is then short by what
@@ -204,7 +216,7 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
       const QRect before = frame();
       if (before.width() == width) return true;
       drag(QPoint(before.left() + before.width() - 2, before.top() + 400), QPoint(width - before.width(), 0),
-           [&](QPoint moved) { return frame().width() == before.width() + moved.x(); });
+           [&](QPoint moved) { return frame().width() == before.width() + moved.x(); }, false);
     }
     return frame().width() == width;
   }
