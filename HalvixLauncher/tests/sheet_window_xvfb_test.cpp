@@ -20,9 +20,9 @@
 
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "KitTestSupport.h"
 #include "kit/KitColor.h"
