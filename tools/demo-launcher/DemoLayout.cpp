@@ -43,6 +43,15 @@ void linkOrCopy(const QString& from, const QString& to) {
   require(QFile::copy(from, to), QStringLiteral("cannot copy ") + from);
 }
 
+// Gives `key` of the plist `text` the string `value`.
+void replacePlistString(QString& text, const QString& key, const QString& value, const QString& file) {
+  const qsizetype at = text.indexOf(QStringLiteral("<key>") + key + QStringLiteral("</key>"));
+  const qsizetype open = text.indexOf(QStringLiteral("<string>"), at);
+  const qsizetype close = text.indexOf(QStringLiteral("</string>"), open);
+  require(at >= 0 && open > at && close > open, QStringLiteral("no ") + key + QStringLiteral(" in ") + file);
+  text.replace(open + 8, close - open - 8, value);
+}
+
 }  // namespace
 
 void copyTree(const QString& from, const QString& to) {
@@ -86,13 +95,11 @@ void layOutBundle(const QString& build, const QString& into, const QString& vers
   QFile plist(contents + QStringLiteral("/Info.plist"));
   require(plist.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + plist.fileName());
   QString text = QString::fromUtf8(plist.readAll());
+  // The update carries a build of its own, as a real one does: the sidebar reads its version, the status bar
+  // its build.
   if (!version.isEmpty()) {
-    const QString key = QStringLiteral("<key>CFBundleShortVersionString</key>");
-    const qsizetype at = text.indexOf(key);
-    const qsizetype open = text.indexOf(QStringLiteral("<string>"), at);
-    const qsizetype close = text.indexOf(QStringLiteral("</string>"), open);
-    require(at >= 0 && open > at && close > open, QStringLiteral("no version in ") + plist.fileName());
-    text.replace(open + 8, close - open - 8, version);
+    for (const QString& key : {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("CFBundleVersion")})
+      replacePlistString(text, key, version, plist.fileName());
   }
   QFile written(target + QStringLiteral("/Info.plist"));
   require(written.open(QIODevice::WriteOnly | QIODevice::Truncate),

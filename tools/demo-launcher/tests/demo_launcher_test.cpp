@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -66,6 +67,15 @@ QString editedScenario(const QTemporaryDir& folder, const std::function<bool(QJs
   return path;
 }
 
+// The string an Info.plist gives `key`, or nothing.
+QString plistString(const QString& path, const char* key) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(file.readAll());
+  const QRegularExpression entry(QStringLiteral("<key>%1</key>\\s*<string>([^<]*)</string>").arg(QLatin1String(key)));
+  return entry.match(text).captured(1);
+}
+
 QStringList argvOf(const QJsonObject& command) {
   QStringList argv;
   for (const QJsonValue& argument :
@@ -117,6 +127,13 @@ TEST(LauncherDemo, WithoutADisplayItPicturesEveryPageAndAChangeOnEach) {
     const QImage picture(out.filePath(QStringLiteral("launcher/") + QString::fromLatin1(name)));
     EXPECT_EQ(picture.size(), QSize(920, 760));
   }
+  // The update the settings page installs is a build of its own: its status bar says a build other than this one.
+  const QString current = plistString(out.filePath(QStringLiteral("launcher/Halvix.app/Contents/Info.plist")), "CFBundleVersion");
+  const QString update = out.filePath(QStringLiteral("launcher/update/Halvix.app/Contents/Info.plist"));
+  EXPECT_EQ(plistString(update, "CFBundleShortVersionString"), QStringLiteral("1.1.0"));
+  EXPECT_EQ(plistString(update, "CFBundleVersion"), QStringLiteral("1.1.0"));
+  EXPECT_FALSE(current.isEmpty());
+  EXPECT_NE(current, QStringLiteral("1.1.0"));
 }
 
 TEST(LauncherDemo, APageLeftWithoutItsBackendAnswersFailsTheDemo) {
