@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "home/FlightFeedList.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightRelayDot.h"
 #include "kit/DisplayLink.h"
 #include "kit/FeedTextWidth.h"
 #include "kit/HoverFollowsPointer.h"
+#include "kit/KitFocusRing.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -120,7 +122,6 @@ FeedRow::FeedRow(const FlightFeedItem& item, bool animated, FlightClock& clockSo
     , clock(clockSource)
 {
     hoverFollowsPointer();
-    setFocusPolicy(Qt::StrongFocus);
     time = label(this, FlightTheme::mono(10.5, KitWeight::regular), FlightTheme::text3);
     tool = label(this, FlightTheme::mono(12, KitWeight::regular), FlightTheme::text1);
     phase = label(this, kitFont(11, KitWeight::regular), FlightTheme::text3, Qt::AlignRight);
@@ -242,6 +243,8 @@ void FeedRow::paintEvent(QPaintEvent*)
     // The row's hairline is the border at 70 % of its own strength: the light border is already translucent, and
     // giving it alpha 0.7 outright would draw a near-black line between the rows.
     painter.fillRect(QRectF(0, height() - 1, width(), 1), resolved(this, FlightTheme::faded(FlightTheme::border, 0.7)));
+    if (auto* list = qobject_cast<const FlightFeedList*>(parentWidget()); list && list->ringsRow(this))
+        drawKitFocusRing(this, painter, KitFocusRing::defaultMask(this));
 }
 
 void FeedRow::enterEvent(QEnterEvent*)
@@ -254,30 +257,6 @@ void FeedRow::leaveEvent(QEvent*)
 {
     if (hover)
         hover(false);
-}
-
-void FeedRow::focusInEvent(QFocusEvent*)
-{
-    if (hover)
-        hover(true);
-    QWidget::update();
-}
-
-void FeedRow::focusOutEvent(QFocusEvent*)
-{
-    if (hover)
-        hover(false);
-    QWidget::update();
-}
-
-void FeedRow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (onEscape)
-            onEscape();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // MARK: FlightFeedPanel
@@ -336,7 +315,7 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list = new FeedCanvas;
+    list = new FlightFeedList([this] { return shownRows(); });
     scroll->setWidget(list);
     scroll->setWidgetResizable(false);
     // The list draws no background of its own: the panel's shows through (setWidget turned filling on).
@@ -447,18 +426,23 @@ void FlightFeedPanel::applyChanges(bool placeNow)
     if (intake.empty() && !listChanged)
         return;
     // A reader who scrolled down keeps the row under their eyes while rows arrive above it.
+    // So does a reader whose keyboard is on a row, wherever the list is scrolled.
     const double Y = scroll->verticalScrollBar()->value();
+    FeedRow* keyboardRow = list->hasFocus() ? list->currentRow() : nullptr;
     FeedRow* anchor = nullptr;
     double anchorOffset = 0;
-    if (Y > 1 && !intake.empty()) {
+    if ((Y > 1 || keyboardRow) && !intake.empty()) {
         placeRowsIfPending();
-        for (FeedRow* row : rowList) {
-            if (!row->isHidden() && row->geometry().bottom() + 1 > Y) {
-                anchor = row;
-                anchorOffset = row->y() - Y;
-                break;
-            }
+        if (keyboardRow && !keyboardRow->isHidden()) {
+            anchor = keyboardRow;
+        } else if (Y > 1) {
+            const auto first = std::find_if(rowList.begin(), rowList.end(), [&](const FeedRow* row) {
+                return !row->isHidden() && row->geometry().bottom() + 1 > Y;
+            });
+            anchor = first == rowList.end() ? nullptr : *first;
         }
+        if (anchor)
+            anchorOffset = anchor->y() - Y;
     }
 
     // All of a batch is taken in before anything is shown or placed: a page of a hundred events filters and
@@ -478,6 +462,7 @@ void FlightFeedPanel::applyChanges(bool placeNow)
     } else if (anchor && placeNow) {
         placeRows();
     }
+    list->rowsChanged();
 }
 
 void FlightFeedPanel::takeIn(const FlightFeedItem& item, bool animated)
@@ -572,6 +557,15 @@ bool FlightFeedPanel::passes(const FeedRow* row) const
     else if (kind == QLatin1String("machine"))
         value = item.machineId;
     return value && *value == nodeFilter->id;
+}
+
+std::vector<FeedRow*> FlightFeedPanel::shownRows() const
+{
+    std::vector<FeedRow*> result;
+    for (FeedRow* row : rowList)
+        if (!row->isHidden())
+            result.push_back(row);
+    return result;
 }
 
 std::vector<FeedRow*> FlightFeedPanel::visibleRows() const

@@ -21,6 +21,7 @@
 
 class DisplayLink;
 class FlightClock;
+class FlightFeedList;
 class FlightRelayDot;
 class ViewSight;
 class KitLabel;
@@ -57,7 +58,9 @@ public:
     void refreshDuration();
     const FlightFeedItem& item() const { return current; }
 
+    // Told when the row gains (true) or loses (false) the pointer or the feed list's keyboard.
     std::function<void(bool)> hover;
+    // What Escape does while the row has the list's keyboard.
     std::function<void()> onEscape;
     KitLabel* time;
     KitLabel* tool;
@@ -75,9 +78,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
 
 private:
     QString durationText() const;
@@ -142,7 +142,7 @@ public:
     std::vector<FeedTab*> tabs;
     FeedCanvas* header;
     QScrollArea* scroll;
-    FeedCanvas* list;
+    FlightFeedList* list;
     FeedCanvas* empty;
     int filter = 0;
 
@@ -168,6 +168,8 @@ private:
     void frame();
     void showPlacementMenu();
     bool passes(const FeedRow* row) const;
+    // The rows on show, top to bottom.
+    std::vector<FeedRow*> shownRows() const;
 
     FlightClock& clock;
     FlightRelayDot* dot;

@@ -17,46 +17,92 @@ bool takesTab(const QWidget* view)
 }
 
 struct Placed {
-    QWidget* view;
-    QRect frame; // in the window's coordinates
+    QWidget* view;  // a control, or a scroll area standing for its controls
+    QRect frame;    // where it lies for the reader
 };
 
-// Where `view` lies for the reader: the part of it that its scroll areas and containers show, in the window's
-// coordinates, so a control far taller than its view (a long outline) does not take what lies beside or below its
-// view into its line; its whole frame when none of it shows (scrolled away), so it keeps its place.
-QRect readingFrame(const QWidget* view, const QWidget* window)
+// Where `view` lies for the reader, in the coordinates of `origin` (one of its ancestors): the part of it that its
+// containers up to `origin` show, so a control far taller than its view (a long outline) does not take what lies
+// beside or below its view into its line; its whole frame when none of it shows, so it keeps its place.
+QRect readingFrame(const QWidget* view, const QWidget* origin)
 {
-    const QRect frame(view->mapTo(window, QPoint(0, 0)), view->size());
+    const QRect frame(view->mapTo(origin, QPoint(0, 0)), view->size());
     QRect shown = frame;
-    for (const QWidget* at = view->parentWidget(); at && at != window; at = at->parentWidget())
-        shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());
+    for (const QWidget* at = view->parentWidget(); at && at != origin && origin->isAncestorOf(at); at = at->parentWidget())
+        shown &= QRect(at->mapTo(origin, QPoint(0, 0)), at->size());
     return shown.isEmpty() ? frame : shown;
 }
 
-// One region's controls (and `also`, where it lies in the region, whether it takes Tab or not): lines from top
-// to bottom (a control joins a line while its middle lies within the height of the line's first control), each
-// line from left to right.
-QList<QWidget*> regionChain(QWidget* region, const QWidget* also = nullptr)
+// The outermost scroll area below `within` whose content holds `view`, or null (also for `view` being `within`, the
+// content of the area around it).
+QScrollArea* outerScrollArea(const QWidget* view, const QWidget* within)
 {
-    QWidget* window = region->window();
-    std::vector<Placed> placed;
-    for (QWidget* view : region->findChildren<QWidget*>()) {
-        if (view->window() == window && (takesTab(view) || view == also))
-            placed.push_back({view, readingFrame(view, window)});
+    QScrollArea* outer = nullptr;
+    for (QWidget* at = view->parentWidget(); at && at != within && within->isAncestorOf(at); at = at->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(view))
+            outer = area;
     }
+    return outer;
+}
+
+// Lines from top to bottom (a view joins a line while its middle lies within the height of the line's first
+// view), each line from left to right.
+std::vector<Placed> inLines(std::vector<Placed> placed)
+{
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.frame.top() != b.frame.top() ? a.frame.top() < b.frame.top() : a.frame.left() < b.frame.left();
     });
-    QList<QWidget*> chain;
     for (auto line = placed.begin(); line != placed.end();) {
         const QRect first = line->frame;
         auto end = std::find_if(line, placed.end(), [&](const Placed& p) { return p.frame.center().y() > first.bottom(); });
         std::stable_sort(line, end, [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
-        for (auto at = line; at != end; ++at)
-            chain.append(at->view);
         line = end;
     }
+    return placed;
+}
+
+// The controls among `views` (all inside `content`) in reading order. The controls of a scroll area come one after
+// another where the area stands, in the order its content lays them out, whatever part of it is scrolled away:
+// Tab and Shift+Tab then visit the same stops in opposite orders however the area is scrolled.
+QList<QWidget*> orderedWithin(QWidget* content, const QList<QWidget*>& views)
+{
+    std::vector<Placed> placed;
+    std::vector<std::pair<QScrollArea*, QList<QWidget*>>> areas;
+    for (QWidget* view : views) {
+        QScrollArea* area = outerScrollArea(view, content);
+        if (!area) {
+            placed.push_back({view, readingFrame(view, content)});
+            continue;
+        }
+        auto held = std::find_if(areas.begin(), areas.end(), [&](const auto& entry) { return entry.first == area; });
+        if (held == areas.end()) {
+            areas.push_back({area, {}});
+            held = areas.end() - 1;
+            placed.push_back({area, readingFrame(area, content)});
+        }
+        held->second.append(view);
+    }
+    QList<QWidget*> chain;
+    for (const Placed& item : inLines(std::move(placed))) {
+        const auto held = std::find_if(areas.begin(), areas.end(), [&](const auto& entry) { return entry.first == item.view; });
+        if (held == areas.end())
+            chain.append(item.view);
+        else
+            chain += orderedWithin(held->first->widget(), held->second);
+    }
     return chain;
+}
+
+// One region's controls (and `also`, where it lies in the region, whether it takes Tab or not), in reading order.
+QList<QWidget*> regionChain(QWidget* region, const QWidget* also = nullptr)
+{
+    QWidget* window = region->window();
+    QList<QWidget*> views;
+    for (QWidget* view : region->findChildren<QWidget*>()) {
+        if (view->window() == window && (takesTab(view) || view == also))
+            views.append(view);
+    }
+    return orderedWithin(region, views);
 }
 
 } // namespace
@@ -113,7 +159,8 @@ QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control)
     return nullptr;
 }
 
-// A control that marks where its focus lies inside it (a long list) is shown there.
+// A control that marks where its focus lies inside it (a long list, through its input method's cursor rectangle)
+// is shown there.
 void bringIntoSight(QWidget* view)
 {
     for (QWidget* at = view->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {

@@ -106,14 +106,6 @@ void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void(
   new ViewportResizeWatcher(scroll->viewport(), context, std::move(resized));
 }
 
-void revealInScroll(QWidget* content, const QRect& area) {
-  QWidget* viewport = content->parentWidget();
-  auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
-  if (!scroll || scroll->widget() != content) return;
-  const QPoint centre = area.center();
-  scroll->ensureVisible(centre.x(), centre.y(), area.width() / 2 + 1, area.height() / 2 + 1);
-}
-
 std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight) {
   if (event->modifiers() & ~Qt::KeypadModifier) return std::nullopt;
   const int pageRows = list->visibleRegion().boundingRect().height() / rowHeight;

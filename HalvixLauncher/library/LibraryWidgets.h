@@ -3,6 +3,7 @@
 // the scroll areas over the page canvas, the rounded frame around lists and texts, and the background of a
 // list row (a rounded wash on the chosen row, a hairline under the others).
 #include "kit/KitFont.h"
+#include "kit/RevealInScroll.h"
 #include "kit/core/DynamicColor.h"
 
 #include <QList>
@@ -38,8 +39,6 @@ QScrollArea* plainScroll(QWidget* content);
 // Calls `resized` each time the scroll area's viewport changes size while `context` lives (a page fitting its inner
 // lists to it). The watcher lives on the viewport, so nothing reaches the scroll area while it is being destroyed.
 void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void()> resized);
-// Scrolls the scroll area that shows `content` (when there is one) until `area` of the content is in sight.
-void revealInScroll(QWidget* content, const QRect& area);
 // The row a navigation key (kit/core/ListKeys) moves a drawn list of `count` rows of one height to, brought into
 // sight; none for any other key or with modifiers, which the list passes on.
 std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight);

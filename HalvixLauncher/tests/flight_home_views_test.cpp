@@ -1,5 +1,6 @@
 // The flight home's feed panel, header and status bars, banner and toast as widgets, offscreen, on a stepped
 // clock and a manual scheduler.
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
@@ -8,14 +9,17 @@
 #include <QTest>
 
 #include "FlightHomeTestSupport.h"
+#include "FocusRingPixels.h"
 #include "KitTestSupport.h"
 #include "home/FlightBanner.h"
+#include "home/FlightFeedList.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
 #include "home/FlightPlainButton.h"
 #include "home/FlightStatusBar.h"
 #include "kit/DisplayLink.h"
 #include "kit/FlightToast.h"
+#include "kit/KitFocusRing.h"
 #include "kit/KitLabel.h"
 #include "kit/WrappingLabel.h"
 
@@ -162,23 +166,95 @@ TEST(FlightFeedPanel, TabsNodeFiltersNoticeAndEmptyStates) {
   EXPECT_EQ(panel.notice->text(), "中继暂时不可达");
 }
 
-TEST(FlightFeedPanel, EscapeOnAFocusedRowClearsTheNodeFilterAndHoverHighlights) {
+TEST(FlightFeedPanel, EscapeOnTheKeyboardsRowClearsTheNodeFilterAndHoverHighlights) {
   FeedWorld world;
   FlightFeedItem item = call("k");
   item.conversationId = QStringLiteral("v7");
   world.panel.upsert(item, false);
   FeedRow* row = world.panel.rows().front();
+  QApplication::setActiveWindow(&world.panel);
+  world.panel.list->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(world.panel.list->currentRow(), row);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(row, &escape);  // no callback: nothing happens
+  QCoreApplication::sendEvent(world.panel.list, &escape);  // no callback: nothing happens
   int cleared = 0;
   std::vector<std::optional<QString>> highlighted;
   world.panel.onClearNodeFilter = [&] { ++cleared; };
   world.panel.onHighlightConversation = [&](const std::optional<QString>& id) { highlighted.push_back(id); };
-  QCoreApplication::sendEvent(row, &escape);
+  QCoreApplication::sendEvent(world.panel.list, &escape);
   EXPECT_EQ(cleared, 1);
+  world.panel.list->clearFocus();
+  EXPECT_EQ(highlighted, (std::vector<std::optional<QString>>{std::nullopt}));
+  highlighted.clear();
   sendEnter(row);
   sendLeave(row);
   EXPECT_EQ(highlighted, (std::vector<std::optional<QString>>{QStringLiteral("v7"), std::nullopt}));
+}
+
+// The list is one keyboard stop: its rows take no focus of their own, the arrows and the page keys move the row
+// with the keyboard (which the diagram is told of, and which draws the ring), and that row stays the same call, at
+// the same place on screen, while calls arrive above it; pushed out, the row at its place takes over.
+TEST(FlightFeedPanel, TheListIsOneStopWhoseRowMovesByTheKeysAndKeepsItsPlaceAsCallsArrive) {
+  FeedWorld world;
+  FlightFeedPanel& panel = world.panel;
+  panel.resize(360, 300);  // a 40-point header over five 50-point rows and a part
+  for (int i = 0; i < 20; ++i) {
+    FlightFeedItem item = call(QStringLiteral("c%1").arg(i));
+    item.conversationId = QStringLiteral("v%1").arg(i);
+    panel.upsert(item, false);
+  }
+  QCoreApplication::sendPostedEvents(&panel, QEvent::LayoutRequest);
+  QApplication::setActiveWindow(&panel);
+  KitFocusRing::setKeyboardInUse(true);
+  for (FeedRow* row : panel.rows()) EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
+  std::vector<std::optional<QString>> highlighted;
+  panel.onHighlightConversation = [&](const std::optional<QString>& id) { highlighted.push_back(id); };
+  panel.list->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(panel.list->hasFocus());
+  const auto current = [&] { return panel.list->currentRow() ? panel.list->currentRow()->item().callId : QString(); };
+  EXPECT_EQ(current(), "c19");
+  QScrollBar* bar = panel.scroll->verticalScrollBar();
+  const auto inSight = [&](FeedRow* row) {
+    return row->y() >= bar->value() && row->y() + row->height() <= bar->value() + panel.scroll->viewport()->height();
+  };
+  const struct {
+    Qt::Key key;
+    const char* to;
+  } moves[] = {{Qt::Key_Down, "c18"}, {Qt::Key_Down, "c17"}, {Qt::Key_Up, "c18"},  {Qt::Key_End, "c0"},
+               {Qt::Key_Down, "c0"},  {Qt::Key_Home, "c19"}, {Qt::Key_Up, "c19"},  {Qt::Key_PageDown, "c14"},
+               {Qt::Key_PageDown, "c9"}, {Qt::Key_PageUp, "c14"}};
+  for (const auto& move : moves) {
+    QTest::keyClick(panel.list, move.key);
+    EXPECT_EQ(current(), move.to) << QKeySequence(move.key).toString().toStdString();
+    EXPECT_TRUE(inSight(panel.list->currentRow())) << move.to;
+    EXPECT_EQ(highlighted.back(), QString(move.to).replace('c', 'v'));
+  }
+
+  // The ring is on the keyboard's row, drawn by the row.
+  FeedRow* keyboardRow = panel.list->currentRow();
+  const QImage with = panel.grab().toImage();
+  KitFocusRing::setKeyboardInUse(false);
+  const QImage without = panel.grab().toImage();
+  KitFocusRing::setKeyboardInUse(true);
+  const QRect rowFrame(keyboardRow->mapTo(&panel, QPoint(0, 0)), keyboardRow->size());
+  EXPECT_GE(newRingIn(without, with, rowFrame).pixels, 100);
+  EXPECT_EQ(newRingIn(without, with, QRect(QPoint(0, 0), panel.size())).box, newRingIn(without, with, rowFrame).box);
+
+  // Calls arriving keep the row under the keyboard where it is on screen.
+  const int shownAt = keyboardRow->y() - bar->value();
+  for (int i = 20; i < 23; ++i) panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  QCoreApplication::sendPostedEvents(&panel, QEvent::LayoutRequest);
+  EXPECT_EQ(current(), "c14");
+  EXPECT_EQ(keyboardRow->y() - bar->value(), shownAt);
+
+  // On the oldest row, the next call pushes it out: the row now at its place, the new oldest, takes the keyboard.
+  QTest::keyClick(panel.list, Qt::Key_End);
+  for (int i = 23; i < 64; ++i) panel.upsert(call(QStringLiteral("c%1").arg(i)), false);
+  ASSERT_EQ(current(), "c4");
+  panel.upsert(call("c64"), false);
+  EXPECT_EQ(current(), "c5");
+  EXPECT_EQ(panel.rows().size(), 60u);
+  EXPECT_EQ(highlighted.back(), QStringLiteral("v5"));
 }
 
 TEST(FlightFeedPanel, CompactHeaderThresholdAndPlacement) {

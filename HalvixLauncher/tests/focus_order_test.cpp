@@ -6,14 +6,21 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QPointer>
+#include <QDateTime>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "FocusRingPixels.h"
 #include "KitTestSupport.h"
+#include "home/FlightFeedList.h"
+#include "home/FlightFeedPanel.h"
 #include "kit/CompactSwitch.h"
+#include "kit/DisplayLink.h"
 #include "kit/KitFileChooser.h"
 #include "kit/KitFocusRing.h"
 #include "kit/SheetHost.h"
@@ -90,6 +97,43 @@ class FocusOrder : public ::testing::Test {
     KitFocusRing::setKeyboardInUse(true);
   }
 
+  struct Page {
+    const char* page;
+    std::function<bool()> open;
+    // A control the page shows once its backend answered.
+    const char* ready;
+  };
+
+  std::vector<Page> pages() {
+    const auto session = [this] {
+      auto& history = static_cast<LocalHistoryController&>(*delegate->historyController());
+      return QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000) &&
+             (history.outline()->click(history.rules().treeByScope().value("s1")), true);
+    };
+    return {
+        {"这台 Mac", [this] { delegate->openDevice(); return true; }, "全部"},
+        {"设置", [this] { delegate->openShellSettings(); return true; }, "桌面控制开关"},
+        {"Skills", [this] { delegate->openSkills(); return true; }, "Skills 列表"},
+        {"MCP", [this] { delegate->openMcp(); return true; }, "MCP 列表"},
+        {"会话历史", [this, session] { delegate->openHistory(); return session(); }, "查看操作记录"},
+        {"任务计划", [this] { delegate->openPlans(); return true; }, "刷新"},
+        {"工具结果脱敏", [this] { delegate->showToolPrivacyPage(); return true; }, "密码与口令脱敏开关"},
+    };
+  }
+
+  // Opens the page and waits for what its backend answers.
+  bool openPage(const Page& page) {
+    if (!page.open()) return false;
+    const auto readyShown = [&] {
+      for (QWidget* view : window->findChildren<QWidget*>())
+        if (view->isVisible() && view->accessibleName() == QString::fromUtf8(page.ready)) return true;
+      return false;
+    };
+    const bool ready = QTest::qWaitFor(readyShown, 30000);
+    EXPECT_TRUE(ready) << "no " << page.ready;
+    return ready;
+  }
+
   // Tab from the page just opened until the first stop comes back; each stop with the ring pixels it drew.
   std::vector<Stop> tabRound() {
     std::vector<Stop> stops;
@@ -121,34 +165,9 @@ std::string describe(const Stop& stop) {
 }
 
 TEST_F(FocusOrder, EveryPageIsToured_InReadingOrder_WithTheRingAtEachStop) {
-  const auto session = [&] {
-    auto& history = static_cast<LocalHistoryController&>(*delegate->historyController());
-    return QTest::qWaitFor([&] { return history.rules().treeByScope().contains("s1"); }, 30000) &&
-           (history.outline()->click(history.rules().treeByScope().value("s1")), true);
-  };
-  const struct {
-    const char* page;
-    std::function<bool()> open;
-    // A control the page shows once its backend answered.
-    const char* ready;
-  } pages[] = {
-      {"这台 Mac", [&] { delegate->openDevice(); return true; }, "全部"},
-      {"设置", [&] { delegate->openShellSettings(); return true; }, "桌面控制开关"},
-      {"Skills", [&] { delegate->openSkills(); return true; }, "Skills 列表"},
-      {"MCP", [&] { delegate->openMcp(); return true; }, "MCP 列表"},
-      {"会话历史", [&] { delegate->openHistory(); return session(); }, "查看操作记录"},
-      {"任务计划", [&] { delegate->openPlans(); return true; }, "刷新"},
-      {"工具结果脱敏", [&] { delegate->showToolPrivacyPage(); return true; }, "密码与口令脱敏开关"},
-  };
-  for (const auto& page : pages) {
+  for (const Page& page : pages()) {
     SCOPED_TRACE(page.page);
-    ASSERT_TRUE(page.open());
-    const auto readyShown = [&] {
-      for (QWidget* view : window->findChildren<QWidget*>())
-        if (view->isVisible() && view->accessibleName() == QString::fromUtf8(page.ready)) return true;
-      return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(readyShown, 30000)) << "no " << page.ready;
+    ASSERT_TRUE(openPage(page));
     window->focusShownPage();
     const std::vector<Stop> stops = tabRound();
     ASSERT_GE(stops.size(), 10u);
@@ -172,6 +191,104 @@ TEST_F(FocusOrder, EveryPageIsToured_InReadingOrder_WithTheRingAtEachStop) {
           << describe(stop) << " comes after " << describe(stops[i - 1]);
       // A switch comes right after the text of its own row.
       if (qobject_cast<CompactSwitch*>(stop.control)) EXPECT_TRUE(sameLine) << describe(stop);
+    }
+  }
+}
+
+// A stop of the keyboard: the control, and for a control with stops inside it (a list's boxes) the one it shows;
+// named as it was when visited (a feed row may be gone by the time a failure is told).
+struct StopKey {
+  const void* id = nullptr;
+  QPointer<QWidget> control;
+  QRect part;
+  std::string name;
+  bool operator==(const StopKey& other) const { return id == other.id && part == other.part; }
+};
+
+StopKey stopNow() {
+  QWidget* focus = QApplication::focusWidget();
+  const auto* shape = dynamic_cast<const KitFocusShape*>(focus);
+  return {focus, focus, shape ? shape->focusRingMask().boundingRect().toAlignedRect() : QRect(),
+          focus ? std::string(focus->metaObject()->className()) + " \"" + focus->accessibleName().toStdString() + "\"" : "nothing"};
+}
+
+std::string describe(const StopKey& stop) { return stop.name; }
+
+// Tab and Shift+Tab go round the same stops in opposite orders, each once, on every page with its scroll areas
+// scrolled to their middles and, on the device page, calls arriving between the presses; the stops inside a scroll
+// area come one after another, whatever part of the area is scrolled away.
+TEST_F(FocusOrder, TabAndShiftTabGoRoundTheSameStopsBothWaysWithEachScrollAreaInOneStretch) {
+  auto* feed = window->findChild<FlightFeedPanel*>();
+  ASSERT_NE(feed, nullptr);
+  int calls = 0;
+  const auto callArrives = [&] {
+    FlightFeedItem item;
+    item.callId = QStringLiteral("call-%1").arg(++calls);
+    item.tool = QStringLiteral("observe");
+    item.phase = calls % 3 ? QStringLiteral("started") : QStringLiteral("returned");
+    item.ts = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    feed->upsert(item, true);
+    DisplayLink::runFrame();
+  };
+  const auto press = [&](bool next) {
+    callArrives();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, Qt::Key_Tab, next ? Qt::NoModifier : Qt::ShiftModifier);
+    return stopNow();
+  };
+  // From the stop with the keyboard round until it comes back; empty when it never does.
+  const auto round = [&](bool next) {
+    const StopKey start = stopNow();
+    std::vector<StopKey> stops{start};
+    for (int presses = 0; presses < 300; ++presses) {
+      const StopKey at = press(next);
+      if (at == start) return stops;
+      stops.push_back(at);
+    }
+    ADD_FAILURE() << (next ? "Tab" : "Shift+Tab") << " never came back to " << describe(start);
+    return std::vector<StopKey>{};
+  };
+
+  for (const Page& page : pages()) {
+    SCOPED_TRACE(page.page);
+    for (int i = 0; i < 40; ++i) callArrives();
+    ASSERT_TRUE(openPage(page));
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+      if (!area->isVisible()) continue;
+      for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+        bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    }
+    window->focusShownPage();
+    press(true);  // onto the page's first stop
+
+    const std::vector<StopKey> forward = round(true);
+    ASSERT_GE(forward.size(), 10u);
+    for (auto at = forward.begin(); at != forward.end(); ++at)
+      EXPECT_EQ(std::find(at + 1, forward.end(), *at), forward.end()) << describe(*at) << " visited twice in one round";
+    if (std::string(page.page) == "这台 Mac") {
+      EXPECT_EQ(std::count_if(forward.begin(), forward.end(), [&](const StopKey& stop) { return feed->list->isAncestorOf(stop.control); }), 1)
+          << "the feed's list is one stop";
+    }
+    std::vector<StopKey> backward = round(false);
+    ASSERT_FALSE(backward.empty());
+    // Backwards from the same start: the start, then the others in reverse.
+    std::reverse(backward.begin() + 1, backward.end());
+    EXPECT_EQ(backward, forward);
+    if (backward != forward) {
+      for (std::size_t i = 0; i < std::max(forward.size(), backward.size()); ++i)
+        ADD_FAILURE() << i << ": " << (i < forward.size() ? describe(forward[i]) : "-") << " / "
+                      << (i < backward.size() ? describe(backward[i]) : "-");
+    }
+
+    // The stops of each scroll area form one stretch of the round.
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+      if (!area->isVisible()) continue;
+      std::vector<bool> inside;
+      for (const StopKey& stop : forward) inside.push_back(area->isAncestorOf(stop.control));
+      int starts = 0;
+      for (std::size_t i = 0; i < inside.size(); ++i) starts += inside[i] && !inside[(i + inside.size() - 1) % inside.size()];
+      EXPECT_LE(starts, 1) << "the stops of the scroll area at " << area->mapTo(window, QPoint(0, 0)).y() << " come in "
+                           << starts << " stretches";
     }
   }
 }

@@ -1,6 +1,7 @@
 // The flight home's views as a user sees them: the live feed in each phase, with a filter notice and its empty
 // states; the header and status bars at three widths; the banner and the toast over a page; the page filled
 // from the fake relay's diagram, alone and in the main window.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QSettings>
@@ -11,6 +12,7 @@
 #include "TopologyScenario.h"
 #include "home/FlightBanner.h"
 #include "home/FlightChecksPopover.h"
+#include "home/FlightFeedList.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
 #include "home/FlightHomePage.h"
@@ -18,6 +20,7 @@
 #include "home/FlightStatusBar.h"
 #include "shell/HalvixLauncher.h"
 #include "kit/FlightToast.h"
+#include "kit/KitFocusRing.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightClock.h"
 #include "relay/core/TopologyParser.h"
@@ -144,6 +147,25 @@ Shot feedShot()
         ++row;
     }
     return {canvas};
+}
+
+// The feed's list with the keyboard: Tab onto it and two presses of Down put the ring on the third call.
+Shot feedKeyboardShot()
+{
+    auto* canvas = new ShotCanvas;
+    auto* layout = new QVBoxLayout(canvas);
+    layout->setContentsMargins(20, 20, 20, 20);
+    FlightFeedPanel* panel = feedPanel(nullptr, 360, 360);
+    fillPhases(panel);
+    layout->addWidget(labelled(QStringLiteral("the list one stop, the ring on the keyboard's row"), panel));
+    Shot shot{canvas};
+    shot.afterShow = [panel, canvas] {
+        QApplication::setActiveWindow(canvas->window());
+        KitFocusRing::setKeyboardInUse(true);
+        panel->list->setFocus(Qt::TabFocusReason);
+        pressKey(panel->list, Qt::Key_Down, 2);
+    };
+    return shot;
 }
 
 Shot barsShot()
@@ -309,6 +331,7 @@ QList<ShotView> homeViews()
 {
     return {
         {QStringLiteral("home-feed"), QStringLiteral("the live feed: every phase, tabs and a node filter, a connection notice, its empty states"), feedShot},
+        {QStringLiteral("home-feed-keyboard"), QStringLiteral("the live feed's list with the keyboard on its third row"), feedKeyboardShot},
         {QStringLiteral("home-bars"), QStringLiteral("the flight home's header at three widths and its status bar"), barsShot},
         {QStringLiteral("home-page"), QStringLiteral("the flight home page 1,100 pt wide: the feed on the right"), [] { return pageShot(1100); }},
         {QStringLiteral("home-page-900"), QStringLiteral("the flight home page 900 pt wide: the feed at the bottom"), [] { return pageShot(900); }},
