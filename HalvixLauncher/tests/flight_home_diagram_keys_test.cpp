@@ -4,12 +4,10 @@
 // its "筛选：" notice), select a row and open a group card's menu, the menu key and Shift+F10 open a card's menu, and
 // Escape closes everything. Where the keyboard is, the kit's ring is drawn, judged from pixels in both looks.
 #include <QApplication>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QTest>
 
+#include "DiagramRelayScenario.h"
 #include "FlightHomePageRig.h"
 #include "FocusRingPixels.h"
 #include "home/FlightFeedPanel.h"
@@ -24,17 +22,6 @@ using namespace flight_home_testing;
 using namespace testing_support;
 
 namespace {
-
-// The fake relay's diagram scenario (four clients, three machines, conversations and folders), its events quiet.
-QJsonObject diagramScenario() {
-  QFile file(QStringLiteral(HALVIX_TEST_DATA "/topology/diagram.json"));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
-  QJsonArray routes = scenario.value("routes").toArray();
-  routes.append(route(QStringLiteral("/api/desktop/events"), {answerJson(QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}})}));
-  scenario.insert("routes", routes);
-  return scenario;
-}
 
 class DiagramKeys : public FlightHomePageRig {
  protected:
@@ -137,7 +124,7 @@ class DiagramKeys : public FlightHomePageRig {
   }
 
   bool motionBefore = false;
-  FakeRelay relay{diagramScenario()};
+  FakeRelay relay{quietDiagramScenario()};
   std::unique_ptr<FlightHomePage> page;
 };
 

@@ -13,6 +13,10 @@
 
 #include "FocusRingPixels.h"
 #include "KitTestSupport.h"
+#include "home/FlightFeedPanel.h"
+#include "home/FlightHeaderBar.h"
+#include "home/FlightHomeController.h"
+#include "home/FlightHomePage.h"
 #include "kit/CompactSwitch.h"
 #include "kit/KitFileChooser.h"
 #include "kit/KitFocusRing.h"
@@ -22,6 +26,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
+#include "topology/FlightTopology.h"
 #include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
@@ -174,6 +179,26 @@ TEST_F(FocusOrder, EveryPageIsToured_InReadingOrder_WithTheRingAtEachStop) {
       if (qobject_cast<CompactSwitch*>(stop.control)) EXPECT_TRUE(sameLine) << describe(stop);
     }
   }
+}
+
+// On 这台 Mac the diagram is one stop, right after the header's controls and right before the feed's, whatever
+// cards it shows; its ring was judged at the stop like every other's.
+TEST_F(FocusOrder, TheDiagramIsOneStopBetweenTheHeaderAndTheFeed) {
+  delegate->openDevice();
+  FlightHomePage& home = *static_cast<FlightHomeController&>(delegate->flightHomeArea()).page();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home.topology->isVisible() && home.header->isVisible(); }, 30000));
+  window->focusShownPage();
+  const std::vector<Stop> stops = tabRound();
+  std::vector<std::size_t> atDiagram;
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].control == home.topology) atDiagram.push_back(i);
+  ASSERT_EQ(atDiagram.size(), 1u) << "the diagram is one stop";
+  const std::size_t i = atDiagram.front();
+  ASSERT_GT(i, 0u);
+  ASSERT_LT(i + 1, stops.size());
+  EXPECT_TRUE(home.header->isAncestorOf(stops[i - 1].control)) << describe(stops[i - 1]) << " comes before the diagram";
+  EXPECT_TRUE(home.feed->isAncestorOf(stops[i + 1].control)) << describe(stops[i + 1]) << " comes after the diagram";
+  EXPECT_GE(stops[i].ringPixels, 8) << "the diagram shows no ring";
 }
 
 TEST_F(FocusOrder, TheChoosersSheetKeepsTabToItself) {

@@ -35,6 +35,16 @@ void addStudioFolder(QJsonObject& document)
   document["bindings"] = bindings;
 }
 
+// Twenty more conversations of the first client: open, its rows run far below a short diagram's band.
+void addTwentyConversations(QJsonObject& document)
+{
+    QJsonArray conversations = document["conversations"].toArray();
+    for (int i = 0; i < 20; ++i)
+      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
+                                       {"state", "idle"}});
+    document["conversations"] = conversations;
+}
+
 class TopologyView : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ensureApplication(); }
@@ -731,13 +741,7 @@ TEST_F(TopologyView, ScrolledOutRowsHaveNoElement)
 {
   view->resize(1100, 330);
   show();
-  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
-    QJsonArray conversations = document["conversations"].toArray();
-    for (int i = 0; i < 20; ++i)
-      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
-                                       {"state", "idle"}});
-    document["conversations"] = conversations;
-  }));
+  load(fixtureSnapshot("diagram", addTwentyConversations));
   click(centre(drawn("x-a1b2")));
   view->repaint();
   const StarNode open = drawn("x-a1b2");
@@ -800,13 +804,7 @@ TEST_F(TopologyView, KeysBringARowScrolledOutOfTheBandIntoIt)
 {
   view->resize(1100, 330);
   show();
-  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
-    QJsonArray conversations = document["conversations"].toArray();
-    for (int i = 0; i < 20; ++i)
-      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
-                                       {"state", "idle"}});
-    document["conversations"] = conversations;
-  }));
+  load(fixtureSnapshot("diagram", addTwentyConversations));
   QApplication::setActiveWindow(view.get());
   view->setFocus(Qt::TabFocusReason);
   view->repaint();
