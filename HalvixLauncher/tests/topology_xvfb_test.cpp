@@ -312,7 +312,10 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
 {
   const auto [first, cards] = waitForCards();
   ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
-  const QRgb face = first.pixel(cards[0].center());
+  const QRgb lightFace = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
+  const QRgb face = cardsOfColour(first, lightFace, 80).size() == cards.size()
+                        ? lightFace
+                        : toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
   const int gap = cards[4].left();  // the machine column begins here; the client cards lie left of it
   const auto clients = [&](const QImage& shown) {
     std::vector<QRect> left = cardsOfColour(shown, face, 80);
@@ -394,7 +397,9 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
     screen.pressKeys("Escape");
     EXPECT_TRUE(pollUntil([&] { return !menuShown(); }, std::chrono::seconds(20))) << "the menu stayed";
   }
-  EXPECT_EQ(clients(screen.grab()).size(), 3u) << "the card closed with its menu";
+  // Once the menu's place is painted again: the card is still open.
+  EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 3; }, std::chrono::seconds(20)))
+      << "the card closed with its menu";
 
   screen.pressKeys("Escape");
   EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 4; }, std::chrono::seconds(20)))

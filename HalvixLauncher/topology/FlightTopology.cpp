@@ -763,7 +763,9 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
   const double W = width(), H = height();
   const FlightLayout& layout = scene.layout;
   cardsMoved(nodesDrawn_, layout.nodes);
-  cursor_ = settledStarCursor(cursor_, nodesDrawn_, layout.nodes);
+  // The keyboard's place follows its card or row; the first card takes it only once the keyboard comes in.
+  if (cursor_ || hasFocus())
+    cursor_ = settledStarCursor(cursor_, nodesDrawn_, layout.nodes);
   nodesDrawn_ = layout.nodes;
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();

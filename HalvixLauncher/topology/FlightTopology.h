@@ -75,8 +75,8 @@ class FlightTopology : public QWidget, public KitFocusShape {
   // DisplayLink measures frame costs (benchmarks).
   double lastOwnFrameCpuTime() const { return ownFrameCpuTime_; }
 
-  // The card or row that has the keyboard (none without cards); the focus ring goes round it while the keyboard
-  // is in use.
+  // The card or row that has the keyboard (none without cards, and none before the diagram first had the focus or
+  // a click); the focus ring goes round it while the keyboard is in use.
   const std::optional<StarCursor>& keyboardCursor() const { return cursor_; }
   // The diagram draws its ring itself, as a part of its picture.
   QPainterPath focusRingMask() const override { return {}; }

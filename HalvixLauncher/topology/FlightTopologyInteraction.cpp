@@ -369,6 +369,8 @@ void FlightTopology::focusInEvent(QFocusEvent* event)
   QWidget::focusInEvent(event);
   if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
     revealCursor();
+  else
+    cursor_ = cursorNow(model_.positioned());
 }
 
 QVariant FlightTopology::inputMethodQuery(Qt::InputMethodQuery query) const
