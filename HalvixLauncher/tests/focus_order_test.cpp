@@ -19,6 +19,9 @@
 #include "KitTestSupport.h"
 #include "home/FlightFeedList.h"
 #include "home/FlightFeedPanel.h"
+#include "home/FlightHeaderBar.h"
+#include "home/FlightHomeController.h"
+#include "home/FlightHomePage.h"
 #include "kit/CompactSwitch.h"
 #include "kit/DisplayLink.h"
 #include "kit/KitFileChooser.h"
@@ -29,6 +32,7 @@
 #include "shell/HalvixLauncher.h"
 #include "shell/ShellViews.h"
 #include "shell/ShellWindow.h"
+#include "topology/FlightTopology.h"
 #include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/TempBundle.h"
@@ -291,6 +295,26 @@ TEST_F(FocusOrder, TabAndShiftTabGoRoundTheSameStopsBothWaysWithEachScrollAreaIn
                            << starts << " stretches";
     }
   }
+}
+
+// On 这台 Mac the diagram is one stop, right after the header's controls and right before the feed's, whatever
+// cards it shows; its ring was judged at the stop like every other's.
+TEST_F(FocusOrder, TheDiagramIsOneStopBetweenTheHeaderAndTheFeed) {
+  delegate->openDevice();
+  FlightHomePage& home = *static_cast<FlightHomeController&>(delegate->flightHomeArea()).page();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home.topology->isVisible() && home.header->isVisible(); }, 30000));
+  window->focusShownPage();
+  const std::vector<Stop> stops = tabRound();
+  std::vector<std::size_t> atDiagram;
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].control == home.topology) atDiagram.push_back(i);
+  ASSERT_EQ(atDiagram.size(), 1u) << "the diagram is one stop";
+  const std::size_t i = atDiagram.front();
+  ASSERT_GT(i, 0u);
+  ASSERT_LT(i + 1, stops.size());
+  EXPECT_TRUE(home.header->isAncestorOf(stops[i - 1].control)) << describe(stops[i - 1]) << " comes before the diagram";
+  EXPECT_TRUE(home.feed->isAncestorOf(stops[i + 1].control)) << describe(stops[i + 1]) << " comes after the diagram";
+  EXPECT_GE(stops[i].ringPixels, 8) << "the diagram shows no ring";
 }
 
 TEST_F(FocusOrder, TheChoosersSheetKeepsTabToItself) {

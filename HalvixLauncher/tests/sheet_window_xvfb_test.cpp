@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
@@ -24,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "DiagramRelayScenario.h"
 #include "KitTestSupport.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -62,16 +61,6 @@ const QPoint kZoomButton(60, 19);
 // A place of the title strip clear of its controls (the account button ends 255 points in, the title is centred).
 const QPoint kBareStrip(300, 19);
 
-QJsonObject relayScenario() {
-  QFile file(QStringLiteral(HALVIX_TEST_DATA "/topology/diagram.json"));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
-  // An empty page of events each time: the relay is asked every second while the home page shows.
-  QJsonArray routes = scenario.value("routes").toArray();
-  routes.append(route(QStringLiteral("/api/desktop/events"), {answerJson(QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}})}));
-  scenario.insert("routes", routes);
-  return scenario;
-}
 
 class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
  protected:
@@ -228,7 +217,7 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
   VirtualDisplay display;
   XScreen x{display.name()};
   std::optional<WindowManager> manager;
-  FakeRelay relay{relayScenario()};
+  FakeRelay relay{quietDiagramScenario()};
   CredentialFiles files;
   TempBundle bundle;
   std::unique_ptr<ChildProcess> launcher;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "TopologyTestSupport.h"
 #include "kit/DisplayLink.h"
 #include "kit/KitColor.h"
+#include "kit/KitFocusRing.h"
 #include "kit/PaintProbe.h"
 #include "kit/core/FlightTheme.h"
 #include "topology/FlightTopology.h"
@@ -31,6 +33,16 @@ void addStudioFolder(QJsonObject& document)
     bindings.append(QJsonObject{{"id", QStringLiteral("b-") + label}, {"machineId", "m-studio"}, {"kind", "folder"},
                                 {"label", label}, {"state", "idle"}});
   document["bindings"] = bindings;
+}
+
+// Twenty more conversations of the first client: open, its rows run far below a short diagram's band.
+void addTwentyConversations(QJsonObject& document)
+{
+    QJsonArray conversations = document["conversations"].toArray();
+    for (int i = 0; i < 20; ++i)
+      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
+                                       {"state", "idle"}});
+    document["conversations"] = conversations;
 }
 
 class TopologyView : public ::testing::Test {
@@ -729,13 +741,7 @@ TEST_F(TopologyView, ScrolledOutRowsHaveNoElement)
 {
   view->resize(1100, 330);
   show();
-  load(fixtureSnapshot("diagram", [](QJsonObject& document) {
-    QJsonArray conversations = document["conversations"].toArray();
-    for (int i = 0; i < 20; ++i)
-      conversations.append(QJsonObject{{"id", QStringLiteral("cx%1").arg(i)}, {"clientId", "x-a1b2"}, {"lane", i + 3},
-                                       {"state", "idle"}});
-    document["conversations"] = conversations;
-  }));
+  load(fixtureSnapshot("diagram", addTwentyConversations));
   click(centre(drawn("x-a1b2")));
   view->repaint();
   const StarNode open = drawn("x-a1b2");
@@ -746,6 +752,92 @@ TEST_F(TopologyView, ScrolledOutRowsHaveNoElement)
     rows += diagram->child(i)->text(QAccessible::Name).startsWith("对话，");
   EXPECT_GT(rows, 0);
   EXPECT_LT(rows, open.childIDs.size());
+}
+
+// The keyboard's ring is a part of the picture: moving the cursor repaints where the ring was and where it is,
+// and nothing more; at rest with the ring shown nothing is painted.
+TEST_F(TopologyView, TheRingRepaintsOnlyWhereTheCursorWasAndIs)
+{
+  world.motion = false;
+  KitFocusRing::install();
+  show();
+  load(fixtureSnapshot("diagram"));
+  world.run(*model, 6);  // past the load's own effects
+  QApplication::setActiveWindow(view.get());
+  view->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(view->hasFocus());
+  QTest::keyClick(view.get(), Qt::Key_Down);  // the keyboard in use: the ring shows
+  frames(3);
+  const StarNode from = drawn(view->keyboardCursor()->cardId);
+  PaintRegions painted;
+  view->installEventFilter(&painted);
+  frames(30);
+  EXPECT_TRUE(painted.regions.empty()) << "the ring at rest paints nothing";
+
+  // The first frame after a rest also repaints routes and the hub as the clock left them, whatever asked for it:
+  // one such frame first, so that what the move itself repaints is measured.
+  model->onNeedsDisplay();
+  frames(3);
+  painted.regions.clear();
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  frames(3);
+  const StarNode to = drawn(view->keyboardCursor()->cardId);
+  ASSERT_NE(from.id, to.id);
+  ASSERT_FALSE(painted.regions.empty());
+  QRegion all;
+  for (const QRegion& r : painted.regions)
+    all += r;
+  // Within a tile (16 device pixels) of the two rings.
+  const auto around = [](const StarNode& card) {
+    return QRectF(card.rect.x, card.rect.y, card.rect.width, card.rect.height).toAlignedRect().adjusted(-20, -20, 20, 20);
+  };
+  EXPECT_TRUE((all - around(from) - around(to)).isEmpty()) << "painted beyond the old and new ring";
+  EXPECT_TRUE(all.intersects(around(from)) && all.intersects(around(to)));
+  painted.regions.clear();
+  frames(10);
+  EXPECT_TRUE(painted.regions.empty());
+}
+
+// A row of an open card below the band: the keys scroll its column until it shows whole, where assistive
+// technology finds it too, and back up again for the card.
+TEST_F(TopologyView, KeysBringARowScrolledOutOfTheBandIntoIt)
+{
+  view->resize(1100, 330);
+  show();
+  load(fixtureSnapshot("diagram", addTwentyConversations));
+  QApplication::setActiveWindow(view.get());
+  view->setFocus(Qt::TabFocusReason);
+  view->repaint();
+  ASSERT_EQ(view->keyboardCursor()->cardId, "x-a1b2");
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  view->repaint();
+  ASSERT_EQ(model->focusedLeft, "x-a1b2");
+  const FlightHub::Geometry band = model->positioned().geometry;
+  const auto shownWhole = [&] {
+    view->repaint();
+    const std::optional<KitRect> at = starCursorRect(*view->keyboardCursor(), view->nodesDrawn());
+    return at && at->y >= band.top && at->y + at->height <= band.bottom;
+  };
+
+  // Down row by row to the last: each row the keys reach shows whole.
+  const qsizetype rows = drawn("x-a1b2").childIDs.size();
+  ASSERT_GT(rows, 20);
+  for (qsizetype row = 0; row < rows; ++row) {
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    ASSERT_TRUE(view->keyboardCursor()->rowId);
+    EXPECT_TRUE(shownWhole()) << "row " << row;
+  }
+  EXPECT_GT(model->leftScroll, 0);
+  const QString last = drawn("x-a1b2").children.last();
+  QAccessibleInterface* diagram = QAccessible::queryAccessibleInterface(view.get());
+  bool found = false;
+  for (int i = 0; i < diagram->childCount(); ++i)
+    found = found || diagram->child(i)->text(QAccessible::Name).startsWith("对话，" + last + "，");
+  EXPECT_TRUE(found) << "the last row shows, so it has its element";
+
+  QTest::keyClick(view.get(), Qt::Key_Home);
+  EXPECT_EQ(view->keyboardCursor(), (StarCursor{true, "x-a1b2", std::nullopt}));
+  EXPECT_EQ(model->leftScroll, 0);
 }
 
 } // namespace

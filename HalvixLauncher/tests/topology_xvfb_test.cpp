@@ -4,10 +4,8 @@
 // under a question left open and turning again once it is answered by keys or by a click.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <filesystem>
@@ -22,6 +20,8 @@
 #include "support/RelayFixture.h"
 #include "support/TempBundle.h"
 
+#include "DiagramRelayScenario.h"
+#include "FocusRingPixels.h"
 #include "Polling.h"
 #include "VirtualDisplay.h"
 #include "XScreen.h"
@@ -29,13 +29,6 @@
 namespace {
 
 using namespace testing_support;
-
-QJsonObject scenario(const char* name)
-{
-  QFile file(QStringLiteral(HALVIX_TEST_DATA "/topology/") + name + ".json");
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 // Rectangles filled with `fill` at least `minWidth` wide and 20 rows high: the diagram's cards (their faces are
 // one flat colour around the texts, and nothing else on the page uses it over such a width). Rows of a card
@@ -65,16 +58,6 @@ std::vector<QRect> cardsOfColour(const QImage& image, QRgb fill, int minWidth)
   }
   std::erase_if(cards, [](const QRect& card) { return card.height() < 20; });
   return cards;
-}
-
-// The scenario with an events route that answers an empty page each time, so the relay is asked every second.
-QJsonObject withQuietEvents(QJsonObject scenario)
-{
-  QJsonArray routes = scenario.value("routes").toArray();
-  routes.append(route(QStringLiteral("/api/desktop/events"),
-                      {answerJson(QJsonObject{{"cursor", "c1"}, {"events", QJsonArray{}}})}));
-  scenario.insert("routes", routes);
-  return scenario;
 }
 
 // A colour close to `wanted` (each channel within `tolerance`).
@@ -160,7 +143,7 @@ class TopologyOnXvfb : public ::testing::Test {
   }
 
   WithCoreApplication application;
-  FakeRelay relay{withQuietEvents(scenario("diagram"))};
+  FakeRelay relay{quietDiagramScenario()};
   CredentialFiles files;
   TempBundle bundle;
   VirtualDisplay server;
@@ -319,6 +302,108 @@ TEST_F(TopologyOnXvfb, ACardMovedFromItsMenuLeavesTheHoverToTheCardThatComesUnde
       },
       std::chrono::seconds(20)))
       << "the hover stayed with the card that moved away, or went to none";
+}
+
+// Keys alone, as a person's hands press them: Tab goes round the window until the diagram has the keyboard (the
+// ring round the top client card), Down moves the ring to the next card, Return opens that card (its neighbours
+// fold into group cards) and Escape closes it again; the menu key and Shift+F10 open the card's menu, which
+// Escape closes.
+TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClose)
+{
+  const auto [first, cards] = waitForCards();
+  ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
+  const QRgb lightFace = toQColor(FlightTheme::bg2.resolve(Appearance::aqua)).rgb();
+  const QRgb face = cardsOfColour(first, lightFace, 80).size() == cards.size()
+                        ? lightFace
+                        : toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
+  const int gap = cards[4].left();  // the machine column begins here; the client cards lie left of it
+  const auto clients = [&](const QImage& shown) {
+    std::vector<QRect> left = cardsOfColour(shown, face, 80);
+    std::erase_if(left, [&](const QRect& card) { return card.left() >= gap; });
+    std::sort(left.begin(), left.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    return left;
+  };
+  std::vector<QRect> column = clients(first);
+  ASSERT_EQ(column.size(), 4u);
+  const std::optional<XWindow> window = screen.waitForWindow([&](const XWindow& candidate) {
+    return candidate.mapped && candidate.pid == launcher->pid() && !candidate.title.isEmpty();
+  });
+  ASSERT_TRUE(window);
+  // Without a window manager keys go to the window under the pointer: it rests on the page's header, off the cards.
+  screen.movePointer(QPoint(gap - 40, window->frame.top() + 60));
+
+  // A ring round `card`: ring colours all along the strips just outside its face, on its four sides.
+  const auto ringRound = [](const QImage& shown, const QRect& card) {
+    const QRect sides[] = {QRect(card.left() + 12, card.top() - 6, card.width() - 24, 5),
+                           QRect(card.left() + 12, card.bottom() + 2, card.width() - 24, 5),
+                           QRect(card.left() - 6, card.top() + 12, 5, card.height() - 24),
+                           QRect(card.right() + 2, card.top() + 12, 5, card.height() - 24)};
+    for (const QRect& side : sides) {
+      int ring = 0;
+      for (int y = side.top(); y <= side.bottom(); ++y)
+        for (int x = side.left(); x <= side.right(); ++x)
+          ring += ringColoured(shown.pixel(x, y));
+      if (ring < std::max(side.width(), side.height()) / 2)
+        return false;
+    }
+    return true;
+  };
+  // Ring colours that came where the diagram is not (another control took the keyboard), against `before`.
+  QRect diagramArea;
+  for (const QRect& card : cards)
+    diagramArea |= card.adjusted(-14, -60, 14, 60);
+  const auto ringElsewhere = [&](const QImage& before, const QImage& shown) {
+    const NewRing ring = newRingIn(before, shown, shown.rect());
+    return ring.pixels > 20 && !diagramArea.contains(ring.box);
+  };
+
+  // Tab, stop by stop, until the ring is round the top client card.
+  QImage before = screen.grab();
+  bool reached = false;
+  for (int press = 0; press < 40 && !reached; ++press) {
+    screen.pressKeys("Tab");
+    QImage shown;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+          shown = screen.grab();
+          reached = ringRound(shown, column[0]);
+          return reached || ringElsewhere(before, shown);
+        },
+        std::chrono::seconds(20)))
+        << "Tab " << press + 1 << " showed no ring";
+    before = shown;
+  }
+  ASSERT_TRUE(reached) << "Tab never reached the diagram";
+
+  screen.pressKeys("Down");
+  EXPECT_TRUE(pollUntil([&] { const QImage shown = screen.grab(); return ringRound(shown, column[1]) && !ringRound(shown, column[0]); },
+                        std::chrono::seconds(20)))
+      << "Down did not move the ring to the second client card";
+
+  // Return opens it: the client column shows the group above, the open card and the group below.
+  screen.pressKeys("Return");
+  EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 3; }, std::chrono::seconds(20)))
+      << "Return opened no card";
+
+  // The card's menu, by either key, and Escape closes it (the card stays open).
+  for (const char* keys : {"Menu", "shift+F10"}) {
+    SCOPED_TRACE(keys);
+    screen.pressKeys(keys);
+    const auto menuShown = [&] {
+      const std::vector<XWindow> shown = screen.shownWindowsOf(launcher->pid());
+      return std::any_of(shown.begin(), shown.end(), [](const XWindow& candidate) { return candidate.popup; });
+    };
+    EXPECT_TRUE(pollUntil(menuShown, std::chrono::seconds(20))) << "no menu";
+    screen.pressKeys("Escape");
+    EXPECT_TRUE(pollUntil([&] { return !menuShown(); }, std::chrono::seconds(20))) << "the menu stayed";
+  }
+  // Once the menu's place is painted again: the card is still open.
+  EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 3; }, std::chrono::seconds(20)))
+      << "the card closed with its menu";
+
+  screen.pressKeys("Escape");
+  EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 4; }, std::chrono::seconds(20)))
+      << "Escape left the card open";
 }
 
 }  // namespace

@@ -361,7 +361,8 @@ FlightTopology::FlightTopology(FlightTopologyModel& model, QSettings& defaults, 
   Q_UNUSED(factoryInstalled);
   setMouseTracking(true);
   hoverFollowsPointer();
-  setFocusPolicy(Qt::ClickFocus);
+  // One Tab stop; inside it the arrows move among the cards and rows.
+  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(QStringLiteral("拓扑图"));
   model_.setAnimationVisibility([this] { return animationVisible(); });
@@ -762,6 +763,9 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
   const double W = width(), H = height();
   const FlightLayout& layout = scene.layout;
   cardsMoved(nodesDrawn_, layout.nodes);
+  // The keyboard's place follows its card or row; the first card takes it only once the keyboard comes in.
+  if (cursor_ || hasFocus())
+    cursor_ = settledStarCursor(cursor_, nodesDrawn_, layout.nodes);
   nodesDrawn_ = layout.nodes;
   const FlightHub::Geometry& g = layout.geometry;
   const FlightPacketEngine& anim = model_.animation();
@@ -834,8 +838,38 @@ void FlightTopology::paint(QPainter& p, const Scene& scene)
   if (part(p, u"labels"))
     drawLabels(p, layout);
   p.restore();
+  // Over everything, at full strength whatever the relay state dims: a part of its own, so a cursor that moves
+  // repaints its old and new place only.
+  if (part(p, u"ring"))
+    drawKeyboardRing(p, layout);
   if (!clipped)
     p.restore();
+}
+
+void FlightTopology::drawKeyboardRing(QPainter& p, const FlightLayout& layout)
+{
+  if (!KitFocusRing::shown(this))
+    return;
+  const std::optional<KitRect> at = cursor_ ? starCursorRect(*cursor_, layout.nodes) : std::nullopt;
+  if (!at) {
+    // Nothing to move among: the ring goes round the diagram.
+    drawKitFocusRing(this, p, KitFocusRing::defaultMask(this));
+    return;
+  }
+  QPainterPath mask;
+  if (cursor_->rowId) {
+    // Within the open card, clear of its edge and of the rows' texts.
+    mask.addRoundedRect(qr(*at).adjusted(-4, 0, 4, 0), 6, 6);
+  } else {
+    // Just outside the card's edge, following its corners.
+    mask.addRoundedRect(qr(*at).adjusted(-3, -3, 3, 3), 11, 11);
+  }
+  // Cards scrolled past the band's edges are cut there, and so is their ring.
+  const FlightHub::Geometry& g = layout.geometry;
+  p.save();
+  p.setClipRect(QRectF(0, g.top - 5, width(), std::max(g.bottom - g.top, 0.0) + 10), Qt::IntersectClip);
+  drawKitFocusRing(this, p, mask);
+  p.restore();
 }
 
 void FlightTopology::drawBackground(QPainter& p, const FlightLayout& layout)

@@ -15,19 +15,21 @@
 #include <optional>
 #include <vector>
 
+#include "kit/KitFocusRing.h"
 #include "kit/PaintProbe.h"
 #include "kit/core/DynamicColor.h"
 #include "topology/core/FlightTopologyModel.h"
 #include "topology/TopologyDots.h"
 #include "topology/TopologyLayer.h"
 #include "topology/core/FlightTopologyTexts.h"
+#include "topology/core/StarCursor.h"
 
 class DisplayLink;
 class QMenu;
 class QPainter;
 class QSettings;
 
-class FlightTopology : public QWidget {
+class FlightTopology : public QWidget, public KitFocusShape {
   Q_OBJECT
  public:
   // `model` and `defaults` (where reordered columns are saved) outlive the view.
@@ -52,6 +54,11 @@ class FlightTopology : public QWidget {
   void openNode(const StarNode& card);
   void closeDrawer();
   void showGroupMenu(const StarNode& group);
+  // Pressing a card or a row as a click does; what assistive technology and the keyboard press. The card is
+  // looked up in the layout of now: a group card offers its cards, another opens or closes; one no longer laid
+  // out does nothing. A row selects its conversation or folder.
+  void pressCard(const QString& id, bool left);
+  void pressRow(bool left, const QString& rowId, const QString& text);
   void performMenuItem(const StarMenuItem& item);
   // The menus as they would pop up; tests read them without a popup.
   std::vector<StarMenuItem> contextMenuAt(QPointF point) const;
@@ -67,6 +74,12 @@ class FlightTopology : public QWidget {
   // the picture and painting this view, without the other views Qt paints in the same pass. Measured only while
   // DisplayLink measures frame costs (benchmarks).
   double lastOwnFrameCpuTime() const { return ownFrameCpuTime_; }
+
+  // The card or row that has the keyboard (none without cards, and none before the diagram first had the focus or
+  // a click); the focus ring goes round it while the keyboard is in use.
+  const std::optional<StarCursor>& keyboardCursor() const { return cursor_; }
+  // The diagram draws its ring itself, as a part of its picture.
+  QPainterPath focusRingMask() const override { return {}; }
 
   // The menu last shown (for tests; the popup itself is not waited for).
   std::vector<StarMenuItem> lastMenu;
@@ -85,6 +98,8 @@ class FlightTopology : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void contextMenuEvent(QContextMenuEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void wheelEvent(QWheelEvent*) override;
 
  private:
@@ -154,6 +169,14 @@ class FlightTopology : public QWidget {
   void cardsMoved(const std::vector<StarNode>& drawn, const std::vector<StarNode>& next);
   void hoverWherePointerRests();
   void dragTo(QPointF point);
+  // The keyboard: the cursor carried into the layout of now, moved (its column scrolled to show it), pressed, and
+  // its card's menu.
+  std::optional<StarCursor> cursorNow(const FlightLayout& layout) const;
+  void moveCursor(const StarCursor& to);
+  void revealCursor();
+  void pressCursor();
+  void showCursorMenu();
+  void drawKeyboardRing(QPainter& p, const FlightLayout& layout);
   void saveOrder(bool left);
   QColor colour(const DynColor& c, double alpha = 1) const;
   double flashFactor(const QString& id, double now) const;
@@ -187,6 +210,7 @@ class FlightTopology : public QWidget {
   std::vector<StarNode> nodesDrawn_;
   std::optional<QPointF> pointer_;  // where the pointer rests over the diagram itself, while it does
   bool hoverPending_ = false;
+  std::optional<StarCursor> cursor_;
   std::optional<StarNode> dragNode_;
   QPointF dragStart_;
   bool draggingNode_ = false;

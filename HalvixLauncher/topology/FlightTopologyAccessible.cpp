@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr double kRowsTop = 48;
-constexpr double kRowPitch = 22;
-
 // One card or row: a button with a label, a screen rectangle and a press action.
 class StarAccessibleNode : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
@@ -136,17 +133,8 @@ class FlightTopologyAccessible : public QAccessibleWidget {
       node->label = cardAccessibilityLabel(card, shown);
       node->screenRect = screenRect(card.rect);
       node->activate = [weak, id = card.id, left = card.left] {
-        if (!weak)
-          return;
-        for (const StarNode& now : weak->model().positioned().nodes) {
-          if (now.id == id && now.left == left) {
-            if (now.isGroup)
-              weak->showGroupMenu(now);
-            else
-              weak->openNode(now);
-            return;
-          }
-        }
+        if (weak)
+          weak->pressCard(id, left);
       };
       result.push_back(node);
     }
@@ -156,8 +144,7 @@ class FlightTopologyAccessible : public QAccessibleWidget {
       if (!card.isFocused)
         continue;
       for (qsizetype j = 0; j < card.childIDs.size(); ++j) {
-        const KitRect row{card.rect.x + 10, card.rect.y + kRowsTop + kRowPitch * double(j), card.rect.width - 20,
-                          kRowPitch};
+        const KitRect row = starRowRect(card, j);
         if (row.y + row.height < top || row.y > bottom)
           continue;
         const QString& rowId = card.childIDs[j];
@@ -185,8 +172,8 @@ class FlightTopologyAccessible : public QAccessibleWidget {
         node->label = rowAccessibilityLabel(card.left, text, inflight, writes);
         node->screenRect = screenRect(row);
         node->activate = [weak, left = card.left, rowId, text, valid = j < card.children.size()] {
-          if (weak && valid && weak->model().onSelect)
-            weak->model().onSelect(left ? QStringLiteral("conversation") : QStringLiteral("binding"), rowId, text);
+          if (weak && valid)
+            weak->pressRow(left, rowId, text);
         };
         result.push_back(node);
       }

@@ -1,5 +1,6 @@
 // Pointer, keyboard and menus of the diagram: hover, open and close cards, select rows, reorder a column by
-// dragging or from the context menu, the group menu, Escape and the wheel.
+// dragging or from the context menu, the group menu, the keyboard's cursor among cards and rows, Escape and the
+// wheel.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -14,12 +15,17 @@
 
 namespace {
 constexpr double kDragDistance = 5;
-constexpr double kRowsTop = 48;
-constexpr double kRowPitch = 22;
 
 QString kindOf(const StarNode& node)
 {
   return node.left ? QStringLiteral("account") : QStringLiteral("machine");
+}
+
+const StarNode* laidOut(const std::vector<StarNode>& cards, const QString& id, bool left)
+{
+  const auto found =
+      std::find_if(cards.begin(), cards.end(), [&](const StarNode& card) { return card.id == id && card.left == left; });
+  return found == cards.end() ? nullptr : &*found;
 }
 
 bool contains(const KitRect& r, QPointF p)
@@ -177,20 +183,36 @@ void FlightTopology::mouseReleaseEvent(QMouseEvent* event)
   const QPointF point = event->position();
   if (!contains(d.rect, point))
     return;
+  // The keyboard goes on from what was clicked.
+  cursor_ = StarCursor{d.left, d.id, std::nullopt};
   if (d.isGroup) {
     showGroupMenu(d);
     return;
   }
-  if (d.isFocused && point.y() >= d.rect.y + kRowsTop) {
-    const int row = int((point.y() - d.rect.y - kRowsTop) / kRowPitch);
-    if (row >= 0 && row < d.childIDs.size()) {
-      if (model_.onSelect)
-        model_.onSelect(d.left ? QStringLiteral("conversation") : QStringLiteral("binding"), d.childIDs[row],
-                        d.children.value(row));
-      return;
-    }
+  if (const std::optional<qsizetype> row = d.isFocused ? starRowAt(d, point.y()) : std::nullopt) {
+    cursor_->rowId = d.childIDs[*row];
+    pressRow(d.left, d.childIDs[*row], d.children.value(*row));
+    return;
   }
   openNode(d);
+}
+
+void FlightTopology::pressCard(const QString& id, bool left)
+{
+  const FlightLayout layout = model_.positioned();
+  const StarNode* card = laidOut(layout.nodes, id, left);
+  if (!card)
+    return;
+  if (card->isGroup)
+    showGroupMenu(*card);
+  else
+    openNode(*card);
+}
+
+void FlightTopology::pressRow(bool left, const QString& rowId, const QString& text)
+{
+  if (model_.onSelect)
+    model_.onSelect(left ? QStringLiteral("conversation") : QStringLiteral("binding"), rowId, text);
 }
 
 void FlightTopology::openNode(const StarNode& card)
@@ -198,6 +220,9 @@ void FlightTopology::openNode(const StarNode& card)
   std::optional<QString>& focus = card.left ? model_.focusedLeft : model_.focusedRight;
   const bool closing = focus == card.id;
   focus = closing ? std::nullopt : std::optional<QString>(card.id);
+  // A card opened (from its group's menu too) takes the keyboard.
+  if (!closing)
+    cursor_ = StarCursor{card.left, card.id, std::nullopt};
   (card.left ? model_.leftScroll : model_.rightScroll) = 0;
   model_.drawer().hidden = true;
   if (model_.onDrawerChanged)
@@ -275,6 +300,10 @@ std::vector<StarMenuItem> FlightTopology::contextMenuAt(QPointF point) const
 
 void FlightTopology::contextMenuEvent(QContextMenuEvent* event)
 {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    showCursorMenu();
+    return;
+  }
   lastMenu = contextMenuAt(event->pos());
   if (popupMenus && !lastMenu.empty())
     buildMenu(lastMenu, this)->popup(event->globalPos());
@@ -307,11 +336,113 @@ void FlightTopology::performMenuItem(const StarMenuItem& item)
 
 void FlightTopology::keyPressEvent(QKeyEvent* event)
 {
-  if (event->key() == Qt::Key_Escape) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (key == Qt::Key_Escape) {
     closeDrawer();
     return;
   }
+  if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+    // Under X the menu key's context menu event comes first: its menu is open and this key went past it.
+    if (!QApplication::activePopupWidget())
+      showCursorMenu();
+    return;
+  }
+  if (modifiers == Qt::NoModifier) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      pressCursor();
+      return;
+    }
+    const FlightLayout layout = model_.positioned();
+    if (const std::optional<StarCursor> cursor = cursorNow(layout)) {
+      if (const std::optional<StarCursor> to = starCursorAfterKey(key, *cursor, layout.nodes)) {
+        moveCursor(*to);
+        return;
+      }
+    }
+  }
   QWidget::keyPressEvent(event);
+}
+
+void FlightTopology::focusInEvent(QFocusEvent* event)
+{
+  QWidget::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+    revealCursor();
+  else
+    cursor_ = cursorNow(model_.positioned());
+}
+
+QVariant FlightTopology::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+  // Where the keyboard is: a menu opened by its key comes up there.
+  if (query == Qt::ImCursorRectangle) {
+    const FlightLayout layout = model_.positioned();
+    if (const std::optional<StarCursor> cursor = cursorNow(layout)) {
+      if (const std::optional<KitRect> r = starCursorRect(*cursor, layout.nodes))
+        return QRectF(r->x, r->y, r->width, r->height).toRect();
+    }
+  }
+  return QWidget::inputMethodQuery(query);
+}
+
+std::optional<StarCursor> FlightTopology::cursorNow(const FlightLayout& layout) const
+{
+  return settledStarCursor(cursor_, nodesDrawn_, layout.nodes);
+}
+
+void FlightTopology::moveCursor(const StarCursor& to)
+{
+  cursor_ = to;
+  revealCursor();
+  pictureChanged();
+}
+
+void FlightTopology::revealCursor()
+{
+  const FlightLayout layout = model_.positioned();
+  cursor_ = cursorNow(layout);
+  if (!cursor_)
+    return;
+  const std::optional<KitRect> target = starCursorRect(*cursor_, layout.nodes);
+  if (!target)
+    return;
+  double& scroll = cursor_->left ? model_.leftScroll : model_.rightScroll;
+  const double shown = starScrollShowing(*target, layout.geometry, cursor_->left ? layout.left : layout.right, scroll);
+  if (shown == scroll)
+    return;
+  scroll = shown;
+  pictureChanged();
+}
+
+void FlightTopology::pressCursor()
+{
+  const FlightLayout layout = model_.positioned();
+  cursor_ = cursorNow(layout);
+  if (!cursor_)
+    return;
+  if (cursor_->rowId) {
+    const StarNode* card = laidOut(layout.nodes, cursor_->cardId, cursor_->left);
+    const qsizetype row = card ? card->childIDs.indexOf(*cursor_->rowId) : -1;
+    if (row >= 0)
+      pressRow(card->left, *cursor_->rowId, card->children.value(row));
+  } else {
+    pressCard(cursor_->cardId, cursor_->left);
+  }
+  revealCursor();
+}
+
+void FlightTopology::showCursorMenu()
+{
+  const FlightLayout layout = model_.positioned();
+  cursor_ = cursorNow(layout);
+  const StarNode* card = cursor_ ? laidOut(layout.nodes, cursor_->cardId, cursor_->left) : nullptr;
+  // A group card has no menu of its own, as a right click finds.
+  lastMenu = card && !card->isGroup ? contextMenuItems(*card) : std::vector<StarMenuItem>{};
+  if (!popupMenus || lastMenu.empty())
+    return;
+  const KitRect at = starCursorRect(*cursor_, layout.nodes).value_or(card->rect);
+  buildMenu(lastMenu, this)->popup(mapToGlobal(QPointF(at.x, at.y + at.height).toPoint()));
 }
 
 void FlightTopology::wheelEvent(QWheelEvent* event)

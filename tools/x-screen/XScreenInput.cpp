@@ -21,7 +21,7 @@ std::uint32_t keysymOf(const std::string& name) {
       {"ctrl", 0xffe3},  {"shift", kShiftKeysym}, {"alt", 0xffe9},        {"Return", 0xff0d}, {"Escape", 0xff1b},
       {"Tab", 0xff09},   {"Down", 0xff54},        {"Up", 0xff52},         {"bracketleft", 0x5b}, {"comma", 0x2c},
       {"space", 0x20},   {"Home", 0xff50},        {"Left", 0xff51},       {"Right", 0xff53},     {"End", 0xff57},
-      {"Prior", 0xff55}, {"Next", 0xff56},
+      {"Prior", 0xff55}, {"Next", 0xff56},       {"Menu", 0xff67},       {"F10", 0xffc7},
   };
   if (const auto found = named.find(name); found != named.end()) return found->second;
   if (name.size() == 1) return static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(name[0])));

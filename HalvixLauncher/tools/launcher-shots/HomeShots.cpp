@@ -312,6 +312,21 @@ Shot pageChecksShot()
     return shot;
 }
 
+// The page worked by the keyboard: Tab gave the diagram the keyboard and the keys moved it (the ring shows once a
+// key was pressed).
+Shot pageKeyboardShot(std::vector<int> keys)
+{
+    Shot shot = pageShot(1100);
+    auto* page = static_cast<FlightHomePage*>(shot.root);
+    shot.afterShow = [page, keys] {
+        QApplication::setActiveWindow(page);
+        page->topology->setFocus(Qt::TabFocusReason);
+        for (int key : keys)
+            pressKey(page->topology, key);
+    };
+    return shot;
+}
+
 // The main window on 这台 Mac (920 x 760 unless the tool is told a window size), the relay connected: the hub's
 // rate line under the diagram, the cards of both columns and the feed below.
 Shot windowShot()
@@ -340,6 +355,10 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
         {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},
         {QStringLiteral("home-window"), QStringLiteral("main window on 这台 Mac, the relay connected: diagram, hub rate line, cards and feed"), windowShot},
+        {QStringLiteral("home-diagram-keyboard"), QStringLiteral("the flight home page with the diagram worked by the keyboard: the ring on the second client card"),
+         [] { return pageKeyboardShot({Qt::Key_Down}); }},
+        {QStringLiteral("home-diagram-keyboard-row"), QStringLiteral("the diagram worked by the keyboard: the first client opened by Return, the ring on its second conversation"),
+         [] { return pageKeyboardShot({Qt::Key_Return, Qt::Key_Down, Qt::Key_Down}); }},
         {QStringLiteral("home-page-checks"), QStringLiteral("the flight home page with the readiness popover open under the check button"), pageChecksShot},
     };
 }

@@ -14,6 +14,9 @@ using FlightHub::bandTop;
 constexpr double kCardSpacingFloor = 12;
 constexpr double kCompactSpacingFloor = 8;
 constexpr double kScrollMargin = 16;
+// An open card's rows.
+constexpr double kRowsTop = 48;
+constexpr double kRowPitch = 22;
 
 // lo below lo, hi from hi up, x in between (half-open on purpose: the same limits as the drawing's).
 double clampLayout(double x, double lo, double hi)
@@ -226,6 +229,20 @@ const StarNode* visibleNode(const QString& id, bool left, const std::vector<Star
       return &card;
   }
   return nullptr;
+}
+
+KitRect starRowRect(const StarNode& openCard, qsizetype row)
+{
+  const KitRect& r = openCard.rect;
+  return {r.x + 10, r.y + kRowsTop + kRowPitch * double(row), r.width - 20, kRowPitch};
+}
+
+std::optional<qsizetype> starRowAt(const StarNode& openCard, double y)
+{
+  if (y < openCard.rect.y + kRowsTop)
+    return std::nullopt;
+  const auto row = qsizetype((y - openCard.rect.y - kRowsTop) / kRowPitch);
+  return row < openCard.childIDs.size() ? std::optional<qsizetype>(row) : std::nullopt;
 }
 
 double focusAlpha(const QString& id, const std::optional<QString>& hovered, const std::optional<QString>& previousHover,

@@ -119,6 +119,11 @@ FlightLayout positionedLayout(const std::vector<StarNode>& all, const FlightLayo
 // The card of one column standing for an id: the card itself or the group card holding it.
 const StarNode* visibleNode(const QString& id, bool left, const std::vector<StarNode>& cards);
 
+// Row `row` of an open card: its rows begin 48 points below the card's top, 22 points apart, 10 points in.
+KitRect starRowRect(const StarNode& openCard, qsizetype row);
+// The row of an open card at `y`, none above its rows or below the last.
+std::optional<qsizetype> starRowAt(const StarNode& openCard, double y);
+
 // Seconds the cards take to dim or light up when the pointer moves between them.
 constexpr double kFocusFade = 0.12;
 // Hover dimming of a card (0.3 ... 1): cards other than the hovered one fade to 0.3 over kFocusFade, at once
