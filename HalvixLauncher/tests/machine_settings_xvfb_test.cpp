@@ -9,12 +9,14 @@
 // - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
 //   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
+// - 检查更新, moved from under the resting pointer by the check's own status line at the page's end, shows no hover;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager.
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -478,6 +481,45 @@ TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAt(movedProbe) == plain && pixelAt(probe) != plain; }, 30000))
       << "moved row " << qPrintable(pixelAt(movedProbe).name()) << " (plain " << qPrintable(plain.name()) << ", tinted "
       << qPrintable(tinted.name()) << "), under the pointer " << qPrintable(pixelAt(probe).name());
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheUpdateButtonMovedFromUnderTheRestingPointerByTheStatusLineShowsNoHover) {
+  // The check's answer waits for the test; it fails with a code whose line takes two lines of the page.
+  const fs::path release = bundle.made.scratch() / "check-reply";
+  start(std::nullopt,
+        {scripted({"update", "check"},
+                  {answer({waitForFile(release),
+                           out(QStringLiteral("halvix: UPDATE_SERVICE_REGISTERED: the previous service is registered\n"))},
+                          1)})});
+  const QString lineStart = QStringLiteral("当前连接或任务仍在使用原版本。");
+  // The page at its end: turned down until a notch moves it no more.
+  ASSERT_TRUE(updateButton().has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  while (scrollOneNotch()) {
+  }
+  const std::optional<QPoint> button = updateButton();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
+  // The button's wash is looked at in its left margin; the pointer rests in its lower half, the way the line's
+  // growth moves it off.
+  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const int halfTitle = QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2;
+  const QPoint margin(-(halfTitle + 8), 0);
+  const QPoint pointer = *button + QPoint(0, 11);
+  const QColor plain = pixelAt(*button + margin);
+  server.click(pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"update", "check"}) == 1; }, 30000));
+  // The answer: the button comes back under the pointer and the line grows below it.
+  std::ofstream(release) << "go";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(lineStart).has_value(); }, 30000))
+      << "no outcome line; see " << (bundle.made.scratch() / "screen.png");
+  std::optional<QPoint> moved;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    moved = updateButton();
+    return moved && std::abs(moved->y() - pointer.y()) > 17;
+  }, 30000)) << "the button did not move from under the pointer; see " << (bundle.made.scratch() / "screen.png");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAt(*moved + margin) == plain; }, 30000))
+      << "the button " << (pointer.y() - moved->y()) << " px above the pointer shows "
+      << qPrintable(pixelAt(*moved + margin).name()) << ", plain " << qPrintable(plain.name());
   expectCleanQuit();
 }
 
