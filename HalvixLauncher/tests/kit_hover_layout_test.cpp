@@ -165,7 +165,11 @@ TEST_F(KitHoverLayout, AViewTheLayoutMovesAwayFromTheRestingPointerLosesItsHover
             EXPECT_EQ(button->hovering(), entered);
             EXPECT_EQ(button->underMouse(), entered);
             EXPECT_EQ(column.crossings[name].leaves, left ? 1 : 0);
-            EXPECT_EQ(column.crossings[name].enters, entered ? 1 : 0);
+            // A tip window hiding has the window under the pointer entered again, here as Qt hides its own.
+            if (entered)
+                EXPECT_GE(column.crossings[name].enters, 1);
+            else
+                EXPECT_EQ(column.crossings[name].enters, 0);
         }
         // Qt would hide the tip of the view left a moment later; it goes at once.
         if (tipShown) {
@@ -212,8 +216,11 @@ TEST_F(KitHoverLayout, ALayoutChangeThatLeavesThePointersViewWhereItWasTellsNoth
         Crossings window;
         column.window.windowHandle()->installEventFilter(&window);
         // A press hides the tip, and a held button keeps the pointer with the button it pressed.
-        if (quiet.buttonHeld)
+        if (quiet.buttonHeld) {
             QTest::mousePress(column.window.windowHandle(), Qt::LeftButton, {}, quiet.pointer);
+            for (auto& [name, count] : column.crossings)
+                count.reset();
+        }
         const bool tipShown = QToolTip::isVisible();
         const int movesBefore = window.moves;
 
