@@ -485,41 +485,47 @@ TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
 }
 
 TEST_F(SettingsOnXvfb, TheUpdateButtonMovedFromUnderTheRestingPointerByTheStatusLineShowsNoHover) {
-  // The check's answer waits for the test; it fails with a code whose line takes two lines of the page.
-  const fs::path release = bundle.made.scratch() / "check-reply";
+  // The first check fails with a code of its own, long enough that the status line breaks before it and takes two
+  // lines; the second finds nothing newer.
   start(std::nullopt,
         {scripted({"update", "check"},
-                  {answer({waitForFile(release),
-                           out(QStringLiteral("halvix: UPDATE_SERVICE_REGISTERED: the previous service is registered\n"))},
-                          1)})});
-  const QString lineStart = QStringLiteral("当前连接或任务仍在使用原版本。");
-  // The page at its end: turned down until a notch moves it no more.
-  ASSERT_TRUE(updateButton().has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+                  {answer({out(QStringLiteral("halvix: RELEASE_MIRROR_CERTIFICATE_CHAIN_EXPIRED_BEFORE_SIGNATURE_CHECK: "
+                                              "the mirror's certificate chain expired\n"))},
+                          1),
+                   answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")})})});
+  std::optional<QPoint> button = updateButton();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  // The hover tints the button's border: its right edge is looked at, a strip across it beside the title's middle.
+  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QRect edge(QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2 + 16 - 4, -1, 8, 3);
+  const auto edgeOf = [&](QPoint title) { return server.grab(edge.translated(title)); };
+  const QImage plain = edgeOf(*button);
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("检查更新失败，请检查网络后重试。")).has_value(); }, 30000))
+      << "no outcome of the first check; see " << (bundle.made.scratch() / "screen.png");
+
+  // The page at its end, the two lines last; the pointer comes to rest in the button's upper half.
   while (scrollOneNotch()) {
   }
-  const std::optional<QPoint> button = updateButton();
+  button = updateButton();
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
-  // The button's wash is looked at in its left margin; the pointer rests in its lower half, the way the line's
-  // growth moves it off.
-  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const int halfTitle = QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2;
-  const QPoint margin(-(halfTitle + 8), 0);
-  const QPoint pointer = *button + QPoint(0, 11);
-  const QColor plain = pixelAt(*button + margin);
+  const QPoint pointer = *button + QPoint(0, -11);
+  server.movePointer(pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edgeOf(*button) != plain; }, 30000)) << "the button took no hover";
+  // The second check: its one line shortens the page at its end, which moves the button down from under the pointer.
   server.click(pointer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"update", "check"}) == 1; }, 30000));
-  // The answer: the button comes back under the pointer and the line grows below it.
-  std::ofstream(release) << "go";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(lineStart).has_value(); }, 30000))
-      << "no outcome line; see " << (bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
+      << "no outcome of the second check; see " << (bundle.made.scratch() / "screen.png");
   std::optional<QPoint> moved;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     moved = updateButton();
     return moved && std::abs(moved->y() - pointer.y()) > 17;
-  }, 30000)) << "the button did not move from under the pointer; see " << (bundle.made.scratch() / "screen.png");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAt(*moved + margin) == plain; }, 30000))
-      << "the button " << (pointer.y() - moved->y()) << " px above the pointer shows "
-      << qPrintable(pixelAt(*moved + margin).name()) << ", plain " << qPrintable(plain.name());
+  }, 30000)) << "the button did not move from under the pointer at y " << pointer.y() << ": "
+             << (moved ? std::to_string(moved->y()) : std::string("gone")) << "; see "
+             << (bundle.made.scratch() / "screen.png");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edgeOf(*moved) == plain; }, 30000))
+      << "the button " << (moved->y() - pointer.y()) << " px below the pointer shows a hover; see "
+      << (bundle.made.scratch() / "screen.png");
   expectCleanQuit();
 }
 
