@@ -82,6 +82,9 @@ void HoverButton::changeEvent(QEvent* event)
         hover = false;
         hoverChanged();
     }
+    // Enabled again under a resting pointer, it hovers: the pointer entered it long ago and sends no new enter.
+    if (isEnabled() && underMouse())
+        setHovering(true);
     enabledChanged();
     update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the kit's tests: one QApplication, a clock the test steps, and scoped process settings.
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
@@ -104,6 +106,16 @@ inline void sendLeave(QWidget* view)
 {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
+}
+
+// The pointer moved to `global` as the window system moves it, over whatever window lies there; `window` is sent
+// the move where the point lies in it.
+inline void movePointer(QWidget* window, QPoint global)
+{
+    QCursor::setPos(global);
+    if (window->geometry().contains(global))
+        QTest::mouseMove(window->windowHandle(), window->mapFromGlobal(global));
+    QApplication::processEvents();
 }
 
 // The view drawn on its own into an image at a device pixel ratio, over a transparent background.

@@ -36,13 +36,6 @@ protected:
     static void SetUpTestSuite() { ensureApplication(); }
     ReduceMotionScope motion{true};
 
-    // The pointer moved to `global`, over whatever window lies there.
-    static void movePointer(QWidget* window, QPoint global)
-    {
-        QCursor::setPos(global);
-        QTest::mouseMove(window->windowHandle(), window->mapFromGlobal(global));
-        QApplication::processEvents();
-    }
     // Gives the hover a pass of the event loop to settle (a hidden window's leave comes with the next pass).
     static void settle()
     {

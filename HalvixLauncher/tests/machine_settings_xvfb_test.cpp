@@ -9,12 +9,14 @@
 // - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
 //   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
+// - 检查更新, moved from under the resting pointer by the check's own status line at the page's end, shows no hover;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager.
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -478,6 +481,51 @@ TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAt(movedProbe) == plain && pixelAt(probe) != plain; }, 30000))
       << "moved row " << qPrintable(pixelAt(movedProbe).name()) << " (plain " << qPrintable(plain.name()) << ", tinted "
       << qPrintable(tinted.name()) << "), under the pointer " << qPrintable(pixelAt(probe).name());
+  expectCleanQuit();
+}
+
+TEST_F(SettingsOnXvfb, TheUpdateButtonMovedFromUnderTheRestingPointerByTheStatusLineShowsNoHover) {
+  // The first check fails with a code of its own, long enough that the status line breaks before it and takes two
+  // lines; the second finds nothing newer.
+  start(std::nullopt,
+        {scripted({"update", "check"},
+                  {answer({out(QStringLiteral("halvix: RELEASE_MIRROR_CERTIFICATE_CHAIN_EXPIRED_BEFORE_SIGNATURE_CHECK: "
+                                              "the mirror's certificate chain expired\n"))},
+                          1),
+                   answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")})})});
+  std::optional<QPoint> button = updateButton();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  // The hover tints the button's border: its right edge is looked at, a strip across it beside the title's middle.
+  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QRect edge(QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2 + 16 - 4, -1, 8, 3);
+  const auto edgeOf = [&](QPoint title) { return server.grab(edge.translated(title)); };
+  const QImage plain = edgeOf(*button);
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("检查更新失败，请检查网络后重试。")).has_value(); }, 30000))
+      << "no outcome of the first check; see " << (bundle.made.scratch() / "screen.png");
+
+  // The page at its end, the two lines last; the pointer comes to rest in the button's upper half.
+  while (scrollOneNotch()) {
+  }
+  button = updateButton();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
+  const QPoint pointer = *button + QPoint(0, -11);
+  server.movePointer(pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edgeOf(*button) != plain; }, 30000)) << "the button took no hover";
+  // The second check: its one line shortens the page at its end, which moves the button down from under the pointer.
+  server.click(pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
+      << "no outcome of the second check; see " << (bundle.made.scratch() / "screen.png");
+  std::optional<QPoint> moved;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    moved = updateButton();
+    return moved && std::abs(moved->y() - pointer.y()) > 17;
+  }, 30000)) << "the button did not move from under the pointer at y " << pointer.y() << ": "
+             << (moved ? std::to_string(moved->y()) : std::string("gone")) << "; see "
+             << (bundle.made.scratch() / "screen.png");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edgeOf(*moved) == plain; }, 30000))
+      << "the button " << (moved->y() - pointer.y()) << " px below the pointer shows a hover; see "
+      << (bundle.made.scratch() / "screen.png");
   expectCleanQuit();
 }
 

@@ -9,6 +9,7 @@
 //                  user opens it (the title's menu, then its uninstall item)
 //   home-calls     the flight home with a call every 2 s (six phases over 0.6 s each)
 //   home-calls-sheet  the same calls under that sheet
+//   home-calls-feed   the same calls, the pointer resting on the feed's rows, which each call pushes down under it
 //   home-hidden    the flight home with its window unmapped (as a window manager hides a window)
 //   bare-hub       not the launcher: a bare Qt window repainting a 300-point square 60 times a second (fill and
 //                  one ring), the floor under any 60 Hz animation of the hub's size on this X server
@@ -63,7 +64,7 @@ struct Options {
   int cards = 8;
   double scale = 1;
   QStringList cases{"settings",   "home",        "home-sheet", "home-reduced", "home-calls", "home-calls-sheet",
-                    "home-hidden", "bare-hub"};
+                    "home-calls-feed", "home-hidden", "bare-hub"};
   std::optional<std::string> compare;
   std::optional<std::string> shots;  // a folder: the screen of each case after its settle, as PNG
   std::optional<std::string> profile;  // a folder: a perf record of each case's window
@@ -193,6 +194,9 @@ class Bench {
       openSettings(*screen_, *window);
     } else if (name == "home-hidden") {
       screen_->unmap(window->id);
+    } else if (name == "home-calls-feed") {
+      // The feed fills the window's lower part below the diagram; its second row stands here.
+      screen_->movePointer(QPoint(window->frame.center().x(), window->frame.bottom() - 150));
     } else if (name.endsWith("-sheet") && !openUninstallQuestion(launcher, window->frame)) {
       std::fprintf(stderr, "%s: the uninstall question did not show\n", qPrintable(name));
       launcher.finish(std::chrono::milliseconds(0));
