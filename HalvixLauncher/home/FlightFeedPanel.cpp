@@ -356,7 +356,14 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
         timer->start();
 }
 
-FlightFeedPanel::~FlightFeedPanel() = default;
+FlightFeedPanel::~FlightFeedPanel()
+{
+    // ~QWidget takes the keyboard from the list once this class's members are gone: its row tells nobody then.
+    for (FeedRow* row : rowList) {
+        row->hover = nullptr;
+        row->onEscape = nullptr;
+    }
+}
 
 void FlightFeedPanel::upsert(const FlightFeedItem& item, bool animated)
 {

@@ -191,6 +191,24 @@ TEST(FlightFeedPanel, EscapeOnTheKeyboardsRowClearsTheNodeFilterAndHoverHighligh
   EXPECT_EQ(highlighted, (std::vector<std::optional<QString>>{QStringLiteral("v7"), std::nullopt}));
 }
 
+TEST(FlightFeedPanel, APanelDestroyedWithTheKeyboardOnItsListTellsNobody) {
+  ensureApplication();
+  SteppedClock clock;
+  auto* panel = new FlightFeedPanel(nullptr, &clock);
+  panel->resize(360, 300);
+  panel->show();
+  FlightFeedItem item = call("k");
+  item.conversationId = QStringLiteral("v7");
+  panel->upsert(item, false);
+  QApplication::setActiveWindow(panel);
+  panel->list->setFocus(Qt::TabFocusReason);
+  ASSERT_NE(panel->list->currentRow(), nullptr);
+  int told = 0;
+  panel->onHighlightConversation = [&](const std::optional<QString>&) { ++told; };
+  delete panel;
+  EXPECT_EQ(told, 0);
+}
+
 // The list is one keyboard stop: its rows take no focus of their own, the arrows and the page keys move the row
 // with the keyboard (which the diagram is told of, and which draws the ring), and that row stays the same call, at
 // the same place on screen, while calls arrive above it; pushed out, the row at its place takes over.
