@@ -21,13 +21,6 @@ QString kindOf(const StarNode& node)
   return node.left ? QStringLiteral("account") : QStringLiteral("machine");
 }
 
-const StarNode* laidOut(const std::vector<StarNode>& cards, const QString& id, bool left)
-{
-  const auto found =
-      std::find_if(cards.begin(), cards.end(), [&](const StarNode& card) { return card.id == id && card.left == left; });
-  return found == cards.end() ? nullptr : &*found;
-}
-
 bool contains(const KitRect& r, QPointF p)
 {
   return p.x() >= r.x && p.x() <= r.x + r.width && p.y() >= r.y && p.y() <= r.y + r.height;
@@ -200,7 +193,7 @@ void FlightTopology::mouseReleaseEvent(QMouseEvent* event)
 void FlightTopology::pressCard(const QString& id, bool left)
 {
   const FlightLayout layout = model_.positioned();
-  const StarNode* card = laidOut(layout.nodes, id, left);
+  const StarNode* card = laidOutCard(layout.nodes, id, left);
   if (!card)
     return;
   if (card->isGroup)
@@ -422,7 +415,7 @@ void FlightTopology::pressCursor()
   if (!cursor_)
     return;
   if (cursor_->rowId) {
-    const StarNode* card = laidOut(layout.nodes, cursor_->cardId, cursor_->left);
+    const StarNode* card = laidOutCard(layout.nodes, cursor_->cardId, cursor_->left);
     const qsizetype row = card ? card->childIDs.indexOf(*cursor_->rowId) : -1;
     if (row >= 0)
       pressRow(card->left, *cursor_->rowId, card->children.value(row));
@@ -436,7 +429,7 @@ void FlightTopology::showCursorMenu()
 {
   const FlightLayout layout = model_.positioned();
   cursor_ = cursorNow(layout);
-  const StarNode* card = cursor_ ? laidOut(layout.nodes, cursor_->cardId, cursor_->left) : nullptr;
+  const StarNode* card = cursor_ ? laidOutCard(layout.nodes, cursor_->cardId, cursor_->left) : nullptr;
   // A group card has no menu of its own, as a right click finds.
   lastMenu = card && !card->isGroup ? contextMenuItems(*card) : std::vector<StarMenuItem>{};
   if (!popupMenus || lastMenu.empty())

@@ -16,10 +16,7 @@ constexpr double kCardHead = 46;
 
 const StarNode* cardOf(const StarCursor& cursor, const std::vector<StarNode>& cards)
 {
-  const auto found = std::find_if(cards.begin(), cards.end(), [&](const StarNode& card) {
-    return card.left == cursor.left && card.id == cursor.cardId;
-  });
-  return found == cards.end() ? nullptr : &*found;
+  return laidOutCard(cards, cursor.cardId, cursor.left);
 }
 
 std::optional<qsizetype> rowOf(const StarNode& card, const std::optional<QString>& rowId)
@@ -65,6 +62,13 @@ std::optional<StarCursor> firstCard(const std::vector<StarNode>& cards)
 }
 
 } // namespace
+
+const StarNode* laidOutCard(const std::vector<StarNode>& cards, const QString& id, bool left)
+{
+  const auto found =
+      std::find_if(cards.begin(), cards.end(), [&](const StarNode& card) { return card.left == left && card.id == id; });
+  return found == cards.end() ? nullptr : &*found;
+}
 
 std::optional<KitRect> starCursorRect(const StarCursor& cursor, const std::vector<StarNode>& cards)
 {

@@ -19,6 +19,9 @@ struct StarCursor {
   friend bool operator==(const StarCursor&, const StarCursor&) = default;
 };
 
+// The laid-out card `id` of a column (group cards included), or null.
+const StarNode* laidOutCard(const std::vector<StarNode>& cards, const QString& id, bool left);
+
 // Where the cursor stands in laid-out `cards`: its row's or its card's rectangle; none when neither is laid out.
 std::optional<KitRect> starCursorRect(const StarCursor& cursor, const std::vector<StarNode>& cards);
 
