@@ -247,6 +247,10 @@ void FlightHomePage::showChecks(QWidget* anchor)
 void FlightHomePage::syncDrawer()
 {
     const bool shown = !diagram->drawer().hidden;
+    // The drawer is opened from the diagram: closed with the keyboard in it, it gives the keyboard back there,
+    // to the card it showed.
+    if (!shown && drawer->isVisible() && drawer->isAncestorOf(window()->focusWidget()))
+        topology->setFocus(Qt::OtherFocusReason);
     if (shown) {
         const KitRect frame = flightDrawerFrame(topology->width(), topology->height());
         drawer->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());

@@ -105,6 +105,22 @@ QList<QWidget*> regionChain(QWidget* region, const QWidget* also = nullptr)
     return orderedWithin(region, views);
 }
 
+// Where `view`, which takes no Tab, would stand in the chain of `regions`: the index of the control after it; -1
+// when no region holds it.
+qsizetype placeAmong(const QList<QWidget*>& regions, QWidget* view)
+{
+    qsizetype before = 0;
+    for (QWidget* region : regions) {
+        if (!region || !region->isVisible())
+            continue;
+        const QList<QWidget*> controls = regionChain(region, view);
+        if (region->isAncestorOf(view))
+            return before + controls.indexOf(view);
+        before += controls.size();
+    }
+    return -1;
+}
+
 } // namespace
 
 namespace ReadingOrder {
@@ -134,10 +150,12 @@ bool step(const QList<QWidget*>& regions, QWidget* focus, bool next)
     } else if (focus) {
         // A container with the focus (a page): on to its first control, or back to the one before it.
         const auto inside = std::find_if(controls.begin(), controls.end(), [&](QWidget* view) { return focus->isAncestorOf(view); });
-        if (inside != controls.end()) {
-            const qsizetype first = inside - controls.begin();
-            target = next ? first : (first + count - 1) % count;
-        }
+        qsizetype first = inside != controls.end() ? inside - controls.begin() : -1;
+        // A control that takes no Tab now (kept while disabled): on from where it stands.
+        if (first < 0)
+            first = placeAmong(regions, focus);
+        if (first >= 0)
+            target = next ? first % count : (first + count - 1) % count;
     }
     QWidget* chosen = controls.at(target);
     chosen->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -17,6 +17,7 @@
 #include "kit/ApplicationKeys.h"
 #include "kit/DisplayLink.h"
 #include "kit/HoverFollowsPointer.h"
+#include "kit/KeyboardKeeper.h"
 #include "kit/KitColor.h"
 #include "kit/ViewSight.h"
 #include "kit/WindowPopups.h"
@@ -154,7 +155,9 @@ void SheetHost::markWindowControl(QWidget* control)
 void SheetHost::beginSheet(QWidget* sheet, std::function<void(int)> completion)
 {
     if (!current && waiting.empty()) {
-        QWidget* focus = parentWidget()->focusWidget();
+        // The control the keyboard belongs to: also one that keeps it while it is disabled.
+        const KeyboardKeeper* keeper = KeyboardKeeper::of(parentWidget());
+        QWidget* focus = keeper ? keeper->holder() : parentWidget()->focusWidget();
         focusBeforeSheets = focus && !isAncestorOf(focus) ? focus : nullptr;
     }
     sheet->hide();
@@ -382,8 +385,13 @@ void SheetHost::finish(int response)
 void SheetHost::restoreFocus()
 {
     // Hiding the sheet moved the keyboard on (to the page); the control the user left for the sheet takes it back.
+    // A control disabled meanwhile keeps it until it is enabled again, where the window has a keeper.
     const QPointer<QWidget> control = std::exchange(focusBeforeSheets, nullptr);
-    if (control && control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+    if (!control || !(control->focusPolicy() & Qt::TabFocus))
+        return;
+    if (KeyboardKeeper* keeper = KeyboardKeeper::of(parentWidget()))
+        keeper->giveTo(control);
+    else if (control->isVisible() && control->isEnabled())
         control->setFocus(Qt::OtherFocusReason);
 }
 

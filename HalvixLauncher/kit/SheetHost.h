@@ -3,7 +3,8 @@
 // and the keyboard for everything but the sheet, with the sheet panel at its top centre. Key equivalents of the
 // sheet's action buttons (Return, Escape) work wherever the keyboard focus is in that window. A sheet begun
 // while another is shown waits for it to end. Once the last sheet has ended, the keyboard goes back to the
-// control that had it before the first one (the button that opened it), while that control can still take it.
+// control that had it before the first one (the button that opened it); in a window with a KeyboardKeeper also
+// when that control was disabled meanwhile, which then has it back once enabled.
 // A sheet begins only once the pop-ups shown from its window (popovers, menus, combo lists) have closed.
 #include <QElapsedTimer>
 #include <QPixmap>

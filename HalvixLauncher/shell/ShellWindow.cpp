@@ -1,7 +1,6 @@
 #include "shell/ShellWindow.h"
 
-#include "kit/KitFocusRing.h"
-#include "kit/ReadingOrder.h"
+#include "kit/KeyboardKeeper.h"
 #include "kit/SheetHost.h"
 #include "kit/WindowFrameDrag.h"
 #include "kit/WindowSystem.h"
@@ -56,7 +55,14 @@ class ResizeGrip : public QWidget {
 
 }  // namespace
 
-ShellWindow::ShellWindow() : canvasView(new ShellCanvasBackground(this)) {
+ShellWindow::ShellWindow()
+    : canvasView(new ShellCanvasBackground(this)),
+      keeper(new KeyboardKeeper(
+          this, [this] { return tabRegions(); },
+          [this]() -> QWidget* {
+            if (QWidget* sheet = SheetHost::attachedSheet(this)) return sheet;
+            return pages ? pages->shownPage() : nullptr;
+          })) {
   setWindowFlag(Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Halvix"));
   setMinimumSize(ShellGeometry::kMinimumContentSize.toSize());
@@ -124,36 +130,9 @@ QList<QWidget*> ShellWindow::tabRegions() const {
   return {strip, sidebar, pages ? pages->shownPage() : nullptr};
 }
 
-void ShellWindow::focusShownPage() {
-  if (QWidget* page = pages ? pages->shownPage() : nullptr) page->setFocus(Qt::OtherFocusReason);
-}
+void ShellWindow::focusShownPage() { keeper->giveToHome(); }
 
-bool ShellWindow::focusNextPrevChild(bool next) {
-  // Qt asks for the next control when the one with the keyboard is hidden (its page left); the page in sight
-  // takes it then, rather than whatever follows in the chain.
-  if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isVisible() && isAncestorOf(focus)) {
-    focusShownPage();
-    return true;
-  }
-  // Qt asks too when the control with the keyboard is disabled (a button that starts what it stands for): the
-  // keyboard stays where the user works, on a neighbour in the same region, rather than going round to the title
-  // strip.
-  if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isEnabled() && isAncestorOf(focus)) {
-    QWidget* near = ReadingOrder::neighbour(tabRegions(), focus);
-    if (!near) {
-      focusShownPage();
-      return true;
-    }
-    near->setFocus(Qt::OtherFocusReason);
-    if (KitFocusRing::keyboardInUse()) ReadingOrder::bringIntoSight(near);
-    return true;
-  }
-  // A key can arrive before the window is active (no window manager hands it over at once): Tab goes on from the
-  // control the window keeps for the keyboard.
-  QWidget* from = QApplication::focusWidget();
-  if (!from || from->window() != this) from = focusWidget();
-  return ReadingOrder::step(tabRegions(), from, next);
-}
+bool ShellWindow::focusNextPrevChild(bool next) { return keeper->focusNextPrevChild(next); }
 
 void ShellWindow::showEvent(QShowEvent* event) {
   // The show event comes before the window is mapped: whatever the window manager did to it before (minimised it,
@@ -168,10 +147,14 @@ void ShellWindow::showEvent(QShowEvent* event) {
 
 bool ShellWindow::event(QEvent* event) {
   // Activated without a focus of its own (the launch clears it), the window would hand the keyboard to the first
-  // control in creation order; the page takes it instead.
+  // control in creation order; the page takes it instead. A control that hid while another window was active
+  // hands it on as it would have then.
   if (event->type() == QEvent::WindowActivate) {
     QWidget* focus = focusWidget();
-    if (!focus || !focus->isVisible()) focusShownPage();
+    if (!focus)
+      focusShownPage();
+    else if (!focus->isVisible())
+      keeper->giveTo(focus);
   }
   return QWidget::event(event);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FlightSidebarView;
+class KeyboardKeeper;
 class PageHost;
 class ShellBox;
 class ShellCanvasBackground;
@@ -54,6 +55,8 @@ class ShellWindow : public QWidget {
 
  private:
   ShellCanvasBackground* canvasView;
+  // Where the keyboard goes when its control is disabled, hides or goes, or a flow ends.
+  KeyboardKeeper* keeper;
   QPointer<ShellTitlebar> strip;
   QPointer<FlightSidebarView> sidebar;
   QPointer<ShellBox> separator;
