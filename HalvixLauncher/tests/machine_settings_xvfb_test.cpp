@@ -11,7 +11,9 @@
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
 // - 检查更新, moved from under the resting pointer by the check's own status line at the page's end, shows no hover;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
-// - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager.
+// - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager;
+// - 重启's question and 检查更新's, each reached and answered by keys alone, leave the ring on the button that asked,
+//   which the background's check had disabled meanwhile.
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@
 #include <fstream>
 #include <thread>
 
+#include "FocusRingPixels.h"
 #include "KitTestSupport.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -213,6 +216,45 @@ class SettingsOnXvfb : public ::testing::Test {
       if (!scrollOneNotch()) break;
     }
     return button;
+  }
+
+  // Where the secondary button titled `title` shows on the page; none while it does not.
+  std::optional<QPoint> secondaryButton(const QImage& screen, const QString& title) const {
+    const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+    return findText(screen, title, font, page(), toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua)));
+  }
+
+  // Whether `screen` shows the focus ring round the button whose title's middle is `title`: ring-coloured pixels
+  // across most of the button's width, above and below its title.
+  static bool ringRoundButton(const QImage& screen, QPoint title) {
+    const QRect around(title - QPoint(60, 24), QSize(120, 48));
+    QImage none(around.size(), QImage::Format_RGB32);
+    none.fill(Qt::black);
+    const NewRing ring = newRingIn(none, screen.copy(around), QRect(QPoint(), around.size()));
+    return ring.box.width() > 50 && ring.box.top() < 24 && ring.box.bottom() > 24;
+  }
+
+  // Whether the screen shows the ring round the secondary button titled `title`, wherever it shows now.
+  bool ringRoundButtonTitled(const QString& title) const {
+    const QImage screen = server.grab();
+    const std::optional<QPoint> found = secondaryButton(screen, title);
+    return found && ringRoundButton(screen, *found);
+  }
+
+  // Presses Tab until the ring is round the secondary button titled `title`, each key once the screen holds still
+  // again; where its title shows then, or none after a round.
+  std::optional<QPoint> tabToButton(const QString& title) {
+    for (int press = 0; press < 80; ++press) {
+      server.pressKeys("Tab");
+      QImage screen = server.grab();
+      QTest::qWaitFor([&] {
+        const QImage next = server.grab();
+        return std::exchange(screen, next) == next;
+      }, 10000);
+      if (const std::optional<QPoint> found = secondaryButton(screen, title); found && ringRoundButton(screen, *found)) return found;
+    }
+    grabScreen();
+    return std::nullopt;
   }
 
   QColor pixelAt(QPoint at) const { return server.grab(QRect(at, QSize(1, 1))).pixelColor(0, 0); }
@@ -454,6 +496,43 @@ TEST_F(SettingsOnXvfb, TheUpdateQuestionAnsweredFromTheKeyboardGivesTheKeyboardB
   const ProcessResult result = launcher->finish(std::chrono::seconds(30));
   EXPECT_FALSE(result.timedOut) << "Ctrl+Q reached no launcher window after the question";
   EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+}
+
+TEST_F(SettingsOnXvfb, QuestionsAnsweredByKeysLeaveTheRingOnTheButtonThatAskedThoughItWasDisabledMeanwhile) {
+  // An App session runs, so 重启 asks first; an update is found and downloaded, so 检查更新 asks too. Both buttons are
+  // disabled while the background's state is read before the question.
+  start(std::nullopt,
+        {scripted(kStatus, replyOnly(R"({"running":true,"desktopEnabled":true,"commandsEnabled":true,"pending":{"appSessions":1}})")),
+         scripted({"update", "check"}, replyOnly(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  // The pointer rests on the bare screen, where it lights nothing up.
+  server.movePointer(QPoint(window->right() + 8 < server.bounds().right() ? window->right() + 8 : 4, 4));
+
+  // 重启: its question is a sheet, answered by Escape (取消).
+  ASSERT_TRUE(tabToButton(QStringLiteral("重启")).has_value()) << "Tab never reached 重启; see " << (bundle.made.scratch() / "screen.png");
+  const int statusReads = bundle.callsOf(kStatus);
+  const QRect sidebarMiddle(window->x() + 40, window->y() + 400, 120, 40);
+  const QImage sidebar = server.grab(sidebarMiddle);
+  server.pressKeys("space");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) > statusReads && server.grab(sidebarMiddle) != sidebar; }, 30000))
+      << "no question; see " << (bundle.made.scratch() / "screen.png");
+  server.pressKeys("Escape");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.grab(sidebarMiddle) == sidebar && ringRoundButtonTitled(QStringLiteral("重启")); }, 30000))
+      << "the ring is not back on 重启; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+
+  // 检查更新: its question is a window of its own, answered by Escape (稍后) once it has the keyboard.
+  ASSERT_TRUE(tabToButton(QStringLiteral("检查更新")).has_value()) << "Tab never reached 检查更新; see " << (bundle.made.scratch() / "screen.png");
+  server.pressKeys("space");
+  std::optional<XWindow> question;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = server.shownWindow(QStringLiteral("发现新版本 1.5.0"))).has_value(); }, 30000))
+      << "no update question; see " << (bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
+  server.pressKeys("Escape");
+  // The outcome's status line below the buttons moves them.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !server.shownWindow(QStringLiteral("发现新版本 1.5.0")) && ringRoundButtonTitled(QStringLiteral("检查更新")); }, 30000))
+      << "the ring is not back on 检查更新; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  expectCleanQuit();
 }
 
 TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {

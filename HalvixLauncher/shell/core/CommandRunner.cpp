@@ -136,6 +136,13 @@ std::size_t CommandRunner::outputCap(const QStringList& arguments) {
   return libraryListing ? kLibraryListingCap : kOutputCap;
 }
 
+namespace {
+
+// Touched on the main thread only: run() starts there and completions are delivered there.
+int runningCommands = 0;
+
+}  // namespace
+
 void CommandRunner::run(const QStringList& arguments, bool preserveOutputOnExit, OnStart onStart,
                         Completion completion) {
   prepareMainQueue();
@@ -161,6 +168,7 @@ void CommandRunner::run(const QStringList& arguments, bool preserveOutputOnExit,
   const std::optional<pid_t> pid = spawnWithMergedOutput(backend, arguments, destination.get());
   if (!pid) return failAtOnce();
   auto process = std::make_shared<BackendProcess>(*pid);
+  ++runningCommands;
   if (onStart) onStart(process);
 
   // The launcher's copy of the pipe's writing end must go, or the pipe never reaches its end.
@@ -180,6 +188,11 @@ void CommandRunner::run(const QStringList& arguments, bool preserveOutputOnExit,
     }
     const std::int32_t status = collected.readFailed || !exitStatus ? 126 : *exitStatus;
     const CommandOutcome outcome = commandOutcome(status, collected.output);
-    postToMainQueue([process, outcome, completion = std::move(completion)] { completion(process, outcome); });
+    postToMainQueue([process, outcome, completion = std::move(completion)] {
+      --runningCommands;
+      completion(process, outcome);
+    });
   }).detach();
 }
+
+int CommandRunner::running() { return runningCommands; }

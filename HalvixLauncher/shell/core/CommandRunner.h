@@ -64,6 +64,10 @@ class CommandRunner {
   // cannot hold the run open.
   static void run(const QStringList& arguments, bool preserveOutputOnExit, OnStart onStart, Completion completion);
 
+  // How many started commands have not yet delivered their completion (the main thread's view; what waits on the
+  // backend, for tests that wait for a page to settle).
+  static int running();
+
   // The machine library's full listing may be longer than any other reply.
   static std::size_t outputCap(const QStringList& arguments);
 

@@ -83,7 +83,11 @@ TempBundle::~TempBundle() {
 
 void TempBundle::writeScenario(const QJsonArray& commands, const QStringList& recordEnv) {
   const QJsonObject scenario{{"record_env", QJsonArray::fromStringList(recordEnv)}, {"commands", commands}};
-  writeFile(scratch_ / "scenario.json", QJsonDocument(scenario).toJson().toStdString());
+  writeScenarioDocument(scenario);
+}
+
+void TempBundle::writeScenarioDocument(const QJsonObject& document) {
+  writeFile(scratch_ / "scenario.json", QJsonDocument(document).toJson().toStdString());
 }
 
 std::vector<EnvChange> TempBundle::env(std::vector<EnvChange> extra) const {

@@ -46,6 +46,8 @@ class TempBundle {
 
   // Writes the fake backend's scenario (see tools/fake-halvix-cli/scenario.hpp).
   void writeScenario(const QJsonArray& commands, const QStringList& recordEnv = {QStringLiteral("HALVIX_APP_RECORDER")});
+  // Writes a whole scenario document as it stands (a state and the commands that read and change it).
+  void writeScenarioDocument(const QJsonObject& document);
   // The environment that points the fake backend at this bundle's scenario and log, and TMPDIR at tmp().
   std::vector<EnvChange> env(std::vector<EnvChange> extra = {}) const;
   // env() for a launcher on the X server `display`: its runtime folder, settings and work folder in the scratch
