@@ -61,14 +61,34 @@ std::vector<Placed> inLines(std::vector<Placed> placed)
     return placed;
 }
 
+// The outermost of `views` that holds `view` inside it (the diagram holds the drawer it opens over itself), or null.
+QWidget* holdingControl(const QWidget* view, const QList<QWidget*>& views)
+{
+    QWidget* holder = nullptr;
+    for (QWidget* at = view->parentWidget(); at; at = at->parentWidget()) {
+        if (views.contains(at))
+            holder = at;
+    }
+    return holder;
+}
+
 // The controls among `views` (all inside `content`) in reading order. The controls of a scroll area come one after
 // another where the area stands, in the order its content lays them out, whatever part of it is scrolled away:
-// Tab and Shift+Tab then visit the same stops in opposite orders however the area is scrolled.
+// Tab and Shift+Tab then visit the same stops in opposite orders however the area is scrolled. Controls inside
+// another control come right after it, in their own reading order, rather than in the lines its frame spans.
 QList<QWidget*> orderedWithin(QWidget* content, const QList<QWidget*>& views)
 {
     std::vector<Placed> placed;
     std::vector<std::pair<QScrollArea*, QList<QWidget*>>> areas;
+    std::vector<std::pair<QWidget*, QList<QWidget*>>> held;
     for (QWidget* view : views) {
+        if (QWidget* holder = holdingControl(view, views)) {
+            auto group = std::find_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == holder; });
+            if (group == held.end())
+                group = held.insert(held.end(), {holder, {}});
+            group->second.append(view);
+            continue;
+        }
         QScrollArea* area = outerScrollArea(view, content);
         if (!area) {
             placed.push_back({view, readingFrame(view, content)});
@@ -84,11 +104,21 @@ QList<QWidget*> orderedWithin(QWidget* content, const QList<QWidget*>& views)
     }
     QList<QWidget*> chain;
     for (const Placed& item : inLines(std::move(placed))) {
-        const auto held = std::find_if(areas.begin(), areas.end(), [&](const auto& entry) { return entry.first == item.view; });
-        if (held == areas.end())
-            chain.append(item.view);
-        else
-            chain += orderedWithin(held->first->widget(), held->second);
+        const auto area = std::find_if(areas.begin(), areas.end(), [&](const auto& entry) { return entry.first == item.view; });
+        if (area != areas.end()) {
+            chain += orderedWithin(area->first->widget(), area->second);
+            continue;
+        }
+        chain.append(item.view);
+    }
+    // Each holding control's own controls follow it.
+    for (const auto& [holder, inside] : held) {
+        const qsizetype at = chain.indexOf(holder);
+        if (at >= 0) {
+            const QList<QWidget*> ordered = orderedWithin(holder, inside);
+            for (qsizetype i = 0; i < ordered.size(); ++i)
+                chain.insert(at + 1 + i, ordered.at(i));
+        }
     }
     return chain;
 }
@@ -141,21 +171,23 @@ bool step(const QList<QWidget*>& regions, QWidget* focus, bool next)
     if (controls.isEmpty())
         return false;
     const qsizetype count = controls.size();
-    qsizetype at = -1;
-    for (QWidget* view = focus; view && at < 0 && !view->isWindow(); view = view->parentWidget())
-        at = controls.indexOf(view);
     qsizetype target = next ? 0 : count - 1;
-    if (at >= 0) {
+    // A control kept while disabled: on from where it stands (the index of the control after it).
+    const qsizetype place = focus && !focus->isEnabled() ? placeAmong(regions, focus) : -1;
+    qsizetype at = -1;
+    for (QWidget* view = focus; place < 0 && view && at < 0 && !view->isWindow(); view = view->parentWidget())
+        at = controls.indexOf(view);
+    if (place >= 0) {
+        target = next ? place % count : (place + count - 1) % count;
+    } else if (at >= 0) {
         target = (at + (next ? 1 : count - 1)) % count;
     } else if (focus) {
         // A container with the focus (a page): on to its first control, or back to the one before it.
         const auto inside = std::find_if(controls.begin(), controls.end(), [&](QWidget* view) { return focus->isAncestorOf(view); });
-        qsizetype first = inside != controls.end() ? inside - controls.begin() : -1;
-        // A control that takes no Tab now (kept while disabled): on from where it stands.
-        if (first < 0)
-            first = placeAmong(regions, focus);
-        if (first >= 0)
-            target = next ? first % count : (first + count - 1) % count;
+        if (inside != controls.end()) {
+            const qsizetype first = inside - controls.begin();
+            target = next ? first : (first + count - 1) % count;
+        }
     }
     QWidget* chosen = controls.at(target);
     chosen->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

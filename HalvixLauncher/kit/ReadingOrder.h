@@ -13,9 +13,9 @@ namespace ReadingOrder {
 // The controls of the regions that Tab visits, in order.
 QList<QWidget*> chain(const QList<QWidget*>& regions);
 // Moves the keyboard focus one control on (or back) from `from` (the focus widget), around the chain; from a
-// container (a page given the focus) on to its first control, or back to the control before it; from a control
-// that takes no Tab now (disabled) to the one after or before where it stands; from nothing to the first or the
-// last. False when the regions hold no control.
+// container (a page given the focus) on to its first control, or back to the control before it; from a disabled
+// control (one the keyboard is kept for) to the one after or before where it stands; from nothing to the first or
+// the last. False when the regions hold no control.
 bool step(const QList<QWidget*>& regions, QWidget* from, bool next);
 // Where the keyboard goes from `control` once it cannot keep it (hidden while it had the focus): the control
 // after it in its own region, else the one before it; null when its region holds no other, or no region holds it.

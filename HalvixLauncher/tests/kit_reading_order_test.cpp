@@ -105,4 +105,29 @@ TEST(ReadingOrder, TabAndShiftTabVisitTheSameStopsInOppositeOrders)
     }
 }
 
+// A tall control that holds controls of its own (a diagram with the drawer it opens over itself): they come right
+// after it, top to bottom (its close button first), not by left edge in the one line its frame spans; a disabled
+// control keeps its place for Tab and Shift+Tab from it.
+TEST(ReadingOrder, ControlsInsideAControlFollowItAndADisabledOneKeepsItsPlace)
+{
+    WithApplication application;
+    QWidget window;
+    window.resize(400, 400);
+    QWidget* diagram = button("diagram", &window, {100, 10, 290, 300});
+    button("view", diagram, {150, 250, 60, 30});
+    button("close", diagram, {250, 10, 30, 30});
+    button("left", &window, {10, 200, 60, 30});
+    QWidget* footer = button("footer", &window, {10, 350, 80, 30});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(names(ReadingOrder::chain({&window})), (QStringList{"left", "diagram", "close", "view", "footer"}));
+
+    footer->setFocus();
+    window.findChild<QWidget*>("view")->setEnabled(false);
+    for (const auto& [next, after] : {std::pair{true, "footer"}, std::pair{false, "close"}}) {
+        ASSERT_TRUE(ReadingOrder::step({&window}, window.findChild<QWidget*>("view"), next));
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), after) << (next ? "Tab" : "Shift+Tab");
+    }
+}
+
 } // namespace

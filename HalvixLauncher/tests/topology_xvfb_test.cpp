@@ -307,7 +307,8 @@ TEST_F(TopologyOnXvfb, ACardMovedFromItsMenuLeavesTheHoverToTheCardThatComesUnde
 // Keys alone, as a person's hands press them: Tab goes round the window until the diagram has the keyboard (the
 // ring round the top client card), Down moves the ring to the next card, Return opens that card (its neighbours
 // fold into group cards) and Escape closes it again; the menu key and Shift+F10 open the card's menu, which
-// Escape closes.
+// Escape closes; its 查看详情 opens the node drawer, whose close button, reached by Tab and pressed by Space, gives
+// the keyboard back to the card.
 TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClose)
 {
   const auto [first, cards] = waitForCards();
@@ -386,13 +387,13 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
       << "Return opened no card";
 
   // The card's menu, by either key, and Escape closes it (the card stays open).
+  const auto menuShown = [&] {
+    const std::vector<XWindow> shown = screen.shownWindowsOf(launcher->pid());
+    return std::any_of(shown.begin(), shown.end(), [](const XWindow& candidate) { return candidate.popup; });
+  };
   for (const char* keys : {"Menu", "shift+F10"}) {
     SCOPED_TRACE(keys);
     screen.pressKeys(keys);
-    const auto menuShown = [&] {
-      const std::vector<XWindow> shown = screen.shownWindowsOf(launcher->pid());
-      return std::any_of(shown.begin(), shown.end(), [](const XWindow& candidate) { return candidate.popup; });
-    };
     EXPECT_TRUE(pollUntil(menuShown, std::chrono::seconds(20))) << "no menu";
     screen.pressKeys("Escape");
     EXPECT_TRUE(pollUntil([&] { return !menuShown(); }, std::chrono::seconds(20))) << "the menu stayed";
@@ -400,6 +401,43 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   // Once the menu's place is painted again: the card is still open.
   EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 3; }, std::chrono::seconds(20)))
       << "the card closed with its menu";
+
+  // 查看详情 from the card's menu opens the node drawer over the machine column; Tab goes on into it, to its close
+  // button (the small square ring), whose Space gives the keyboard back to the diagram: the ring round the open
+  // card again, the machine cards in sight.
+  const std::vector<QRect> open = clients(screen.grab());
+  ASSERT_EQ(open.size(), 3u);
+  // The machine cards as they showed first, still to be seen (the drawer's own buttons and rows share their face).
+  const auto machineCards = [&](const QImage& shown) {
+    const std::vector<QRect> seen = cardsOfColour(shown, face, 80);
+    return std::count_if(cards.begin() + 4, cards.end(),
+                         [&](const QRect& card) { return std::find(seen.begin(), seen.end(), card) != seen.end(); });
+  };
+  screen.pressKeys("Menu");
+  ASSERT_TRUE(pollUntil(menuShown, std::chrono::seconds(20))) << "no menu";
+  screen.pressKeys("Down");
+  screen.pressKeys("Return");
+  ASSERT_TRUE(pollUntil([&] { return machineCards(screen.grab()) == 0; }, std::chrono::seconds(20))) << "no drawer";
+  // Rings are looked for over the machine column the drawer covers, clear of the hub's turning rings.
+  const QRect drawerArea(QPoint(gap - 20, cards[4].top() - 120), QPoint(window->frame.right(), cards.back().bottom() + 120));
+  before = screen.grab();
+  bool onClose = false;
+  for (int press = 0; press < 6 && !onClose; ++press) {
+    screen.pressKeys("Tab");
+    QImage shown;
+    NewRing ring;
+    ASSERT_TRUE(pollUntil([&] { shown = screen.grab(); ring = newRingIn(before, shown, drawerArea); return ring.pixels > 20; },
+                          std::chrono::seconds(20)))
+        << "Tab " << press + 1 << " in the drawer showed no ring";
+    // The close button's ring is a small square, whole inside the area (the wide buttons' may be cut at its edge).
+    onClose = ring.box.width() < 40 && std::abs(ring.box.width() - ring.box.height()) < 8 && ring.box.left() > drawerArea.left();
+    before = shown;
+  }
+  ASSERT_TRUE(onClose) << "Tab never reached the drawer's close button";
+  screen.pressKeys("space");
+  EXPECT_TRUE(pollUntil([&] { const QImage shown = screen.grab(); return machineCards(shown) == 3 && ringRound(shown, open[1]); },
+                        std::chrono::seconds(20)))
+      << "closing the drawer did not give the keyboard back to the open card";
 
   screen.pressKeys("Escape");
   EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 4; }, std::chrono::seconds(20)))
