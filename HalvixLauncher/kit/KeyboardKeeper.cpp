@@ -19,6 +19,8 @@ KeyboardKeeper::KeyboardKeeper(QWidget* keptWindow, std::function<QList<QWidget*
         // The keyboard went to something else of this window: no longer kept for a disabled control.
         if (now && now->window() == window && now != parking)
             forgetKept();
+        if (now && now->window() == window)
+            watchFocus(now);
         // Qt clears the focus, handing it to nobody, when the control that has it is deleted or disabled with its
         // container; the window then decides once the change is done.
         if (!now && old && old != window && window->isAncestorOf(old) && window->isActiveWindow())
@@ -82,9 +84,17 @@ void KeyboardKeeper::giveToHome()
         container->setFocus(Qt::OtherFocusReason);
 }
 
-bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event)
+bool KeyboardKeeper::eventFilter(QObject* object, QEvent* event)
 {
-    if (watched != kept || !parked())
+    // A view about to be deleted (deleteLater) with the control that has the keyboard: hand it on first.
+    if (event->type() == QEvent::DeferredDelete && object->isWidgetType()) {
+        auto* going = static_cast<QWidget*>(object);
+        QWidget* focus = window->focusWidget();
+        if (focus && focus != window && (focus == going || going->isAncestorOf(focus)))
+            handOnFrom(focus, going);
+        return false;
+    }
+    if (object != kept || !parked())
         return false;
     if (event->type() == QEvent::EnabledChange && kept->isEnabled() && kept->isVisible()) {
         // Enabled again while the keyboard waited for it: it has the keyboard, and its ring, back.
@@ -122,17 +132,30 @@ void KeyboardKeeper::keepFor(QWidget* control)
     movingFocus = false;
 }
 
-void KeyboardKeeper::handOnFrom(QWidget* hidden)
+void KeyboardKeeper::handOnFrom(QWidget* hidden, const QWidget* going)
 {
     // The next valid stop: the control after it in its region, else the one before; a control of a region no
     // longer in sight (its page left) leaves the keyboard with the page in sight.
-    if (QWidget* near = ReadingOrder::neighbour(regions(), hidden)) {
+    if (QWidget* near = ReadingOrder::neighbour(regions(), hidden, going)) {
         near->setFocus(Qt::OtherFocusReason);
         if (KitFocusRing::keyboardInUse())
             ReadingOrder::bringIntoSight(near);
         return;
     }
     giveToHome();
+}
+
+void KeyboardKeeper::watchFocus(QWidget* focus)
+{
+    for (const QPointer<QWidget>& view : watched) {
+        if (view && view != kept)
+            view->removeEventFilter(this);
+    }
+    watched.clear();
+    for (QWidget* view = focus; view && view != window; view = view->parentWidget()) {
+        view->installEventFilter(this);
+        watched.emplace_back(view);
+    }
 }
 
 void KeyboardKeeper::forgetKept()

@@ -5,7 +5,8 @@
 //   stands, and once it is enabled again it has the keyboard (and its ring) back; meanwhile the region it lies in
 //   holds Qt's focus for it;
 // - a control that hides, or whose view hides, hands the keyboard to the next stop in reading order (else the one
-//   before it); one that goes leaves it with the region in sight;
+//   before it), and so does one that goes by deleteLater (with its view); one deleted at once leaves it with the
+//   container in sight;
 // - a flow that ends gives the keyboard back to the control that opened it (giveTo), also when that control is
 //   disabled by then: it keeps it as above.
 // The window forwards its focusNextPrevChild here; Qt calls that for Tab and Shift+Tab, and when the control with
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -43,7 +45,10 @@ protected:
 
 private:
     void keepFor(QWidget* control);
-    void handOnFrom(QWidget* hidden);
+    // `going`: the view about to be deleted that holds `hidden`; its controls are passed over.
+    void handOnFrom(QWidget* hidden, const QWidget* going = nullptr);
+    // Watches the control with the keyboard and the views around it for a deletion to come.
+    void watchFocus(QWidget* focus);
     void forgetKept();
     bool parked() const;
     // The window lost its focus widget while active (a control deleted, or disabled with its container).
@@ -55,5 +60,7 @@ private:
     // The disabled control the keyboard is kept for, and the container that holds Qt's focus meanwhile.
     QPointer<QWidget> kept;
     QPointer<QWidget> parking;
+    // The control with the keyboard and its views up to the window, watched for DeferredDelete.
+    std::vector<QPointer<QWidget>> watched;
     bool movingFocus = false;
 };

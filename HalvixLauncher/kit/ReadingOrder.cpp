@@ -195,12 +195,14 @@ bool step(const QList<QWidget*>& regions, QWidget* focus, bool next)
     return true;
 }
 
-QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control)
+QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control, const QWidget* going)
 {
     for (QWidget* region : regions) {
         if (!region || !region->isVisible() || !region->isAncestorOf(control))
             continue;
-        const QList<QWidget*> controls = regionChain(region, control);
+        QList<QWidget*> controls = regionChain(region, control);
+        if (going)
+            controls.removeIf([&](QWidget* view) { return view != control && (view == going || going->isAncestorOf(view)); });
         const qsizetype at = controls.indexOf(control);
         if (at + 1 < controls.size())
             return controls.at(at + 1);

@@ -17,9 +17,10 @@ QList<QWidget*> chain(const QList<QWidget*>& regions);
 // control (one the keyboard is kept for) to the one after or before where it stands; from nothing to the first or
 // the last. False when the regions hold no control.
 bool step(const QList<QWidget*>& regions, QWidget* from, bool next);
-// Where the keyboard goes from `control` once it cannot keep it (hidden while it had the focus): the control
-// after it in its own region, else the one before it; null when its region holds no other, or no region holds it.
-QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control);
+// Where the keyboard goes from `control` once it cannot keep it (hidden while it had the focus, or about to go with
+// `going`, whose controls do not count): the control after it in its own region, else the one before it; null when
+// its region holds no other, or no region holds it.
+QWidget* neighbour(const QList<QWidget*>& regions, QWidget* control, const QWidget* going = nullptr);
 // Scroll areas around `view` show it (the innermost first).
 void bringIntoSight(QWidget* view);
 

@@ -1,7 +1,8 @@
 // Where a window's keyboard goes when its control cannot keep it, over a small window whose Tab goes through a
 // KeyboardKeeper: a disabled control keeps the keyboard (keys do nothing, Tab goes on from its place, enabled again
 // it has it back), also when a sheet or a menu ended meanwhile; a hidden control hands it to the next stop, else the
-// one before; a deleted one leaves it with the page; never on nothing.
+// one before, and so does one deleted later with its row; one deleted at once leaves it with the page; never on
+// nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -145,15 +146,25 @@ TEST_F(KeyboardKeeperTest, AHiddenControlHandsTheKeyboardToTheNextStopElseTheOne
     }
 }
 
-TEST_F(KeyboardKeeperTest, ADeletedControlLeavesTheKeyboardWithThePage)
+TEST_F(KeyboardKeeperTest, AControlThatGoesByDeleteLaterHandsTheKeyboardOnOneDeletedAtOnceLeavesItWithThePage)
 {
+    // Going with its row (deleteLater), b2 hands the keyboard past the row's controls to b4.
+    for (const bool withRow : {false, true}) {
+        SCOPED_TRACE(withRow ? "with its row" : "alone");
+        window = std::make_unique<KeptWindow>();
+        KeptWindow& w = *window;
+        w.b2->setFocus(Qt::TabFocusReason);
+        (withRow ? w.row.data() : w.b2.data())->deleteLater();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.b2; }, 30000));
+        EXPECT_EQ(nameOf(w.focus()), withRow ? "b4" : "b3");
+    }
     KeptWindow& w = *window;
-    w.b2->setFocus(Qt::TabFocusReason);
-    delete w.b2;
+    w.b4->setFocus(Qt::TabFocusReason);
+    delete w.b4;
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.focus() != nullptr; }, 30000));
     EXPECT_EQ(w.focus(), w.page);
     w.press(Qt::Key_Tab);
-    EXPECT_EQ(nameOf(w.focus()), "b1");
+    EXPECT_EQ(nameOf(w.focus()), "top") << "the page's controls are all gone: round to the strip";
 }
 
 TEST_F(KeyboardKeeperTest, AFlowThatEndsGivesTheKeyboardBackToItsOpenerAlsoWhenDisabledMeanwhile)
