@@ -50,7 +50,7 @@ private:
     // The body and the arrow as one outline, `inset` inside the window's shape.
     QPainterPath outline(double inset) const;
     void fitToShape();
-    // Watches `anchor` while the popover shows and closes the popover when it leaves sight.
+    // Watches `anchor` from its first showing on and closes the popover when it leaves sight.
     void followAnchor(QWidget* anchor);
     void anchorLeftSight();
 
