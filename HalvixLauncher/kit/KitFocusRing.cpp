@@ -202,6 +202,18 @@ QPainterPath defaultMask(const QWidget* view)
     return mask;
 }
 
+QPainterPath aroundTitle(const QWidget* view)
+{
+    // The stroke's inner edge a point or more clear of the bounds, which the title's line fills.
+    constexpr double across = 4;
+    constexpr double along = 2.5;
+    const QRectF around = QRectF(view->rect()).adjusted(-across, -along, across, along);
+    const double radius = std::min(6.0, around.height() / 2);
+    QPainterPath mask;
+    mask.addRoundedRect(around, radius, radius);
+    return mask;
+}
+
 } // namespace KitFocusRing
 
 void drawKitFocusRing(const QWidget* view, QPainter& painter, const QPainterPath& mask)

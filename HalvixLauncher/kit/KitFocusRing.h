@@ -33,6 +33,9 @@ bool shown(const QWidget* view);
 // The ring of `view` when it has none of its own: its bounds inset by a point, corners of 6 points (less for
 // a low control).
 QPainterPath defaultMask(const QWidget* view);
+// The ring of a control that its title fills (a link, a plain title): round its bounds with room on every side, as
+// a button's padding leaves round its title, so it reaches past the control and is drawn on the container round it.
+QPainterPath aroundTitle(const QWidget* view);
 
 } // namespace KitFocusRing
 

@@ -1,8 +1,10 @@
 #pragma once
-// A text link: signal ink, brighter and underlined while the pointer is over it.
+// A text link: signal ink, brighter and underlined while the pointer is over it. Its title fills it, so its focus
+// ring goes round it with room to spare.
 #include "kit/HoverButton.h"
+#include "kit/KitFocusRing.h"
 
-class LinkButton : public HoverButton {
+class LinkButton : public HoverButton, public KitFocusShape {
     Q_OBJECT
 public:
     explicit LinkButton(const QString& title, QWidget* parent = nullptr);
@@ -14,6 +16,7 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QPainterPath focusRingMask() const override { return KitFocusRing::aroundTitle(this); }
 
 protected:
     double disabledAlpha() const override { return 0.42; }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kit/KitColor.h"
+#include "kit/ViewSight.h"
 #include "kit/WindowSystem.h"
 #include "kit/core/FlightTheme.h"
 
@@ -78,7 +79,31 @@ void PopoverWindow::showBelow(QWidget* anchor)
     const QRect onScreen(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen* screen = anchor->screen();
     placeBelow(onScreen, screen ? screen->availableGeometry() : QRect());
+    followAnchor(anchor);
     show();
+}
+
+void PopoverWindow::followAnchor(QWidget* shownFrom)
+{
+    if (shownFrom == anchor && anchorSight)
+        return;
+    delete anchorSight;
+    anchor = shownFrom;
+    // The sight lives with the anchor: a popover outliving its anchor is told nothing more.
+    anchorSight = new ViewSight(shownFrom);
+    anchorSight->onChanged = [self = QPointer<PopoverWindow>(this)](bool seen) {
+        if (self && !seen)
+            self->anchorLeftSight();
+    };
+}
+
+// What the popover points at went away (a row's action turned the page, the window was hidden): it would stand
+// over a page it no longer belongs to. Closed, it hands the keyboard back to its window, and whoever turned the
+// page gives it to the page now in sight.
+void PopoverWindow::anchorLeftSight()
+{
+    if (isVisible() && !close())
+        hide();
 }
 
 void PopoverWindow::placeBelow(const QRect& anchor, const QRect& room)

@@ -244,9 +244,9 @@ void LibraryList::press(const Focus& control) {
   } else if (control.part == Part::box && isHeading(control.row)) {
     core.toggleGroupSelection(control.row);
   } else if (control.part == Part::box) {
-    // While the rules are busy the box keeps its state: it is drawn from the rules either way.
+    // While the rules are busy the box keeps its state: it is drawn from the rules either way, and the rules have
+    // the list drawn again (with the headings over the entry) when it changes.
     core.toggleCandidate(control.row, !core.entryCell(control.row).checked);
-    update(checkBoxRect(control.row));
   }
 }
 

@@ -3,6 +3,7 @@
 // (separators, dots, hairlines), the title strip with its window buttons, and the page host whose children
 // all fill it.
 #include "kit/HoverButton.h"
+#include "kit/KitFocusRing.h"
 #include "kit/WindowFrameDrag.h"
 #include "kit/core/DynamicColor.h"
 
@@ -75,13 +76,14 @@ class WindowButton : public QAbstractButton {
   bool hover = false;
 };
 
-// The title strip's account button: a plain title without bezel.
-class TitleAccountButton : public QAbstractButton {
+// The title strip's account button: a plain title without bezel, which its focus ring goes round.
+class TitleAccountButton : public QAbstractButton, public KitFocusShape {
   Q_OBJECT
 
  public:
   explicit TitleAccountButton(const QString& title, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  QPainterPath focusRingMask() const override { return KitFocusRing::aroundTitle(this); }
 
  protected:
   void paintEvent(QPaintEvent*) override;

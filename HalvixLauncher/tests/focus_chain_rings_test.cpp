@@ -16,6 +16,7 @@
 #include <set>
 
 #include "FocusRingPixels.h"
+#include "FocusRingTitles.h"
 #include "KitTestSupport.h"
 #include "home/FlightChecksPopover.h"
 #include "home/FlightHomeController.h"
@@ -216,6 +217,8 @@ void PrintTo(const Chain& chain, std::ostream* out) { *out << chain.name; }
 struct Stop {
   QWidget* control;
   NewRing ring;
+  // Whether the ring left the control's title clear, in both looks and at scales 1 and 2.
+  ::testing::AssertionResult titleClear = ::testing::AssertionSuccess();
 };
 
 std::string describe(const QWidget* control) {
@@ -250,7 +253,7 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
     control->clearFocus();
     const QImage unfocused = shown->grab().toImage();
     control->setFocus(Qt::TabFocusReason);
-    const QRect around = QRect(control->mapTo(shown, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4);
+    const QRect around = QRect(control->mapTo(shown, QPoint(0, 0)), control->size()).adjusted(-6, -6, 6, 6);
     return newRingIn(unfocused, focused, around);
   }
 
@@ -262,7 +265,7 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
       QTest::keyClick(shown->window()->windowHandle(), Qt::Key_Tab);
       QWidget* control = QApplication::focusWidget();
       if (!control || (!stops.empty() && control == stops.front().control)) break;
-      stops.push_back({control, ringOf(control)});
+      stops.push_back({control, ringOf(control), ringClearOfTitle(control)});
     }
     return stops;
   }
@@ -294,6 +297,7 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
                                      << ")";
       EXPECT_GT(stop.ring.box.width(), stop.control->width() / 2)
           << describe(stop.control) << ": the ring does not go round it (stop " << i + 1 << ")";
+      EXPECT_TRUE(stop.titleClear) << describe(stop.control) << " (stop " << i + 1 << ")";
     }
     for (QWidget* taker : tabTakers(shown)) EXPECT_TRUE(visited.count(taker)) << describe(taker) << " is never reached by Tab";
     if (auto* chooser = qobject_cast<KitFileChooser*>(rig.sheet())) SheetHost::endSheet(chooser, KitFileChooser::cancelledResponse);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "FocusRingPixels.h"
+#include "FocusRingTitles.h"
 #include "KitTestSupport.h"
 #include "home/FlightFeedList.h"
 #include "home/FlightFeedPanel.h"
@@ -81,6 +82,8 @@ struct Stop {
   QWidget* control;
   QRect frame;  // unscrolled, in the window
   int ringPixels;
+  // Whether the ring left the control's title clear, in both looks and at scales 1 and 2.
+  ::testing::AssertionResult titleClear = ::testing::AssertionSuccess();
 };
 
 class FocusOrder : public ::testing::Test {
@@ -149,7 +152,8 @@ class FocusOrder : public ::testing::Test {
       if (!control) break;
       const QImage now = window->grab().toImage();
       const QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
-      const Stop stop{control, unscrolledFrame(control, window), newRingIn(before, now, shown.adjusted(-3, -3, 3, 3)).pixels};
+      const Stop stop{control, unscrolledFrame(control, window), newRingIn(before, now, shown.adjusted(-5, -5, 5, 5)).pixels,
+                      ringClearOfTitle(control)};
       before = now;
       if (!stops.empty() && stop.control == stops.front().control && stop.frame == stops.front().frame &&
           (stops.size() > 1 && stop.control != stops.back().control))
@@ -187,6 +191,7 @@ TEST_F(FocusOrder, EveryPageIsToured_InReadingOrder_WithTheRingAtEachStop) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
       const Stop& stop = stops[i];
       EXPECT_GE(stop.ringPixels, 8) << describe(stop) << " shows no ring (stop " << i << " of " << stops.size() << ")";
+      EXPECT_TRUE(stop.titleClear) << describe(stop);
       EXPECT_EQ(qobject_cast<QScrollArea*>(stop.control), nullptr) << describe(stop);
       if (i == 0 || region(stop) != region(stops[i - 1]) || stop.control == stops[i - 1].control) continue;
       const QRect& previous = stops[i - 1].frame;

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QJsonArray>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -112,6 +113,37 @@ TEST_F(LibraryListPage, ClicksOpenHeadingsCheckBoxesAndChooseRows) {
   const QColor wash = image.pixelColor(chosen.right() - 20, chosen.center().y());
   EXPECT_NE(wash, image.pixelColor(chosen.right() - 20, list()->rowRect(row("skill9")).center().y()));
   EXPECT_EQ(image.pixelColor(list()->checkBoxRect(row("skill10")).center() + QPoint(-4, -4)), resolved(list(), Palette::signal));
+}
+
+// A person's click is slow enough for the list to draw its press before the release checks the box: the window
+// then shows the heading over the entry mixed as well (read from what the window last drew, not a grab that draws
+// the list again).
+TEST_F(LibraryListPage, ABoxCheckedByAClickRedrawsTheHeadingOverIt) {
+  click(list()->titleRect(row("Codex")).center());
+  struct Frames : QObject {
+    int drawn = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      drawn += event->type() == QEvent::Paint;
+      return false;
+    }
+  } frames;
+  list()->installEventFilter(&frames);
+  const auto nextFrame = [&] {
+    const int before = frames.drawn;
+    return QTest::qWaitFor([&] { return frames.drawn > before; });
+  };
+  const QPoint box = list()->checkBoxRect(row("skill9")).center();
+  QTest::mousePress(list(), Qt::LeftButton, {}, box);
+  ASSERT_TRUE(nextFrame()) << "the press was never drawn";
+  QTest::mouseRelease(list(), Qt::LeftButton, {}, box);
+  ASSERT_TRUE(nextFrame()) << "the release was never drawn";
+  ASSERT_EQ(headingBox("Codex"), Qt::PartiallyChecked);
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  const auto inkAt = [&](const QString& name) {
+    return shown.pixelColor(list()->mapTo(&window, list()->checkBoxRect(row(name)).center() + QPoint(-4, -4)));
+  };
+  EXPECT_EQ(inkAt("skill9"), resolved(list(), Palette::signal)) << "the entry's box is not drawn checked";
+  EXPECT_EQ(inkAt("Codex"), resolved(list(), Palette::signal)) << "the heading's box is not drawn mixed";
 }
 
 TEST_F(LibraryListPage, TheScrolledLengthFollowsTheRowsBothWays) {

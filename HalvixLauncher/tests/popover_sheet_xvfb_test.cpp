@@ -6,6 +6,8 @@
 // - the popover opened again, the pointer elsewhere, draws no row hovered, not the rows whose actions were used;
 //   only a row the pointer then rests on is, resting on the section heading leaves none, and when a notch of the
 //   wheel moves the rows under the resting pointer the hover goes to the row now under it.
+// - the redaction row's title turns the page behind to the redaction page, by Tab and Space and by a click: the
+//   popover is unmapped with the page it belonged to, and the next Tab draws the ring on the new page;
 // Rows are found on the screen by their names; a row is drawn hovered when its action's text turns signal ink.
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "FocusRingPixels.h"
 #include "KitTestSupport.h"
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -21,6 +24,7 @@
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
+#include "shell/core/ShellGeometry.h"
 #include "support/ChildProcess.h"
 #include "support/ScreenText.h"
 #include "support/TempBundle.h"
@@ -202,6 +206,37 @@ class PopoverOnX : public ::testing::TestWithParam<bool> {
     }, 30s);
   }
 
+  // The redaction page in sight: its title in the page's heading.
+  bool redactionPageShown() {
+    const QRect window = mainWindow().value_or(QRect());
+    const QRect heading(window.left() + int(ShellGeometry::kDefaultSidebarWidth), window.top() + 38, 400, 80);
+    return pollUntil([&] {
+      return !popover() && findText(grabScreen(), QStringLiteral("工具结果脱敏"), kitFont(16, KitWeight::semibold),
+                                    heading & window, ink(FlightTheme::text1)).has_value();
+    }, 30s);
+  }
+  // Presses Tab and waits for the ring to move within `area`: its box against `ringless`, a picture of the screen
+  // without it, once that box is drawn and differs from `previous`; none when no ring comes.
+  std::optional<QRect> tabToNextRing(const QImage& ringless, const QRect& area, const QRect& previous = {}) {
+    x.pressKeys("Tab");
+    QRect ring;
+    if (!pollUntil([&] {
+          ring = newRingIn(ringless, grabScreen(), area).box;
+          return !ring.isEmpty() && ring != previous;
+        }, 30s))
+      return std::nullopt;
+    return ring;
+  }
+  // After the page turned: the keyboard is on the new page, so the next Tab draws the ring in the page's part of
+  // the window (the sidebar's current item may still be moving to 设置 meanwhile).
+  ::testing::AssertionResult nextTabRingsThePage() {
+    const QRect window = mainWindow().value_or(QRect());
+    const QRect page = window.adjusted(int(ShellGeometry::kDefaultSidebarWidth) + 1, int(ShellGeometry::kTitleStripHeight), 0, 0);
+    const QImage ringless = grabScreen();
+    if (tabToNextRing(ringless, page)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Tab drew no ring on the page" << seeScreen();
+  }
+
   VirtualDisplay display;
   XScreen x{display.name()};
   std::optional<WindowManager> manager;
@@ -280,6 +315,35 @@ TEST_P(PopoverOnX, ASheetFromThePopoverStandsAloneInFrontAndNoRowKeepsTheHover) 
   x.pressKeys("ctrl+q");
   const ProcessResult ended = launcher->finish(60s);
   EXPECT_TRUE(ended.exited && ended.status == 0) << ended.err;
+}
+
+TEST_P(PopoverOnX, TheRedactionRowsTitleTurnsThePageAndThePopoverLeavesWithIt) {
+  // By keys: Tab through the popover until the ring goes round the row's title, then Space.
+  QRect frame = openPopover();
+  ASSERT_FALSE(frame.isEmpty());
+  const QImage ringless = grabScreen();
+  const std::optional<QPoint> title = rowName(frame, "工具结果脱敏", ringless);
+  ASSERT_TRUE(title) << "no redaction row" << seeScreen();
+  QRect ring;
+  for (int presses = 0; presses < 12 && !ring.contains(*title); ++presses) {
+    const std::optional<QRect> moved = tabToNextRing(ringless, frame, ring);
+    ASSERT_TRUE(moved) << "Tab drew no ring in the popover" << seeScreen();
+    ring = *moved;
+  }
+  ASSERT_TRUE(ring.contains(*title)) << "Tab never reached the row's title" << seeScreen();
+  x.pressKeys("space");
+  ASSERT_TRUE(redactionPageShown()) << "Space on the title did not turn the page, or the popover stayed" << seeScreen();
+  EXPECT_TRUE(nextTabRingsThePage());
+
+  // By a click, from 这台 Mac again.
+  x.pressKeys("ctrl+bracketleft");
+  frame = openPopover();
+  ASSERT_FALSE(frame.isEmpty());
+  const std::optional<QPoint> clicked = rowName(frame, "工具结果脱敏");
+  ASSERT_TRUE(clicked) << seeScreen();
+  x.click(*clicked);
+  ASSERT_TRUE(redactionPageShown()) << "a click on the title did not turn the page, or the popover stayed" << seeScreen();
+  EXPECT_TRUE(nextTabRingsThePage());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PopoverOnX, ::testing::Values(false, true),

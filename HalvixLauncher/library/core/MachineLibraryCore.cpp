@@ -270,6 +270,8 @@ bool MachineLibraryCore::toggleCandidate(int row, bool on) {
   } else {
     checkedItems_.remove(*key);
   }
+  // The headings above the entry show how much of them is checked: they are drawn again with it.
+  if (view_) view_->rowsReloaded(false);
   updateControls();
   return on;
 }

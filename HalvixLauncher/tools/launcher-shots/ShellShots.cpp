@@ -1,6 +1,7 @@
 // The main window as a user sees it: device and settings pages, the sidebar expanded and collapsed, paired and
 // unpaired, the sandbox client's title with its preview pairing card, and the main menu opened from the
 // title. The areas not built yet show their placeholders.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -33,13 +34,13 @@ struct ShellLook {
     bool wholeDocument = false;
     bool mainMenu = false;
     bool hoverAfterWheel = false;
-    // Tab from the page until this control (by its accessible name) has the keyboard.
+    // Tab from the page until this control (by its accessible name, or a button's title) has the keyboard.
     QString keyboardOn;
     QSize size;
 };
 
-// Presses Tab from the shown page until the control named `name` has the keyboard (its ring drawn). No backend
-// runs here: a switch is set on and usable as the capability check leaves it.
+// Presses Tab from the shown page until the control named or titled `name` has the keyboard (its ring drawn). No
+// backend runs here: a switch is set on and usable as the capability check leaves it.
 void tabTo(ShellWindow* window, const QString& name)
 {
     // Becoming active reruns the checks, which set the switches as far as they know: the shot's state comes after.
@@ -54,7 +55,8 @@ void tabTo(ShellWindow* window, const QString& name)
     window->focusShownPage();
     for (int press = 0; press < 80; ++press) {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->accessibleName() == name)
+        const auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (focus && (focus->accessibleName() == name || (button && button->text() == name)))
             return;
         pressKey(focus ? focus : window, Qt::Key_Tab);
     }
@@ -176,6 +178,15 @@ QList<ShotView> shellViews()
         {QStringLiteral("shell-keyboard-rail"),
          QStringLiteral("the smallest window, 700x560: the ring on the rail's 会话历史 item"),
          [] { return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("会话历史"), .size = {700, 560}}); }},
+        {QStringLiteral("shell-keyboard-links"),
+         QStringLiteral("settings page worked with Tab: the ring round the link 重新检查设备, clear of its text"),
+         [] { return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("重新检查设备")}); }},
+        {QStringLiteral("shell-keyboard-header-account"),
+         QStringLiteral("settings page worked with Tab: the ring round the header's account link, clear of its text"),
+         [] { return shellShot({.settings = true, .paired = true, .keyboardOn = QStringLiteral("lin.wei@example.com")}); }},
+        {QStringLiteral("shell-keyboard-account"),
+         QStringLiteral("device page worked with Tab round to the title strip: the ring round the account, clear of its text"),
+         [] { return shellShot({.paired = true, .keyboardOn = QStringLiteral("lin.wei@example.com")}); }},
         {QStringLiteral("shell-main-menu"),
          QStringLiteral("the main menu opened from the title, without a tray: uninstall, quit (Ctrl+Q)"),
          [] { return shellShot({.mainMenu = true}); }},
