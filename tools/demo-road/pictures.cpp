@@ -8,6 +8,7 @@
 
 #include "host_process.hpp"
 #include "platform/base64.hpp"
+#include "platform/sim/desktop.hpp"
 
 namespace demo {
 namespace {
@@ -22,10 +23,14 @@ std::filesystem::path private_directory() {
 
 }  // namespace
 
-Pictures::Pictures(std::string host_program, std::filesystem::path out_dir)
+Pictures::Pictures(std::string host_program, std::filesystem::path out_dir, std::int32_t sample_pid)
     : host_program_(std::move(host_program)), out_dir_(std::move(out_dir)), work_dir_(private_directory()) {
   std::filesystem::create_directories(work_dir_ / "screens");
   std::filesystem::create_directories(out_dir_);
+  if (sample_pid != plat::sim::kDefaultSamplePid) {
+    road_desktop_ = (work_dir_ / "desktop.json").string();
+    std::ofstream(road_desktop_) << plat::sim::default_description_with_sample_pid(sample_pid);
+  }
 }
 
 Pictures::~Pictures() {
@@ -34,7 +39,7 @@ Pictures::~Pictures() {
 }
 
 std::map<std::string, std::string> Pictures::road_environment() const {
-  return {{"HALVIX_SIM_DESKTOP", ""},
+  return {{"HALVIX_SIM_DESKTOP", road_desktop_},
           {"HALVIX_SIM_LOG", (work_dir_ / "road.log").string()},
           {"HALVIX_SIM_SCREENS", (work_dir_ / "screens").string()}};
 }
@@ -100,7 +105,7 @@ bool Pictures::capture_marked() {
   bool all = true;
   for (const auto& moment : moments_) {
     const auto screen = screen_at(moment.entry);
-    all = capture(screen ? screen->string() : "", moment.name, moment.caption) && all;
+    all = capture(screen ? screen->string() : road_desktop_, moment.name, moment.caption) && all;
   }
   return all;
 }

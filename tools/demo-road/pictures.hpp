@@ -3,6 +3,7 @@
 // helper that owns nothing, so every picture comes from a helper of its own. The helper sees the road's
 // desktop because the road host's simulated desktop writes its screen after every change
 // (HALVIX_SIM_SCREENS) and the helper is started on the screen of the chosen moment.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,10 +14,11 @@ namespace demo {
 
 class Pictures {
  public:
-  Pictures(std::string host_program, std::filesystem::path out_dir);
+  // `sample_pid`: the road host's desktop is the built-in one with its sample application under this pid.
+  Pictures(std::string host_program, std::filesystem::path out_dir, std::int32_t sample_pid);
   ~Pictures();
 
-  // Environment of the road host: its event log and screens go to this demo's private directory.
+  // Environment of the road host: its desktop, and its event log and screens, in this demo's private directory.
   std::map<std::string, std::string> road_environment() const;
   // The road host's pid names its screens.
   void set_road_host(int pid) { road_pid_ = pid; }
@@ -28,7 +30,7 @@ class Pictures {
   // Entries in the road host's event log so far.
   std::size_t logged_entries() const;
 
-  // Captures every marked screen (a moment before the road's first change: the built-in desktop) and prints
+  // Captures every marked screen (a moment before the road's first change: the desktop as it starts) and prints
   // each file's path with its caption; false when one failed.
   bool capture_marked();
 
@@ -45,6 +47,7 @@ class Pictures {
   std::string host_program_;
   std::filesystem::path out_dir_;
   std::filesystem::path work_dir_;
+  std::string road_desktop_;  // the description the road host starts on; empty: the built-in one
   int road_pid_ = 0;
   std::vector<Moment> moments_;
 };
