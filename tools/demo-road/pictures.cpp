@@ -1,10 +1,12 @@
 #include "pictures.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "host_process.hpp"
 #include "platform/base64.hpp"
@@ -57,7 +59,7 @@ void Pictures::mark(const std::string& name, const std::string& caption) {
   moments_.push_back({name, caption, logged_entries()});
 }
 
-void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption) {
+std::vector<std::size_t> Pictures::overlay_frames_since(std::size_t since_entry) const {
   const auto lines = log_lines();
   std::vector<std::size_t> frames;
   for (std::size_t i = since_entry; i < lines.size(); ++i) {
@@ -65,7 +67,19 @@ void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, 
     if (entry.is_object() && entry.value("kind", "") == "overlay" && entry.value("op", "") == "frame")
       frames.push_back(i + 1);
   }
-  // The glide is the request's first run of frames, eased out: its second frame is about half way.
+  return frames;
+}
+
+void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption) {
+  // The host answers once the glide is over, but its main thread draws (and logs) the frames as it gets to them: on
+  // a busy machine the last ones may still be coming. The glide is the request's first run of frames, eased out: its
+  // second frame is about half way. A third is waited for too, so that a moment marked next shows the cursor further.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<std::size_t> frames = overlay_frames_since(since_entry);
+  while (frames.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frames = overlay_frames_since(since_entry);
+  }
   if (frames.size() < 2) return;
   moments_.push_back({name, caption, frames[1]});
 }

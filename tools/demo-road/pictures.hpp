@@ -25,7 +25,8 @@ class Pictures {
 
   // The screen as the road left it so far.
   void mark(const std::string& name, const std::string& caption);
-  // The screen about half way along the AI cursor's glide whose frames were logged since `since_entry`.
+  // The screen about half way along the AI cursor's glide whose frames are logged since `since_entry`, once the log
+  // shows it (waited for: the host's main thread logs them after the answer on a busy machine).
   void mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption);
   // Entries in the road host's event log so far.
   std::size_t logged_entries() const;
@@ -41,6 +42,8 @@ class Pictures {
     std::size_t entry = 0;  // the road log entry after which the screen was written
   };
   std::vector<std::string> log_lines() const;
+  // The entries (counted from 1) of the overlay's frames logged since `since_entry`.
+  std::vector<std::size_t> overlay_frames_since(std::size_t since_entry) const;
   std::optional<std::filesystem::path> screen_at(std::size_t entry) const;
   bool capture(const std::string& desktop, const std::string& name, const std::string& caption);
 
