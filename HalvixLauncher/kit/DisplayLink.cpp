@@ -195,6 +195,7 @@ void DisplayLink::deliverFrame(quint64 number)
 {
     frameRequested = false;
     lastFrame = number;
+    ++framesGiven_;
     if (!measuringFrameCost) {
         frame();
         return;

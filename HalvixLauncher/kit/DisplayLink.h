@@ -39,6 +39,9 @@ public:
     void requestFrame();
     // Frames are coming: wanted, and the view can be seen.
     bool isTicking() const;
+    // How many frames the view has been given so far. Only the count tells that the view's next frame came: a
+    // resting link skips display frames, so one frame run by hand may be one it does not take.
+    quint64 framesGiven() const { return framesGiven_; }
     // Shown with all its ancestors, in a window that is shown, not minimised and exposed on the screen.
     bool viewCanBeSeen() const;
 
@@ -77,5 +80,6 @@ private:
     bool frameRequested = false;
     Pace pace_ = Pace::everyFrame;
     quint64 lastFrame = 0;  // the display frame number of the latest frame given
+    quint64 framesGiven_ = 0;
     double frameCpuTime = 0;
 };

@@ -3,6 +3,8 @@
 // the page held still under a sheet while its data goes on arriving.
 #include <QTest>
 
+#include <map>
+
 #include "FlightHomePageRig.h"
 #include "home/FlightFeedPanel.h"
 #include "home/FlightHeaderBar.h"
@@ -37,25 +39,33 @@ class FlightHomePageTest : public FlightHomePageRig {
   bool updating = false;
 };
 
-// Counts the paints of the views of `window` outside its sheet host.
+// Counts the paints of the views of `window` outside its sheet host, all of them and view by view.
 class PaintsBehindSheets : public QObject {
  public:
   explicit PaintsBehindSheets(QWidget* window) : window(window) { qApp->installEventFilter(this); }
   ~PaintsBehindSheets() override { qApp->removeEventFilter(this); }
   int paints = 0;
+  int paintsOf(const QWidget* view) const {
+    const auto found = byView.find(view);
+    return found == byView.end() ? 0 : found->second;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       auto* view = static_cast<QWidget*>(watched);
       const QWidget* host = window->findChild<SheetHost*>();
-      if (window->isAncestorOf(view) && !(host && (view == host || host->isAncestorOf(view)))) ++paints;
+      if (window->isAncestorOf(view) && !(host && (view == host || host->isAncestorOf(view)))) {
+        ++paints;
+        ++byView[view];
+      }
     }
     return false;
   }
 
  private:
   QWidget* window;
+  std::map<const QWidget*, int> byView;
 };
 
 QJsonObject event(const QString& id, const QString& callId, const QString& phase, const QString& ts) {
@@ -175,21 +185,29 @@ TEST_F(FlightHomePageTest, UnderASheetTheDiagramRestsWhileTheRelayFeedsThePageAn
                 [&](bool primary) { answer = primary; });
   QApplication::processEvents();
   PaintsBehindSheets behind(page.get());
+  const DisplayLink& diagramLink = page->topology->displayLink();
+  const SheetHost* host = page->findChild<SheetHost*>();
+  ASSERT_NE(host, nullptr);
+  const quint64 framesBeforeSheet = diagramLink.framesGiven();
+  const int picturesBeforeSheet = host->picturesTaken();
 
-  // The relay steps go on and the call reaches the feed; the diagram gets no frames and nothing of the page is
-  // painted.
+  // The relay steps go on and the call reaches the feed while the display clock runs. The diagram gets no frames
+  // but the one that brings it up to the moment whenever the host takes its picture again (once rows have settled,
+  // seconds apart); nothing of the page is painted, by frames run by hand or by a repaint of the whole page.
   clock.advance(1.5);
   page->feedbackTick();
   ASSERT_TRUE(runUntil([&] { return !page->feed->rows().empty(); }));
   EXPECT_EQ(relay.requests(kTopology).size(), 1u);
-  EXPECT_FALSE(page->topology->displayLink().isTicking());
-  for (int frame = 0; frame < 4; ++frame) DisplayLink::runFrame();
   page->metricTick();
   clock.advance(1);
   page->feedbackTick();
   ASSERT_TRUE(runUntil([&] { return relay.requests(kEvents).size() >= 2; }));
+  EXPECT_FALSE(diagramLink.isTicking());
+  EXPECT_LE(diagramLink.framesGiven() - framesBeforeSheet, quint64(host->picturesTaken() - picturesBeforeSheet));
+  const int paintsUnderSheet = behind.paints;
+  for (int frame = 0; frame < 4; ++frame) DisplayLink::runFrame();
   page->repaint();
-  EXPECT_EQ(behind.paints, 0);
+  EXPECT_EQ(behind.paints, paintsUnderSheet);
 
   // Escape answers the sheet: the diagram's frames come again and the page shows the call that came meanwhile.
   QTest::keyClick(page.get(), Qt::Key_Escape);
@@ -199,9 +217,12 @@ TEST_F(FlightHomePageTest, UnderASheetTheDiagramRestsWhileTheRelayFeedsThePageAn
   ASSERT_EQ(page->feed->rows().size(), 1u);
   EXPECT_EQ(page->feed->rows().front()->item().callId, "k1");
   EXPECT_TRUE(page->feed->rows().front()->isVisible());
-  ASSERT_TRUE(runUntil([&] { return behind.paints > 0; })) << "the page is painted again";
-  const int before = behind.paints;
-  DisplayLink::runFrame();
-  QApplication::processEvents();
-  EXPECT_GT(behind.paints, before) << "the diagram's frame painted it";
+  ASSERT_TRUE(runUntil([&] { return behind.paints > paintsUnderSheet; })) << "the page is painted again";
+  // The diagram's own next frame and the paint it brings, whichever clock gives it: a resting diagram takes only
+  // every other display frame, so a frame run here by hand may be one it skips.
+  const quint64 frames = diagramLink.framesGiven();
+  const int diagramPaints = behind.paintsOf(page->topology);
+  ASSERT_TRUE(runUntil([&] {
+    return diagramLink.framesGiven() > frames && behind.paintsOf(page->topology) > diagramPaints;
+  })) << "the diagram's frames paint it again";
 }

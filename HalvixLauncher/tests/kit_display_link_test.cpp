@@ -206,9 +206,10 @@ TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)
   auto* link = new DisplayLink(new QWidget(&window), [&] { ++frames; });
   show(window);
   link->setRunning(true);
-  QTest::qWait(120);
-  EXPECT_GT(frames, 2) << "about 60 frames a second";
+  EXPECT_EQ(DisplayLink::clockInterval(), DisplayLink::kFrameInterval) << "a frame every display frame";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 2; }, 30000)) << "the clock gives frames by itself";
   link->setRunning(false);
+  EXPECT_EQ(DisplayLink::clockInterval(), 0);
   const int stopped = frames;
   QTest::qWait(120);
   EXPECT_EQ(frames, stopped);
@@ -252,12 +253,12 @@ TEST_F(DisplayLinkTest, ASpinnerScrolledOutOfViewStopsAndTurnsAgainWhenShown)
   area->setWidget(content);
   spinner->startAnimation();
   show(window);
-  // Far below the fold: the clock's next step finds it out of its viewport and lets it go.
-  QTest::qWait(250);
-  EXPECT_FALSE(spinner->isTurning());
+  // Far below the fold: the clock's next step finds it out of its viewport and lets it go (nothing paints it there,
+  // so nothing brings it back).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !spinner->isTurning(); }, 30000));
   area->ensureWidgetVisible(spinner);
-  QTest::qWait(250);
-  EXPECT_TRUE(spinner->isTurning()) << "the paint that shows it again brings it back";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->isTurning(); }, 30000))
+      << "the paint that shows it again brings it back";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/desktop.hpp"
 #include "protocol/json_writer.hpp"
-#include "support/files.hpp"
 #include "support/observed_app.hpp"
 
 namespace halvix {
@@ -22,16 +22,6 @@ using test::unique_sim_pid;
 
 constexpr std::uint32_t kWindow = 4101;
 constexpr std::uint32_t kConfirmWindow = 4102;
-
-// The built-in desktop, with the sample application's pid made unique to this test process.
-std::string sample_desktop(std::int32_t pid) {
-  std::string description = test::read_file(std::string(HALVIX_SOURCE_DIR) + "/platform/default-desktop.json");
-  const std::string sample_pid = "4194401";
-  for (auto at = description.find(sample_pid); at != std::string::npos; at = description.find(sample_pid, at)) {
-    description.replace(at, sample_pid.size(), std::to_string(pid));
-  }
-  return description;
-}
 
 // The kinds of the log entries that show the road's effects, in order.
 std::vector<std::string> road_kinds(ObservedApp& session) {
@@ -49,7 +39,7 @@ std::vector<std::string> road_kinds(ObservedApp& session) {
 
 TEST(AgentRoad, ClaimObserveActAnswerTheDialogAskForAttentionAndCleanUp) {
   const std::int32_t pid = unique_sim_pid(0);
-  ObservedApp session(sample_desktop(pid), pid);
+  ObservedApp session(plat::sim::default_description_with_sample_pid(pid), pid);
   auto& host = session.host();
 
   // targets: the note window is listed with the owner's identity.

@@ -64,6 +64,7 @@ public:
         lines_.push_back(to_compact_json(line));
       };
       services.session_length = session_length;
+      services.heartbeat = heartbeat;
       return run_peer_stage(PeerStageInputs{
           .offer_sdp = "v=0\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n",
           .control_mode = control_mode_,
@@ -98,9 +99,14 @@ public:
     EXPECT_TRUE(answered());
     auto channel = connection->announce();
     channel->buffered = buffered;
+    opening_ = now();
     channel->open();
     return channel;
   }
+  // The session's time just before the channel opened. The session reads its own clock once it sees the channel
+  // open, on its own thread, which may run before the test's thread reads the clock again: what it times from the
+  // opening (frames, heartbeat, length) starts no earlier than this.
+  std::chrono::nanoseconds opening() const { return opening_; }
 
   // Sends one input event with the next sequence number.
   void send(std::shared_ptr<FakeDataChannel>& channel, Json event) {
@@ -126,6 +132,9 @@ public:
   };
   FrameCapture capture;
   std::chrono::nanoseconds session_length = session_limits::session_length;
+  // The real heartbeat (15 s) is a few hundred milliseconds of real time on a clock many times faster, which a busy
+  // machine may hold this thread back for between its pings: only the heartbeat's own test keeps it.
+  std::chrono::nanoseconds heartbeat = 1h;
   std::atomic<int> captures{0};
   StopFlag stop = StopFlag::create();
   bool receipt_allowed = true;
@@ -140,6 +149,7 @@ private:
   std::mutex mutex_;
   std::vector<std::string> lines_;
   std::uint64_t sequence_ = 0;
+  std::chrono::nanoseconds opening_{};
 };
 
 int headers(const FakeDataChannel& channel) {
@@ -167,7 +177,7 @@ TEST(SessionLoop, AnswersOnceThenStreamsPacedFramesUntilStopped) {
             (std::vector<std::string>{"set_remote_offer", "create_answer", "on_gathering_complete", "set_local_answer"}));
 
   auto channel = stage.open_channel();
-  const auto opened = stage.now();
+  const auto opened = stage.opening();
   stage.send(channel, Json::object({{"type", "ping"}}));
   ASSERT_TRUE(eventually([&] { return headers(*channel) >= 4; }));
   // First frame at once, then at most one per 500 ms: never a burst.
@@ -252,9 +262,10 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
     // Four times faster: the test may read the clock late by more than three seconds of a busy machine's real
     // time and still land before 30 s.
     Stage stage(4);
+    stage.heartbeat = session_limits::heartbeat;
     stage.start();
     stage.open_channel();
-    const auto opened = stage.now();
+    const auto opened = stage.opening();
     EXPECT_EQ(stage.result(), SessionResult(std::nullopt));
     EXPECT_GE(stage.now() - opened, 15s);
     EXPECT_LT(stage.now() - opened, 30s);
@@ -262,9 +273,10 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
   {
     // Four times faster: a ping may come more than three seconds of real time late before the session ends.
     Stage stage(4);
+    stage.heartbeat = session_limits::heartbeat;
     stage.start();
     auto channel = stage.open_channel();
-    const auto opened = stage.now();
+    const auto opened = stage.opening();
     while (stage.now() - opened < 40s) {
       stage.send(channel, Json::object({{"type", "ping"}}));
       std::this_thread::sleep_for(stage.real(2s));
@@ -275,14 +287,13 @@ TEST(SessionLoop, PingsKeepTheSessionAliveAndFifteenSecondsWithoutOneEndIt) {
 }
 
 TEST(SessionLoop, EndsAtTheSessionLengthWhateverThePeerDoes) {
-  // A one-minute session rather than the real 900 s, twenty times faster: 3 s of real time, and a stalled test
-  // thread must miss 750 ms of pings before the heartbeat could end the session first.
+  // A one-minute session rather than the real 900 s, twenty times faster (3 s of real time), pinged all along.
   Stage stage(20);
   stage.session_length = 60s;
   stage.capture = [](const MainDisplay&) -> Expected<Frame, ToolError> { return Frame(4, 0xab); };
   stage.start();
   auto channel = stage.open_channel();
-  const auto opened = stage.now();
+  const auto opened = stage.opening();
   auto result = std::async(std::launch::async, [&] { return stage.result(120s); });
   while (result.wait_for(stage.real(1s)) != std::future_status::ready) {
     stage.send(channel, Json::object({{"type", "ping"}}));
@@ -340,11 +351,13 @@ TEST(SessionLoop, BackPressureSkipsFramesAndReleasesHeldInput) {
   stage.send(channel, Json::object({{"type", "key"}, {"code", "ShiftLeft"}, {"down", true}}));
   ASSERT_TRUE(eventually([&] { return has_entry(stage.hid_log(), R"("down":true)"); }));
 
+  // The channel fills up: the next tick lets the held key go, and for a while no frame is captured.
   channel->buffered = 2'097'153;
   const int captures = stage.captures;
+  ASSERT_TRUE(eventually([&] { return has_entry(stage.hid_log(), R"("down":false)"); })) << "the held key is let go";
+  EXPECT_TRUE(stage.running());
   std::this_thread::sleep_for(stage.real(3s));
   EXPECT_LE(stage.captures - captures, 1) << "at most the capture already running";
-  EXPECT_TRUE(has_entry(stage.hid_log(), R"("down":false)")) << "the held key is let go";
   stage.send(channel, Json::object({{"type", "ping"}}));
 
   channel->buffered = 2'097'152;  // at the bound frames flow again

@@ -2,20 +2,26 @@
 // readable line per step (or, with --json, the exact request and answer lines), then writes pictures of
 // the display taken through the host's own capture_display.
 //
-//   demo-road --host PATH/halvix-desktop --out DIR [--json]
+//   demo-road --host PATH/halvix-desktop --out DIR [--json] [--sample-pid PID]
 //
+// --sample-pid plays on the built-in desktop with its sample application under another pid: the host's lock on a
+// process it owns is shared by the whole machine, so roads played side by side (tests) each take a pid of their own.
 // Exit status 0 when every step answered as the road expects and every picture was written, else 1.
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "host_process.hpp"
 #include "pictures.hpp"
+#include "platform/sim/desktop.hpp"
 #include "road.hpp"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: demo-road --host PATH/halvix-desktop --out DIR [--json]\n";
+  std::cerr << "usage: demo-road --host PATH/halvix-desktop --out DIR [--json] [--sample-pid PID]\n";
   return 2;
 }
 
@@ -24,10 +30,17 @@ int usage() {
 int main(int argc, char** argv) {
   std::string host_program, out_dir;
   demo::Output output;
+  std::int32_t sample_pid = plat::sim::kDefaultSamplePid;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--json") {
       output.json_lines = true;
+    } else if (arg == "--sample-pid" && i + 1 < argc) {
+      const std::string value = argv[++i];
+      char* end = nullptr;
+      const long pid = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return usage();
+      sample_pid = static_cast<std::int32_t>(pid);
     } else if ((arg == "--host" || arg == "--out") && i + 1 < argc) {
       (arg == "--host" ? host_program : out_dir) = argv[++i];
     } else {
@@ -37,7 +50,7 @@ int main(int argc, char** argv) {
   if (host_program.empty() || out_dir.empty()) return usage();
 
   try {
-    demo::Pictures pictures(host_program, out_dir);
+    demo::Pictures pictures(host_program, out_dir, sample_pid);
     bool expected = false;
     {
       demo::HostProcess host(host_program, pictures.road_environment());
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
       pictures.mark("before", "the desktop before the road");
       bool dialog_marked = false;
       std::size_t entries_before_step = 0;
-      demo::Road road(host, output, [&](const std::string& method) {
+      demo::Road road(host, output, sample_pid, [&](const std::string& method) {
         if (method == "dialogs" && !dialog_marked) {
           dialog_marked = true;  // the first listing is the one with the dialog open
           pictures.mark("dialog", "the confirmation dialog open, over the saved note");

@@ -1,13 +1,16 @@
 #include "pictures.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "host_process.hpp"
 #include "platform/base64.hpp"
+#include "platform/sim/desktop.hpp"
 
 namespace demo {
 namespace {
@@ -22,10 +25,14 @@ std::filesystem::path private_directory() {
 
 }  // namespace
 
-Pictures::Pictures(std::string host_program, std::filesystem::path out_dir)
+Pictures::Pictures(std::string host_program, std::filesystem::path out_dir, std::int32_t sample_pid)
     : host_program_(std::move(host_program)), out_dir_(std::move(out_dir)), work_dir_(private_directory()) {
   std::filesystem::create_directories(work_dir_ / "screens");
   std::filesystem::create_directories(out_dir_);
+  if (sample_pid != plat::sim::kDefaultSamplePid) {
+    road_desktop_ = (work_dir_ / "desktop.json").string();
+    std::ofstream(road_desktop_) << plat::sim::default_description_with_sample_pid(sample_pid);
+  }
 }
 
 Pictures::~Pictures() {
@@ -34,7 +41,7 @@ Pictures::~Pictures() {
 }
 
 std::map<std::string, std::string> Pictures::road_environment() const {
-  return {{"HALVIX_SIM_DESKTOP", ""},
+  return {{"HALVIX_SIM_DESKTOP", road_desktop_},
           {"HALVIX_SIM_LOG", (work_dir_ / "road.log").string()},
           {"HALVIX_SIM_SCREENS", (work_dir_ / "screens").string()}};
 }
@@ -52,7 +59,7 @@ void Pictures::mark(const std::string& name, const std::string& caption) {
   moments_.push_back({name, caption, logged_entries()});
 }
 
-void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption) {
+std::vector<std::size_t> Pictures::overlay_frames_since(std::size_t since_entry) const {
   const auto lines = log_lines();
   std::vector<std::size_t> frames;
   for (std::size_t i = since_entry; i < lines.size(); ++i) {
@@ -60,7 +67,19 @@ void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, 
     if (entry.is_object() && entry.value("kind", "") == "overlay" && entry.value("op", "") == "frame")
       frames.push_back(i + 1);
   }
-  // The glide is the request's first run of frames, eased out: its second frame is about half way.
+  return frames;
+}
+
+void Pictures::mark_mid_glide(std::size_t since_entry, const std::string& name, const std::string& caption) {
+  // The host answers once the glide is over, but its main thread draws (and logs) the frames as it gets to them: on
+  // a busy machine the last ones may still be coming. The glide is the request's first run of frames, eased out: its
+  // second frame is about half way. A third is waited for too, so that a moment marked next shows the cursor further.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<std::size_t> frames = overlay_frames_since(since_entry);
+  while (frames.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frames = overlay_frames_since(since_entry);
+  }
   if (frames.size() < 2) return;
   moments_.push_back({name, caption, frames[1]});
 }
@@ -100,7 +119,7 @@ bool Pictures::capture_marked() {
   bool all = true;
   for (const auto& moment : moments_) {
     const auto screen = screen_at(moment.entry);
-    all = capture(screen ? screen->string() : "", moment.name, moment.caption) && all;
+    all = capture(screen ? screen->string() : road_desktop_, moment.name, moment.caption) && all;
   }
   return all;
 }

@@ -8,7 +8,6 @@
 namespace demo {
 namespace {
 
-constexpr int kSamplePid = 4194401;
 constexpr const char* kSampleStart = "1717000000000001";
 constexpr const char* kSampleExecutable = "/Applications/Scratchpad.app/Contents/MacOS/Scratchpad";
 constexpr const char* kNoteText = "Hello from Halvix";
@@ -46,8 +45,8 @@ Outcome permissions_outcome(const json& result) {
 
 }  // namespace
 
-Road::Road(HostProcess& host, Output output, StepHook after_step)
-    : host_(host), output_(output), after_step_(std::move(after_step)) {}
+Road::Road(HostProcess& host, Output output, std::int32_t sample_pid, StepHook after_step)
+    : host_(host), output_(output), sample_pid_(sample_pid), after_step_(std::move(after_step)) {}
 
 std::optional<json> Road::send(const std::string& id, const std::string& method, const json& params,
                                const std::string& shown, std::string& line) {
@@ -167,10 +166,10 @@ bool Road::play() {
   refused_step("targets", none, "targets", "OWNER_REQUIRED", "nothing is claimed yet");
 
   if (!output_.json_lines) std::cout << "\nThe agent road on the sample application (Scratchpad):\n";
-  const json identity = {{"pid", kSamplePid}, {"process_start", kSampleStart}};
+  const json identity = {{"pid", sample_pid_}, {"process_start", kSampleStart}};
   json claim = identity;
   claim["executable"] = kSampleExecutable;
-  step("claim", claim, "claim pid " + std::to_string(kSamplePid) + " (Scratchpad)", [](const json& r) {
+  step("claim", claim, "claim pid " + std::to_string(sample_pid_) + " (Scratchpad)", [](const json& r) {
     return Outcome{"owned by this host", r.contains("owner")};
   });
   step("targets", none, "targets", [&](const json& r) {
@@ -250,7 +249,7 @@ bool Road::play() {
          std::string text = all ? "window placed and raised, AI cursor glided, notification posted" : "incomplete";
          return Outcome{text + "; window now " + placed(r.value("/window/bounds"_json_pointer, json())), all};
        });
-  step("terminate", identity, "terminate pid " + std::to_string(kSamplePid), [](const json& r) {
+  step("terminate", identity, "terminate pid " + std::to_string(sample_pid_), [](const json& r) {
     return Outcome{is_true(r, "closed") ? "the application quit" : "still running", is_true(r, "closed")};
   });
   return all_expected_;

@@ -1,6 +1,7 @@
 #pragma once
 // The agent road the demo plays on the built-in sample application, one request at a time: each step
 // names its request in a few words, sends it, and tells whether the answer is the one the road expects.
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,7 +29,8 @@ class Road {
   // Called after each step with its method, so pictures can mark moments.
   using StepHook = std::function<void(const std::string& method)>;
 
-  Road(HostProcess& host, Output output, StepHook after_step);
+  // `sample_pid`: the sample application's pid on the host's desktop.
+  Road(HostProcess& host, Output output, std::int32_t sample_pid, StepHook after_step);
 
   // Plays the whole road; false when a step's answer was not the expected one or the host fell silent.
   bool play();
@@ -51,6 +53,7 @@ class Road {
 
   HostProcess& host_;
   Output output_;
+  std::int32_t sample_pid_;
   StepHook after_step_;
   int steps_ = 0;
   bool all_expected_ = true;

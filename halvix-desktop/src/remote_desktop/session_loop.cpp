@@ -132,7 +132,7 @@ bool is_ping(const Json& message) {
 
 // Step 8 of the loop: serving the open channel until something ends the session.
 SessionResult serve_channel(Waits& waits, DataChannel& channel, SessionLoopInputs& in, const FrameCapture& capture,
-                            RemoteInputState& input, Time session_length) {
+                            RemoteInputState& input, Time session_length, Time heartbeat) {
   Clock& clock = waits.clock;
   const Time opened_at = clock.monotonic_now();
   Time last_ping = opened_at;
@@ -144,7 +144,7 @@ SessionResult serve_channel(Waits& waits, DataChannel& channel, SessionLoopInput
     if (in.stop_reader.value()) return std::nullopt;
     const Time now = clock.monotonic_now();
     if (now >= deadline) return std::nullopt;
-    if (now - last_ping > session_limits::heartbeat) return std::nullopt;
+    if (now - last_ping > heartbeat) return std::nullopt;
 
     SessionEvent event = select_session_event(waits, in.message_receiver, ticker);
     switch (event.kind) {
@@ -231,7 +231,8 @@ SessionResult run_session_loop(SessionLoopInputs in, SessionLoopServices service
 
   // 7-9. Serve it; whatever ends the serving, nothing the peer pressed stays pressed.
   RemoteInputState input = RemoteInputState::at_display_origin(in.display.bounds);
-  SessionResult result = serve_channel(waits, *opened.channel, in, capture, input, services.session_length);
+  SessionResult result =
+      serve_channel(waits, *opened.channel, in, capture, input, services.session_length, services.heartbeat);
   release_held_input(input);
   return result;
 }

@@ -53,6 +53,9 @@ struct SessionLoopServices {
   std::function<void(const Json&)> write_line;
   // How long the open channel is served at most (a test shortens it rather than wait out the real one).
   std::chrono::nanoseconds session_length = session_limits::session_length;
+  // How long the open channel is served without a ping (a test on a sped-up clock that is not about the heartbeat
+  // lengthens it: there the real one is a fraction of a second, which a busy machine may hold the test back for).
+  std::chrono::nanoseconds heartbeat = session_limits::heartbeat;
 };
 
 SessionResult run_session_loop(SessionLoopInputs inputs, SessionLoopServices services = {});

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,5 +141,24 @@ void Desktop::apply(std::string_view action_json) {
 }
 
 std::string_view default_description() { return halvix_default_desktop_json(); }
+
+std::string default_description_with_sample_pid(std::int32_t pid) {
+  // The pid stands as a number (the process, its windows' owner, a rule's target) and as the key of its
+  // accessibility tree: each whole number equal to it is it.
+  std::string description(default_description());
+  const std::string sample = std::to_string(kDefaultSamplePid), replacement = std::to_string(pid);
+  const auto digit_at = [&](std::size_t at) {
+    return at < description.size() && std::isdigit(static_cast<unsigned char>(description[at])) != 0;
+  };
+  for (std::size_t at = description.find(sample); at != std::string::npos; at = description.find(sample, at)) {
+    if ((at > 0 && digit_at(at - 1)) || digit_at(at + sample.size())) {
+      at += sample.size();
+      continue;
+    }
+    description.replace(at, sample.size(), replacement);
+    at += replacement.size();
+  }
+  return description;
+}
 
 }  // namespace plat::sim

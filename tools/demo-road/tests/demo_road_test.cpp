@@ -3,8 +3,10 @@
 // show the road's changes.
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,10 +35,26 @@ struct DemoRun {
   std::string output;
 };
 
+// The sample application's pid in this test process's roads. The host's lock on a process it owns is shared by the
+// whole machine (a fixed directory in /tmp), and other suites or scripts/demo may play the road at the same time:
+// the built-in pid would be refused to whichever road comes second. Above every real pid, in the block of 64 that
+// the host's own tests take for each test process.
+const std::int32_t kSamplePid = 4194305 + static_cast<std::int32_t>(::getpid()) * 64 + 63;
+
+// The host leaves its lock files behind by design; this test's own goes with it, when no host holds it any more.
+struct SampleLockSweep {
+  ~SampleLockSweep() {
+    std::error_code ignored;
+    fs::remove("/tmp/halvix-native-entities-" + std::to_string(::geteuid()) + "/" + std::to_string(kSamplePid) +
+                   "-1717000000000001.lock",
+               ignored);
+  }
+} sample_lock_sweep;
+
 // `out` also serves as the run's TMPDIR, where the host keeps its capture lock.
 DemoRun run_demo(const fs::path& out, const std::string& extra) {
   const std::string command = "TMPDIR='" + out.string() + "' '" + kDemo + "' --host '" + kHost + "' --out '" +
-                              out.string() + "' " + extra;
+                              out.string() + "' --sample-pid " + std::to_string(kSamplePid) + " " + extra;
   DemoRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -104,7 +122,7 @@ class OutputFolders {
   fs::path root_;
 };
 
-// Both runs claim the sample application's fixed pid, so they run one after the other in one test.
+// Both runs claim the same sample application, so they run one after the other in one test.
 TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChanging) {
   const OutputFolders folders;
   const fs::path out = folders.fresh("readable");
@@ -121,7 +139,7 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
       "    the second answer -> the first one, replayed",
       "  operation demo-permissions -> the stored answer of request_permissions",
       "  targets -> refused: OWNER_REQUIRED (expected: nothing is claimed yet)",
-      "  claim pid 4194401 (Scratchpad) -> owned by this host",
+      "  claim pid " + std::to_string(kSamplePid) + " (Scratchpad) -> owned by this host",
       "  targets -> window 4101 \"Untitled\", 880x600 at (240, 140)",
       "  observe window 4101 -> 6 elements, title \"Untitled\", note \"\", status \"Ready\"",
       "  act setValue e2 (note) \"Hello from Halvix\" -> confirmed (read back)",
@@ -140,7 +158,7 @@ TEST(DemoRoad, EveryStepAnswersAsTheRoadExpectsAndThePicturesShowTheDisplayChang
       "  focus_guard 3000 ms -> guarding the application in front",
       "  attention center \"The note is cleared; please have a look\" -> window placed and raised, AI cursor glided, "
       "notification posted; window now 1008x690 at (216, 124)",
-      "  terminate pid 4194401 -> the application quit",
+      "  terminate pid " + std::to_string(kSamplePid) + " -> the application quit",
   };
   std::size_t from = 0;
   for (const auto& line : expected_lines) {

@@ -79,5 +79,10 @@ class Desktop final : public Platform {
 
 // The built-in description (platform/default-desktop.json, compiled in).
 std::string_view default_description();
+// The pid of the built-in description's sample application ("Scratchpad").
+inline constexpr std::int32_t kDefaultSamplePid = 4194401;
+// The built-in description with its sample application under `pid` instead. A host's ownership lock of a process
+// is shared by the whole machine, so hosts that own the sample application side by side each need one of their own.
+std::string default_description_with_sample_pid(std::int32_t pid);
 
 }  // namespace plat::sim
