@@ -235,13 +235,10 @@ class FocusChainRings : public ::testing::TestWithParam<Chain> {
 
   void SetUp() override {
     const Chain& chain = GetParam();
-    delegate = std::make_unique<HalvixLauncher>(bundleLauncherEnvironment(bundle(), machine(chain.pairing, chain.inventory)));
-    delegate->applicationDidFinishLaunching();
+    delegate = launchInActiveWindow(bundleLauncherEnvironment(bundle(), machine(chain.pairing, chain.inventory)));
     window = delegate->window();
-    window->show();
-    QApplication::setActiveWindow(window);
     if (chain.pairing == kPaired) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+      ASSERT_TRUE(pairingCardGone(*delegate));
     }
   }
 

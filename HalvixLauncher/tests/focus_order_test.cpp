@@ -94,13 +94,9 @@ class FocusOrder : public ::testing::Test {
   }
 
   void SetUp() override {
-    LauncherEnvironment environment = bundleLauncherEnvironment(bundle(), machine());
-    delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    delegate = launchInActiveWindow(bundleLauncherEnvironment(bundle(), machine()));
     window = delegate->window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    ASSERT_TRUE(pairingCardGone(*delegate));
     KitFocusRing::setKeyboardInUse(true);
   }
 

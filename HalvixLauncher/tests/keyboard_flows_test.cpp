@@ -103,12 +103,9 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()));
     LauncherEnvironment environment = bundleLauncherEnvironment(bundle(), {});
     bundle().writeScenarioDocument(demoBackend(homeFolder.path(), demoFolder.path()));
-    delegate = std::make_unique<HalvixLauncher>(std::move(environment));
-    delegate->applicationDidFinishLaunching();
+    delegate = launchInActiveWindow(std::move(environment));
     window = delegate->window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    ASSERT_TRUE(pairingCardGone(*delegate));
     KitFocusRing::setKeyboardInUse(true);
     closer.setInterval(10);
     QObject::connect(&closer, &QTimer::timeout, [this] { endWhatIsOpen(); });

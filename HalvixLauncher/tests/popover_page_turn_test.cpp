@@ -50,12 +50,9 @@ class PopoverPageTurn : public ::testing::Test {
   }
 
   void SetUp() override {
-    delegate = std::make_unique<HalvixLauncher>(bundleLauncherEnvironment(bundle(), machine()));
-    delegate->applicationDidFinishLaunching();
+    delegate = launchInActiveWindow(bundleLauncherEnvironment(bundle(), machine()));
     window = delegate->window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pairingView()->isHidden(); }, 30000));
+    ASSERT_TRUE(pairingCardGone(*delegate));
     delegate->openDevice();
     ASSERT_TRUE(QTest::qWaitFor([&] { return home().checkButton->isVisible(); }, 30000));
   }

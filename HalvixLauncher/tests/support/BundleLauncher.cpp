@@ -1,6 +1,8 @@
 #include "support/BundleLauncher.h"
 
+#include <QApplication>
 #include <QSettings>
+#include <QTest>
 
 #include "LauncherComposition.h"
 
@@ -16,6 +18,18 @@ LauncherEnvironment bundleLauncherEnvironment(TempBundle& bundle, const QJsonArr
   environment.defaults =
       std::make_shared<QSettings>(QString::fromStdString((bundle.tmp() / "defaults.ini").string()), QSettings::IniFormat);
   return environment;
+}
+
+std::unique_ptr<HalvixLauncher> launchInActiveWindow(LauncherEnvironment environment) {
+  auto delegate = std::make_unique<HalvixLauncher>(std::move(environment));
+  delegate->applicationDidFinishLaunching();
+  delegate->window()->show();
+  QApplication::setActiveWindow(delegate->window());
+  return delegate;
+}
+
+bool pairingCardGone(const HalvixLauncher& delegate) {
+  return QTest::qWaitFor([&] { return delegate.pairingView()->isHidden(); }, 30000);
 }
 
 }  // namespace testing_support

@@ -4,8 +4,16 @@
 #include "shell/HalvixLauncher.h"
 #include "support/TempBundle.h"
 
+#include <memory>
+
 namespace testing_support {
 
 LauncherEnvironment bundleLauncherEnvironment(TempBundle& bundle, const QJsonArray& commands);
+
+// The real delegate launched in `environment`, its main window shown and active, as the tests that work its pages
+// need it.
+std::unique_ptr<HalvixLauncher> launchInActiveWindow(LauncherEnvironment environment);
+// Whether the pairing card has gone from the window (the account was read as paired), waiting for it.
+bool pairingCardGone(const HalvixLauncher& delegate);
 
 }  // namespace testing_support
