@@ -132,8 +132,15 @@ void ViewSight::update()
     if (now == seen)
         return;
     seen = now;
-    if (onChanged && ownerLife.ownerWhole())
+    if (onChanged && ownerLife.ownerWhole() && !windowGoing())
         onChanged(now);
+}
+
+bool ViewSight::windowGoing() const
+{
+    // ~QWidget takes a window out of its focus chain before it closes and hides it, and Qt crashes on a widget
+    // made in it from then on (the new child walks that chain): such a window tells its views nothing more.
+    return view->window()->nextInFocusChain() == nullptr;
 }
 
 bool ViewSight::eventFilter(QObject* watched, QEvent* event)

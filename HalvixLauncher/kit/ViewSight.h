@@ -17,7 +17,7 @@ class ViewSight : public QObject {
     Q_OBJECT
 public:
     // Watches `view` until `owner` (by default the view) goes. Once the owner's destruction has begun (see
-    // OwnerLife) it is told nothing more.
+    // OwnerLife), or the destruction of the view's window, it is told nothing more.
     template <class View>
     explicit ViewSight(View* view)
         : ViewSight(view, view, OwnerLife(view))
@@ -52,6 +52,7 @@ private:
     // Follows the view's window and its native window, whose state changes tell when the view leaves sight.
     void watchWindow();
     void update();
+    bool windowGoing() const;
 
     QWidget* view;
     OwnerLife ownerLife;

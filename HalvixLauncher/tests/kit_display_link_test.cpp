@@ -174,10 +174,14 @@ class SelfWatchingWindow : public QWidget {
     auto* link = new DisplayLink(this, [&heard] { heard.push_back("frame"); });
     link->onSightChanged = [&heard](bool seen) { heard.push_back(seen ? "link in" : "link out"); };
     link->setRunning(true);
-    // A child of its own, which stays whole until the window's children go.
+    // A child of its own, which stays whole until the window's children go and, like the feed panel leaving
+    // sight, builds what it had kept for a frame into the window.
     auto* child = new QWidget(this);
     auto* childSight = new ViewSight(child);
-    childSight->onChanged = [&heard](bool seen) { heard.push_back(seen ? "child in" : "child out"); };
+    childSight->onChanged = [this, &heard](bool seen) {
+      heard.push_back(seen ? "child in" : "child out");
+      new QWidget(this);
+    };
   }
   ~SelfWatchingWindow() override { heard.push_back("destroyed"); }
 
@@ -193,10 +197,10 @@ TEST_F(DisplayLinkTest, AWindowDestroyedWhileShownIsNotCalledBackOnceItsDestruct
   DisplayLink::runFrame();
   EXPECT_EQ(heard, (std::vector<std::string>{"sight in", "link in", "child in", "frame"}));
   heard.clear();
-  // ~QWidget closes and hides the window after the members of its own class are gone: its own watchers say
-  // nothing then, while the child, still whole, hears that it left sight.
+  // ~QWidget closes and hides the window after the members of its own class are gone and after it has left its
+  // focus chain: nobody hears of it then, not even the child, still whole, which would build into the window.
   delete window;
-  EXPECT_EQ(heard, (std::vector<std::string>{"destroyed", "child out"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"destroyed"}));
 }
 
 TEST_F(DisplayLinkTest, TheClockStopsWhenNoViewInSightWantsFrames)

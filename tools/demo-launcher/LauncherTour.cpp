@@ -308,13 +308,16 @@ class Tour {
   QImage previous;
 };
 
-void stop(QProcess& launcher) {
+// Asks the launcher to quit; false when it crashed doing so (not when it had to be killed for taking too long).
+bool stop(QProcess& launcher) {
   // The system's way to ask for a quit; the launcher confirms it with the (fake) backend first.
   launcher.terminate();
   if (!launcher.waitForFinished(10000)) {
     launcher.kill();
     launcher.waitForFinished(5000);
+    return true;
   }
+  return launcher.exitStatus() == QProcess::NormalExit;
 }
 
 }  // namespace
@@ -354,6 +357,7 @@ bool LauncherTour::run() {
   // The home page fills as the relay's first snapshot and calls arrive.
   pollUntil([&] { return homeShowsCalls(hands.picture()).isEmpty(); });
   Tour(hands, setting, found).run();
-  stop(launcher);
+  if (!stop(launcher))
+    found << QStringLiteral("the launcher crashed as it quit (see %1)").arg(setting.launcherLog());
   return found.isEmpty();
 }
