@@ -408,9 +408,10 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   const std::vector<QRect> open = clients(screen.grab());
   ASSERT_EQ(open.size(), 3u);
   // The machine cards as they showed first, still to be seen (the drawer's own buttons and rows share their face).
+  const std::vector<QRect> machinesFirstSeen(cards.begin() + 4, cards.end());
   const auto machineCards = [&](const QImage& shown) {
     const std::vector<QRect> seen = cardsOfColour(shown, face, 80);
-    return std::count_if(cards.begin() + 4, cards.end(),
+    return std::count_if(machinesFirstSeen.begin(), machinesFirstSeen.end(),
                          [&](const QRect& card) { return std::find(seen.begin(), seen.end(), card) != seen.end(); });
   };
   screen.pressKeys("Menu");
