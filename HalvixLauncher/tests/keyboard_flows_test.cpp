@@ -301,7 +301,9 @@ TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
       openers.insert(stop->accessibleName().toStdString());
       const bool back = QTest::qWaitFor([&] { return stop && QApplication::focusWidget() == stop && stop->isEnabled(); }, 30000);
       EXPECT_TRUE(back) << "after" << kinds << " the keyboard is on " << describe(QApplication::focusWidget());
-      if (back) EXPECT_GE(ringOf(stop).pixels, 8) << "no ring after" << kinds;
+      if (back) {
+        EXPECT_GE(ringOf(stop).pixels, 8) << "no ring after" << kinds;
+      }
     }
   }
   for (const char* expected : page.openers) {
@@ -337,7 +339,9 @@ TEST_P(KeyboardFlows, AStopThatHidesHandsTheKeyboardToTheStopNextToIt) {
     QWidget* now = QApplication::focusWidget();
     if (expected) {
       EXPECT_EQ(now, expected) << "the keyboard went to " << describe(now) << ", not " << describe(expected);
-      if (now == expected) EXPECT_GE(ringOf(now).pixels, 8) << "no ring on " << describe(now);
+      if (now == expected) {
+        EXPECT_GE(ringOf(now).pixels, 8) << "no ring on " << describe(now);
+      }
     } else {
       EXPECT_NE(now, nullptr) << "the keyboard is on nothing";
     }

@@ -1,5 +1,6 @@
 // Recording through the real launcher: the video written while a window changes, the last frame repeated
 // at the stop, the snapshot of the newest frame, and the receipt that describes the file.
+#include "support/QtPrinting.h"
 #include "support/RecorderSession.h"
 
 #include <QByteArray>

@@ -209,6 +209,18 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
     }
     return frame().width() == width;
   }
+  // Drags the strip at `grip` (from the window's corner) until the window has moved by `by`; a drag short for the
+  // same reason is made up by another.
+  bool moveBy(QPoint grip, QPoint by) {
+    const QPoint target = frame().topLeft() + by;
+    for (int drags = 0; drags < 5; ++drags) {
+      const QRect before = frame();
+      if (before.topLeft() == target) return true;
+      drag(before.topLeft() + grip, target - before.topLeft(),
+           [&](QPoint moved) { return frame() == before.translated(moved); }, false);
+    }
+    return frame().topLeft() == target;
+  }
 
   // The texts looked for are written offscreen; the fake relay's process is watched from the event loop.
   struct WithApplication {
@@ -272,10 +284,8 @@ TEST_P(SheetOverTheWindow, TheTitleStripMovesZoomsAndMinimisesTheWindowWhileTheS
   const auto stillAsked = [&] { return sheetTitled(grabScreen(), "卸载连接并清理？"); };
 
   // A drag of the strip moves the window.
-  const QRect before = frame();
   // Clear of the screen's edges, where a window manager holds a window back.
-  EXPECT_TRUE(drag(before.topLeft() + kBareStrip, QPoint(-100, -30),
-                   [&](QPoint moved) { return frame() == before.translated(moved); }))
+  EXPECT_TRUE(moveBy(kBareStrip, QPoint(-100, -30)))
       << "the window did not follow the drag: it is at " << frame().x() << "," << frame().y();
   EXPECT_TRUE(stillAsked()) << seeScreen();
 

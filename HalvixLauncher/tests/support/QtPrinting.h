@@ -1,5 +1,7 @@
 #pragma once
 // Readable Qt texts in GoogleTest failure messages.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -7,3 +9,6 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(u' ').toStdString(); }
+inline void PrintTo(const QJsonObject& object, std::ostream* os) {
+  *os << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}

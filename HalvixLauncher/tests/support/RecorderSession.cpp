@@ -50,7 +50,11 @@ std::vector<EnvChange> RecorderSession::environment(const std::string& clockScal
 
 void RecorderSession::writeCard(const std::string& status, const std::string& session) {
   const QJsonObject card{{"taskSessionId", QString::fromStdString(session)}, {"status", QString::fromStdString(status)}};
-  std::ofstream(card_) << QJsonDocument(card).toJson().toStdString();
+  // Whole or not at all, as the backend replaces it: the recorder reads the card every two seconds, and a card it
+  // catches half written is one it cannot read, which ends the recording.
+  const std::filesystem::path written = card_.string() + ".new";
+  std::ofstream(written) << QJsonDocument(card).toJson().toStdString();
+  std::filesystem::rename(written, card_);
 }
 
 void RecorderSession::start(const RecorderStart& start) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <variant>
 
 #include "macos/remote_screen/input_replay.hpp"
 #include "platform/platform.hpp"
@@ -166,15 +167,22 @@ SessionResult serve_channel(Waits& waits, DataChannel& channel, SessionLoopInput
           release_held_input(input);
           break;
         }
-        auto task = in.runtime.spawn_blocking([&capture, display = in.display] { return capture(display); });
-        std::optional<Expected<std::vector<std::uint8_t>, ToolError>> frame;
-        try {
-          frame.emplace(task.get());
-        } catch (const std::exception& failure) {
-          return std::string(failure.what());
-        } catch (...) {
-          return std::string("frame capture task failed");
-        }
+        // A capture that throws ends the session with its message, read on the capturing thread: an exception
+        // handed over through the future would be freed by whichever thread lets go of it last, behind the C++
+        // runtime's own reference count, which the thread sanitizer cannot see.
+        using Captured = std::variant<Expected<std::vector<std::uint8_t>, ToolError>, std::string>;
+        auto task = in.runtime.spawn_blocking([&capture, display = in.display]() -> Captured {
+          try {
+            return capture(display);
+          } catch (const std::exception& failure) {
+            return std::string(failure.what());
+          } catch (...) {
+            return std::string("frame capture task failed");
+          }
+        });
+        Captured captured = task.get();
+        if (auto* thrown = std::get_if<std::string>(&captured)) return std::move(*thrown);
+        auto* frame = std::get_if<0>(&captured);
         if (!*frame) return std::string(frame->error().code);
         if (in.stop_reader.value()) return std::nullopt;
         if (auto failure = send_frame(channel, frame->value())) {
