@@ -18,6 +18,7 @@ using test::answer_result;
 using test::AnswerError;
 using test::AppDescription;
 using test::ObservedApp;
+using test::member;
 
 Json parse(const char* text) { return *parse_json(text); }
 
@@ -38,9 +39,9 @@ const AnswerError kStale{"STALE_SNAPSHOT", "Snapshot expired or belongs to anoth
 Json posted_keys(const ObservedApp& app) {
   Json keys = Json::array();
   for (const Json& entry : app.log("input")) {
-    EXPECT_EQ(*entry.find("target"), Json("pid"));
-    EXPECT_EQ(*entry.find("pid"), Json(app.description().pid));
-    keys.as_array().push_back(Json::array({*entry.find("keycode"), *entry.find("down"), *entry.find("flags")}));
+    EXPECT_EQ(member(entry, {"target"}), Json("pid"));
+    EXPECT_EQ(member(entry, {"pid"}), Json(app.description().pid));
+    keys.as_array().push_back(Json::array({member(entry, {"keycode"}), member(entry, {"down"}), member(entry, {"flags"})}));
   }
   return keys;
 }
@@ -66,7 +67,7 @@ TEST(Act, OutcomeConfirmsOnlyAValueReadBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
     const Json observation = app.observe();
-    const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
+    const std::string snapshot = member(answer_result(observation), {"snapshot_id"}).as_string();
     const Json answer = app.act(snapshot, test::element_id(observation, c.element), c.params);
     Json expected = Json::object({{"confirmed", c.confirmed},
                                   {"deliveryAccepted", c.delivered},
@@ -78,7 +79,7 @@ TEST(Act, OutcomeConfirmsOnlyAValueReadBack) {
                                   {"target", app.description().target()},
                                   {"via", nullptr}});
     EXPECT_EQ(answer_result(answer), expected);
-    EXPECT_EQ(*answer.find("execution"), parse(R"({"phase":"terminal"})"));
+    EXPECT_EQ(member(answer, {"execution"}), parse(R"({"phase":"terminal"})"));
     // Every snapshot of the process is gone after an act, whatever it reported.
     EXPECT_EQ(answer_error(app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))), kStale);
     EXPECT_EQ(answer_error(app.act(snapshot, "e1", action("press"))), kStale);
@@ -86,29 +87,29 @@ TEST(Act, OutcomeConfirmsOnlyAValueReadBack) {
   EXPECT_EQ(app.log("axSet").size(), 3u);
   const Json after = app.observe();
   const Json::Array& fields = test::observed_elements(after);
-  EXPECT_EQ(*fields[1].find("value"), Json("hello"));
-  EXPECT_EQ(*fields[2].find("value"), Json("HELLO"));
+  EXPECT_EQ(member(fields[1], {"value"}), Json("hello"));
+  EXPECT_EQ(member(fields[2], {"value"}), Json("HELLO"));
 }
 
 TEST(Act, PressRunsTheElementsReactionAndTheNextObservationShowsIt) {
   ObservedApp app(test::sample_editor(test::unique_sim_pid(0)));
   const Json before = app.observe();
-  EXPECT_EQ(*test::observed_elements(before)[8].find("value"), Json("Ready"));
-  const Json pressed = app.act(answer_result(before).find("snapshot_id")->as_string(),
+  EXPECT_EQ(member(test::observed_elements(before)[8], {"value"}), Json("Ready"));
+  const Json pressed = app.act(member(answer_result(before), {"snapshot_id"}).as_string(),
                                test::element_id(before, "save"), action("press"));
   ASSERT_TRUE(answer_result(pressed).is_object()) << to_compact_json(pressed);
   const Json after = app.observe();
-  EXPECT_EQ(*test::observed_elements(after)[8].find("value"), Json("Saved"));
+  EXPECT_EQ(member(test::observed_elements(after)[8], {"value"}), Json("Saved"));
   const auto actions = app.log("axAction");
   ASSERT_EQ(actions.size(), 1u);
-  EXPECT_EQ(*actions[0].find("node"), Json("save"));
-  EXPECT_EQ(*actions[0].find("action"), Json("AXPress"));
+  EXPECT_EQ(member(actions[0], {"node"}), Json("save"));
+  EXPECT_EQ(member(actions[0], {"action"}), Json("AXPress"));
 }
 
 TEST(Act, RefusalsSendNothingAndKeepTheSnapshot) {
   ObservedApp app(test::sample_editor(test::unique_sim_pid(0)));
   const Json observation = app.observe();
-  const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
+  const std::string snapshot = member(answer_result(observation), {"snapshot_id"}).as_string();
   auto id = [&](const char* name) { return test::element_id(observation, name); };
   const AnswerError only_nine{"ACTION_UNSUPPORTED",
                               "Only AXPress, string setValue, key, typeText, clickAt, drag, scroll, menu and layout "
@@ -145,14 +146,14 @@ TEST(Act, RefusalsSendNothingAndKeepTheSnapshot) {
     SCOPED_TRACE(to_compact_json(c.params));
     const Json answer = app.act(snapshot, c.element, c.params);
     EXPECT_EQ(answer_error(answer), c.error);
-    EXPECT_EQ(*answer.find("execution"), parse(R"({"phase":"not_started"})"));
+    EXPECT_EQ(member(answer, {"execution"}), parse(R"({"phase":"not_started"})"));
   }
   // An act without element_id finds nothing either.
   Json no_element = action("press");
   no_element["snapshot_id"] = snapshot;
   EXPECT_EQ(answer_error(app.request("act", no_element)).code, "ELEMENT_NOT_FOUND");
 
-  EXPECT_EQ(*answer_result(app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))).find("valid"),
+  EXPECT_EQ(member(answer_result(app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}))), {"valid"}),
             Json(true));
   EXPECT_TRUE(app.log("input").empty());
   EXPECT_TRUE(app.log("axSet").empty());
@@ -196,7 +197,7 @@ TEST(Act, ChangesSinceTheObservationAreRefused) {
         Json::array({Json::object({{"on", Json::object({{"activate", pid}})}, {"do", Json::array({c.change})}})});
     ObservedApp app(description);
     const Json observation = app.observe();
-    const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
+    const std::string snapshot = member(answer_result(observation), {"snapshot_id"}).as_string();
     ASSERT_TRUE(answer_result(app.request("activate")).is_object());
     const Json answer =
         app.act(snapshot, test::element_id(observation, "plain"), action("setValue", Json::object({{"value", "v"}})));
@@ -226,10 +227,12 @@ TEST(Act, ActionWhoseChecksOutlastTheBudgetIsRefusedNotWaitedOut) {
   description.extra["rules"] = Json::array({Json::object(
       {{"on", Json::object({{"activate", pid}})},
        {"do", Json::array({Json::object({{"focus", Json::object({{"pid", pid}, {"node", "list"}})}})})}})});
-  ObservedApp app(description, 20);
+  // Four times faster: each 4 s budget costs a second, and the snapshot's 30 s leave seven and a half seconds of
+  // real time for the requests around them.
+  ObservedApp app(description, 4);
 
   const Json observation = app.observe();
-  const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
+  const std::string snapshot = member(answer_result(observation), {"snapshot_id"}).as_string();
   ASSERT_TRUE(answer_result(app.request("activate")).is_object());
   const Json answer = app.act(snapshot, test::element_id(observation, "save"), action("press"));
   EXPECT_EQ(answer_error(answer), (AnswerError{"AX_BUDGET_EXCEEDED", "AX observation/check budget exhausted"}));
@@ -255,8 +258,8 @@ TEST(Act, KeysGoToTheOwnerPidOnlyWithExactlyTheirFlags) {
   EXPECT_EQ(answer_error(app.act_fresh("plain", key("a", Json::array({"shift", "option"})))), background);
   ASSERT_TRUE(answer_result(app.request("activate")).is_object());
   const Json typed = app.act_fresh("plain", key("a", Json::array({"shift"})));
-  EXPECT_EQ(*answer_result(typed).find("deliveryAccepted"), Json(true));
-  EXPECT_EQ(*answer_result(typed).find("confirmed"), Json(false));
+  EXPECT_EQ(member(answer_result(typed), {"deliveryAccepted"}), Json(true));
+  EXPECT_EQ(member(answer_result(typed), {"confirmed"}), Json(false));
   EXPECT_TRUE(answer_result(app.act_fresh("plain", key("return", Json::array()))).is_object());
 
   const std::uint64_t shift = plat::event_flag::kShift;
@@ -266,7 +269,7 @@ TEST(Act, KeysGoToTheOwnerPidOnlyWithExactlyTheirFlags) {
                                            Json::array({36, true, 0}), Json::array({36, false, 0})}));
   // The shifted "a" reached the focused field.
   const Json after = app.observe();
-  EXPECT_EQ(*test::observed_elements(after)[1].find("value"), Json("A"));
+  EXPECT_EQ(member(test::observed_elements(after)[1], {"value"}), Json("A"));
 }
 
 TEST(Act, NoTextKeyReachesAFocusedPasswordField) {

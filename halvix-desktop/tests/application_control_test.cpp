@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 using test::AnswerError;
 using test::answer_error;
 using test::answer_result;
+using test::member;
 
 constexpr int kClockScale = 4;
 const std::string kStart = "1717000000000001";
@@ -107,7 +108,7 @@ TEST(ApplicationControl, ActivateWaitsUpToOneSecondForTheApplicationToComeForwar
     OwnedApplication app(c.app);
     ASSERT_TRUE(app.claimed());
     const Timed result = timed([&] { return app.request("activate"); });
-    EXPECT_EQ(result.answer.find("execution") ? *result.answer.find("execution") : Json(), terminal());
+    EXPECT_EQ(member(result.answer, {"execution"}), terminal());
     EXPECT_EQ(answer_result(result.answer), c.expected);
     EXPECT_GE(result.elapsed, at_least(c.minimum));
   }
@@ -158,7 +159,7 @@ TEST(ApplicationControl, TerminateWatchesUpToThreeSecondsForTheApplicationToQuit
 TEST(ApplicationControl, AnOwnerThatHasGoneIsReportedClosedAndNeverActivated) {
   OwnedApplication app(Json::object({{"termination", Json::object({{"quitAfterMs", 0}})}}));
   ASSERT_TRUE(app.claimed());
-  ASSERT_EQ(answer_result(app.terminate()).find("dispatch")->as_string(), "attempted");
+  ASSERT_EQ(member(answer_result(app.terminate()), {"dispatch"}).as_string(), "attempted");
   const Json already_closed = Json::object({{"closed", true}, {"dispatch", "none"}, {"execution", terminal()}});
   EXPECT_EQ(answer_result(app.terminate()), already_closed);
   EXPECT_EQ(answer_result(app.terminate()), already_closed);

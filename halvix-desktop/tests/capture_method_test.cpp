@@ -20,6 +20,7 @@ namespace halvix {
 namespace {
 
 using test::AnswerError;
+using test::member;
 
 const std::string kStart = "1717000000000001";
 
@@ -86,10 +87,10 @@ std::vector<Json> expected_requests(bool excluding_desktop_windows, bool on_scre
 // The image object's members checked against the expected kind and size; its data decoded.
 std::vector<std::uint8_t> checked_image_bytes(const Json& image, const char* mime_type, std::uint32_t width,
                                               std::uint32_t height) {
-  EXPECT_EQ(image.find("mimeType")->as_string(), mime_type);
-  EXPECT_EQ(*image.find("width"), Json(width));
-  EXPECT_EQ(*image.find("height"), Json(height));
-  auto bytes = plat::decode_base64(image.find("data")->as_string());
+  EXPECT_EQ(member(image, {"mimeType"}).as_string(), mime_type);
+  EXPECT_EQ(member(image, {"width"}), Json(width));
+  EXPECT_EQ(member(image, {"height"}), Json(height));
+  auto bytes = plat::decode_base64(member(image, {"data"}).as_string());
   EXPECT_TRUE(bytes) << "data is not base64";
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
@@ -120,8 +121,8 @@ TEST(CaptureMethod, AnswersThePngOfTheWindowAloneAtItsPixelSize) {
     Json answer = h.host.request("capture", Json::object({{"target", target}}));
     ASSERT_EQ(test::answer_error(answer), AnswerError{});
     Json result = test::answer_result(answer);
-    EXPECT_EQ(*result.find("target"), target);
-    auto png = test::decode_png(checked_image_bytes(*result.find("image"), "image/png", c.width, c.height));
+    EXPECT_EQ(member(result, {"target"}), target);
+    auto png = test::decode_png(checked_image_bytes(member(result, {"image"}), "image/png", c.width, c.height));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, c.width);
     EXPECT_EQ(png->height, c.height);
@@ -155,10 +156,10 @@ TEST(CaptureDisplayMethod, AnswersADecodableJpegOfTheMainDisplay) {
     Json answer = h.host.request("capture_display");
     ASSERT_EQ(test::answer_error(answer), AnswerError{});
     Json result = test::answer_result(answer);
-    EXPECT_EQ(*result.find("display"), Json::object({{"scope", "main"},
+    EXPECT_EQ(member(result, {"display"}), Json::object({{"scope", "main"},
                                                      {"pointWidth", c.point_width},
                                                      {"pointHeight", c.point_height}}));
-    auto jpeg = test::decode_jpeg(checked_image_bytes(*result.find("image"), "image/jpeg", c.width, c.height));
+    auto jpeg = test::decode_jpeg(checked_image_bytes(member(result, {"image"}), "image/jpeg", c.width, c.height));
     ASSERT_TRUE(jpeg);
     ASSERT_EQ(jpeg->width, c.width);
     ASSERT_EQ(jpeg->height, c.height);
@@ -238,8 +239,9 @@ TEST(CaptureMethods, CompletionFailuresAndTimeouts) {
     AnswerError window;
     AnswerError display;
     // How much faster than real time the host's clock runs: where only a time-out can end the wait, fast; where a
-    // late or timely completion races the time-out, slow enough that a busy machine keeps their order.
-    const char* clock_scale = "5";
+    // late or timely completion races the time-out, slow enough that a busy machine keeps their order (at twice
+    // real speed the two are a second and more of real time apart).
+    const char* clock_scale = "2";
   };
   const Case cases[] = {
       {"content never comes", R"({"content": [{"delayMs": null}]})",

@@ -8,10 +8,12 @@
 #include "macos/dialogs/owned_dialog_scan.hpp"
 #include "platform/sim/desktop.hpp"
 #include "protocol/json_writer.hpp"
+#include "support/interactive_host.hpp"
 
 namespace halvix {
 namespace {
 
+using test::member;
 constexpr std::int32_t kOwner = 4194401;
 
 // Builds the accessibility nodes of one application.
@@ -154,7 +156,7 @@ TEST(DialogReadingBounds, SheetsAreFoundThreeLevelsDownAndNotInsideEachOther) {
   auto entries = scan_owned_dialogs(kOwner);
   ASSERT_TRUE(entries);
   std::vector<Json> buttons;
-  for (const DialogEntry& entry : *entries) buttons.push_back(*entry.description.find("buttons"));
+  for (const DialogEntry& entry : *entries) buttons.push_back(member(entry.description, {"buttons"}));
   // The first sheet's content walk reaches into the sheet inside it.
   EXPECT_EQ(buttons, (std::vector<Json>{Json::array({"One", "Inner"}), Json::array({"Three"})}));
 }
@@ -180,7 +182,7 @@ TEST(DialogReadingBounds, CompanionScanStopsAfterFourPrompts) {
   auto entries = scan_foreign_dialogs(ProcessIdentity{kOwner, "1717000000000001", "/Applications/Editor"});
   ASSERT_TRUE(entries);
   std::vector<Json> numbers;
-  for (const DialogEntry& entry : *entries) numbers.push_back(*entry.description.find("windowId"));
+  for (const DialogEntry& entry : *entries) numbers.push_back(member(entry.description, {"windowId"}));
   EXPECT_EQ(numbers, (std::vector<Json>{Json(700), Json(701), Json(702), Json(703)}));
 }
 

@@ -21,6 +21,7 @@ using test::answer_error;
 using test::answer_result;
 using test::read_file;
 using test::InteractiveHost;
+using test::member;
 
 Json json(const std::string& text) {
   auto parsed = parse_json(text);
@@ -73,8 +74,8 @@ class Dialogs : public ::testing::Test {
     std::istringstream lines(read_file(log_path));
     for (std::string line; std::getline(lines, line);) {
       const Json entry = json(line);
-      if (entry.find("kind") && *entry.find("kind") == Json("axAction")) {
-        found.push_back(Json::array({*entry.find("node"), *entry.find("result"), *entry.find("t")}));
+      if (member(entry, {"kind"}) == Json("axAction")) {
+        found.push_back(Json::array({member(entry, {"node"}), member(entry, {"result"}), member(entry, {"t"})}));
       }
     }
     return found;
@@ -120,7 +121,7 @@ TEST_F(Dialogs, ListsOwnedDialogsSheetsAndCompanionPrompts) {
   // (covers more than 40 % of the editor's window).
   EXPECT_EQ(answer_result(answer),
             Json::object({{"dialogs", owned_dialogs()}, {"foreignDialogs", companion_prompts()}}));
-  EXPECT_EQ(answer.find("execution") ? *answer.find("execution") : Json(), json(R"({"phase":"terminal"})"));
+  EXPECT_EQ(member(answer, {"execution"}), json(R"({"phase":"terminal"})"));
   EXPECT_TRUE(presses().empty());
 }
 
@@ -200,8 +201,8 @@ TEST_F(Dialogs, PressClosesTheDialogAndReportsWhetherItWent) {
     EXPECT_EQ(presses()[0].as_array()[0], Json(c.pressed_node));
 
     const Json after = answer_result(host.request("dialogs"));
-    EXPECT_EQ(after.find("dialogs")->as_array().size(), static_cast<std::size_t>(c.remaining_owned));
-    EXPECT_EQ(after.find("foreignDialogs")->as_array().size(), static_cast<std::size_t>(c.remaining_companions));
+    EXPECT_EQ(member(after, {"dialogs"}).as_array().size(), static_cast<std::size_t>(c.remaining_owned));
+    EXPECT_EQ(member(after, {"foreignDialogs"}).as_array().size(), static_cast<std::size_t>(c.remaining_companions));
   }
 }
 
@@ -230,7 +231,7 @@ TEST_F(Dialogs, RefusedSelectorsPressNothingAndKeepSnapshots) {
                            R"(,"process_start":"1717000000000001","window_id":501,"bounds":[100,100,1000,700]})");
   const Json observed = host.request("observe", Json::object({{"target", target}, {"mode", "elements"}}));
   ASSERT_EQ(answer_error(observed), AnswerError{});
-  const Json snapshot = Json::object({{"snapshot_id", *answer_result(observed).find("snapshot_id")}});
+  const Json snapshot = Json::object({{"snapshot_id", member(answer_result(observed), {"snapshot_id"})}});
 
   const std::string not_a_dialog = "No dialog or sheet at this index; observe again";
   const std::string not_a_prompt = "No companion prompt with this windowId; observe again";

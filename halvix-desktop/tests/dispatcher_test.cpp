@@ -14,11 +14,13 @@
 #include "protocol/json_writer.hpp"
 #include "protocol/replay_cache.hpp"
 #include "protocol/request.hpp"
+#include "support/interactive_host.hpp"
 
 namespace halvix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::member;
 
 class Dispatcher : public ::testing::Test {
  protected:
@@ -97,9 +99,9 @@ TEST_F(Dispatcher, ChecksAndTheirAnswers) {
       EXPECT_EQ(error_of(answer), Json::object({{"code", c.code}, {"message", c.message}})) << c.line;
     }
     EXPECT_EQ(state_.replay_cache.size() - before, c.cached ? 1u : 0u) << c.line;
-    EXPECT_EQ(answer.find("service_instance")->as_string(), state_.service_instance);
+    EXPECT_EQ(member(answer, {"service_instance"}).as_string(), state_.service_instance);
     const char* phase = *c.code ? "not_started" : "terminal";
-    EXPECT_EQ(*answer.find("execution"), Json::object({{"phase", phase}})) << c.line;
+    EXPECT_EQ(member(answer, {"execution"}), Json::object({{"phase", phase}})) << c.line;
     if (*c.code) {
       EXPECT_EQ(error_of(answer).as_object().size(), 2u) << c.line;
     }
@@ -123,8 +125,8 @@ TEST_F(Dispatcher, OperationReturnsTheStoredAnswerAndIsNeverCached) {
   const auto entries = state_.replay_cache.size();
   const auto bytes = state_.cached_bytes;
   const Json fetched = send(R"({"id":"op","method":"operation","params":{"operation_id":"bad"}})");
-  EXPECT_EQ(*fetched.find("result"), failed);
-  EXPECT_EQ(*fetched.find("execution"), Json::object({{"phase", "not_started"}}));
+  EXPECT_EQ(member(fetched, {"result"}), failed);
+  EXPECT_EQ(member(fetched, {"execution"}), Json::object({{"phase", "not_started"}}));
   EXPECT_EQ(fetched.find("error"), nullptr);
   EXPECT_EQ(state_.replay_cache.size(), entries);
   EXPECT_EQ(state_.cached_bytes, bytes);
@@ -186,9 +188,9 @@ TEST_F(Dispatcher, RequestPermissionsPromptsOnlyForWhatIsMissing) {
   use_desktop(R"({"permissions":{"accessibility":{"granted":false,"onPrompt":"grant"},
                                  "screenCapture":{"granted":false,"onPrompt":"ignore"}}})");
   const Json twice = send(R"(["r1","request_permissions",{"permissions":["screenCapture","screenCapture"]}])");
-  EXPECT_EQ(*twice.find("result")->find("requested"), Json::array({"screenCapture"}));
-  EXPECT_EQ(*twice.find("result")->find("requestReturned"), Json::object({{"screenCapture", false}}));
-  EXPECT_EQ(*twice.find("result")->find("restartMayBeRequired"), Json(true));
+  EXPECT_EQ(member(twice, {"result", "requested"}), Json::array({"screenCapture"}));
+  EXPECT_EQ(member(twice, {"result", "requestReturned"}), Json::object({{"screenCapture", false}}));
+  EXPECT_EQ(member(twice, {"result", "restartMayBeRequired"}), Json(true));
   EXPECT_EQ(desktop_->prompt_count("screenCapture"), 1);
 
   // A bad element after a good one: the earlier prompt was shown, and the stored failure is replayed.
@@ -202,28 +204,28 @@ TEST_F(Dispatcher, RequestPermissionsPromptsOnlyForWhatIsMissing) {
   // Now trusted: no further prompt, and the document reports the new state.
   const Json trusted = send(R"(["r3","request_permissions",{"permissions":["accessibility"]}])");
   EXPECT_EQ(desktop_->prompt_count("accessibility"), 1);
-  const Json& result = *trusted.find("result");
-  EXPECT_EQ(*result.find("requestReturned"), Json::object({{"accessibility", true}}));
-  EXPECT_EQ(*result.find("restartMayBeRequired"), Json(false));
-  EXPECT_EQ(*result.find("promptMayBeAsynchronous"), Json(true));
-  EXPECT_EQ(*result.find("recheckRequired"), Json(true));
-  EXPECT_EQ(*result.find("permissions"), permission_status_document());
-  EXPECT_EQ(*result.find("permissions")->find("accessibility")->find("granted"), Json(true));
+  const Json& result = member(trusted, {"result"});
+  EXPECT_EQ(member(result, {"requestReturned"}), Json::object({{"accessibility", true}}));
+  EXPECT_EQ(member(result, {"restartMayBeRequired"}), Json(false));
+  EXPECT_EQ(member(result, {"promptMayBeAsynchronous"}), Json(true));
+  EXPECT_EQ(member(result, {"recheckRequired"}), Json(true));
+  EXPECT_EQ(member(result, {"permissions"}), permission_status_document());
+  EXPECT_EQ(member(result, {"permissions", "accessibility", "granted"}), Json(true));
 }
 
 TEST_F(Dispatcher, CapabilitiesFollowTheLivePermissions) {
   use_desktop(R"({"permissions":{"accessibility":false,"screenCapture":true}})");
   const Json answer = send(R"({"id":"c","method":"capabilities"})");
-  const Json& caps = *answer.find("result");
-  EXPECT_EQ(*caps.find("accessibility"), Json(false));
-  EXPECT_EQ(*caps.find("screenCapture"), Json(true));
-  EXPECT_EQ(*caps.find("protocol"), Json(2));
-  EXPECT_EQ(*caps.find("snapshotTtlMs"), Json(30000));
-  EXPECT_EQ(to_compact_json(*caps.find("remoteDesktop")),
+  const Json& caps = member(answer, {"result"});
+  EXPECT_EQ(member(caps, {"accessibility"}), Json(false));
+  EXPECT_EQ(member(caps, {"screenCapture"}), Json(true));
+  EXPECT_EQ(member(caps, {"protocol"}), Json(2));
+  EXPECT_EQ(member(caps, {"snapshotTtlMs"}), Json(30000));
+  EXPECT_EQ(to_compact_json(member(caps, {"remoteDesktop"})),
             R"({"directOnly":true,"display":"main","entry":"administrator_browser",)"
             R"("input":["pointer","buttons","scroll","physicalKeys"],"protocol":1,"separateLocalOptIn":true,)"
             R"("supported":true})");
-  EXPECT_EQ(*caps.find("permissions"), permission_status_document());
+  EXPECT_EQ(member(caps, {"permissions"}), permission_status_document());
 }
 
 }  // namespace

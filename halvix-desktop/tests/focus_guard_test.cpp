@@ -52,9 +52,11 @@ std::string guard_desktop(const Pids& pids, const std::string& schedule, bool no
                                        {"SCHEDULE", schedule}});
 }
 
-// Claims Mail (the guard needs no owner; the session only gives us the host and its event log).
+// Claims Mail (the guard needs no owner; the session only gives us the host and its event log). The schedule
+// counts from the host's start, and the scenarios need the guard asked for before their first change at 20 s:
+// ten times faster, that leaves two seconds of real time to start the host and ask (eight in a sanitizer build).
 ObservedApp start_session(const Pids& pids, const std::string& description) {
-  return ObservedApp(description, pids.mail, {"HALVIX_SIM_CLOCK_SCALE=20"});
+  return ObservedApp(description, pids.mail, {"HALVIX_SIM_CLOCK_SCALE=" + std::to_string(10.0 / HALVIX_TEST_SLOWDOWN)});
 }
 
 // Waits for the end marker, then lists the pids the host activated (with the ignore-other-apps option).
@@ -148,7 +150,7 @@ TEST(FocusGuard, ALaterGuardSupersedesAndARefusedOneDoesNot) {
   const Pids pids;
   struct Case {
     const char* name;
-    std::string before_second;  // what happens at 10 s, before the second request
+    std::string before_second;  // what happens at 20 s, before the second request
     Json second_answer;
     std::vector<std::int32_t> activated;
   };
@@ -156,7 +158,7 @@ TEST(FocusGuard, ALaterGuardSupersedesAndARefusedOneDoesNot) {
       // The second guard lasts one second, long before the launch; the first must be gone by then.
       {"second guard accepted", "", Json::object({{"guarding", true}, {"durationMs", 1000}}), {}},
       // With the host in front the second request is refused and the first guard still acts.
-      {"second guard refused", R"({"atMs": 10000, "do": [{"frontmost": "self"}]},)",
+      {"second guard refused", R"({"atMs": 20000, "do": [{"frontmost": "self"}]},)",
        Json::object({{"guarding", false}, {"reason", "NO_FRONT_APP"}}), {pids.notes}},
   };
   for (const auto& c : cases) {

@@ -10,10 +10,12 @@
 
 #include "platform/sim/desktop.hpp"
 #include "protocol/json_reader.hpp"
+#include "support/interactive_host.hpp"
 
 namespace halvix {
 namespace {
 
+using test::member;
 const MainDisplay kDisplay{7, {0, 0, 1512, 982}};
 
 class InputReplayTest : public ::testing::Test {
@@ -59,17 +61,17 @@ class InputReplayTest : public ::testing::Test {
   }
 
   static std::string describe(const Json& entry) {
-    const std::string event = entry.find("event")->as_string();
-    const std::string flags = " flags=" + number(*entry.find("flags"));
+    const std::string event = member(entry, {"event"}).as_string();
+    const std::string flags = " flags=" + number(member(entry, {"flags"}));
     if (event == "key") {
-      return "key " + number(*entry.find("keycode")) + (entry.find("down")->as_bool() ? " down" : " up") + flags;
+      return "key " + number(member(entry, {"keycode"})) + (member(entry, {"down"}).as_bool() ? " down" : " up") + flags;
     }
     if (event == "mouse") {
-      return "mouse type=" + number(*entry.find("type")) + " at " + number(*entry.find("x")) + "," +
-             number(*entry.find("y")) + " button=" + number(*entry.find("button")) + flags;
+      return "mouse type=" + number(member(entry, {"type"})) + " at " + number(member(entry, {"x"})) + "," +
+             number(member(entry, {"y"})) + " button=" + number(member(entry, {"button"})) + flags;
     }
-    const auto& wheels = entry.find("wheels")->as_array();
-    return "scroll " + entry.find("unit")->as_string() + " count=" + number(*entry.find("wheelCount")) + " wheels=" +
+    const auto& wheels = member(entry, {"wheels"}).as_array();
+    return "scroll " + member(entry, {"unit"}).as_string() + " count=" + number(member(entry, {"wheelCount"})) + " wheels=" +
            number(wheels[0]) + "," + number(wheels[1]) + "," + number(wheels[2]) +
            (entry.find("x") ? " located" : " at cursor") + flags;
   }

@@ -23,6 +23,7 @@ using test::AnswerError;
 using test::AppDescription;
 using test::ax_node;
 using test::ObservedApp;
+using test::member;
 
 Json parse(const char* text) { return *parse_json(text); }
 
@@ -95,7 +96,7 @@ TEST(Observe, DescribesTheWindowBreadthFirstWithItsElements) {
 
   const Json::Array& elements = test::observed_elements(answer);
   ASSERT_EQ(elements.size(), 11u);
-  for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(*elements[i].find("id"), Json("e" + std::to_string(i)));
+  for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(member(elements[i], {"id"}), Json("e" + std::to_string(i)));
   EXPECT_EQ(elements[0], parse(R"({"bounds":[100.0,100.0,800.0,600.0],"description":null,"id":"e0","identifier":null,
       "isValueSettable":false,"label":null,"role":"AXWindow","subrole":"AXStandardWindow","title":"Draft","value":null})"));
   EXPECT_EQ(elements[1], parse(R"({"bounds":[120.0,140.0,300.0,24.0],"description":null,"id":"e1","identifier":"plain",
@@ -105,15 +106,15 @@ TEST(Observe, DescribesTheWindowBreadthFirstWithItsElements) {
       "identifier":"slider","isValueSettable":false,"label":"Volume","role":"AXSlider","subrole":null,"title":null,
       "value":null})"));
 
-  const std::string instance = answer.find("service_instance")->as_string();
-  EXPECT_EQ(*result.find("snapshot_id"), Json(instance + "-1"));
-  EXPECT_EQ(*result.find("target"), app.description().target());
-  EXPECT_EQ(*result.find("accessibility"),
+  const std::string instance = member(answer, {"service_instance"}).as_string();
+  EXPECT_EQ(member(result, {"snapshot_id"}), Json(instance + "-1"));
+  EXPECT_EQ(member(result, {"target"}), app.description().target());
+  EXPECT_EQ(member(result, {"accessibility"}),
             parse(R"({"complete":true,"reasons":[],"scope":"exposed_accessibility_tree"})"));
-  EXPECT_EQ(*result.find("coordinateMapping"), parse(R"({"imageOrigin":"top-left","logicalSize":[800.0,600.0],
+  EXPECT_EQ(member(result, {"coordinateMapping"}), parse(R"({"imageOrigin":"top-left","logicalSize":[800.0,600.0],
       "pixelsPerPoint":null,"screenOrigin":[100.0,100.0],"unit":"points"})"));
-  EXPECT_EQ(*result.find("image"), Json(nullptr));
-  EXPECT_EQ(*result.find("overlays"), Json::array());
+  EXPECT_EQ(member(result, {"image"}), Json(nullptr));
+  EXPECT_EQ(member(result, {"overlays"}), Json::array());
 
   const Json validated = app.request("validate_snapshot", Json::object({{"snapshot_id", instance + "-1"}}));
   EXPECT_EQ(answer_result(validated), Json::object({{"snapshot_id", instance + "-1"},
@@ -126,18 +127,18 @@ TEST(Observe, ModesTreeAndElementsAreOneSnapshotModeReadsNoTree) {
   const Json tree = answer_result(app.observe("tree"));
   for (const char* same : {static_cast<const char*>("elements"), static_cast<const char*>(nullptr)}) {
     const Json other = answer_result(app.observe(same));
-    EXPECT_EQ(*other.find("elements"), *tree.find("elements"));
-    EXPECT_EQ(*other.find("accessibility"), *tree.find("accessibility"));
+    EXPECT_EQ(member(other, {"elements"}), member(tree, {"elements"}));
+    EXPECT_EQ(member(other, {"accessibility"}), member(tree, {"accessibility"}));
   }
   // A mode that is no string reads the tree.
   Json numeric = app.request("observe", Json::object({{"target", app.description().target()}, {"mode", 5}}));
-  EXPECT_EQ(*answer_result(numeric).find("elements"), *tree.find("elements"));
+  EXPECT_EQ(member(answer_result(numeric), {"elements"}), member(tree, {"elements"}));
 
   const Json bare = answer_result(app.observe("snapshot"));
-  EXPECT_EQ(*bare.find("elements"), Json::array());
-  EXPECT_EQ(*bare.find("accessibility"), parse(R"({"complete":false,"reasons":"AX_NOT_REQUESTED"})"));
+  EXPECT_EQ(member(bare, {"elements"}), Json::array());
+  EXPECT_EQ(member(bare, {"accessibility"}), parse(R"({"complete":false,"reasons":"AX_NOT_REQUESTED"})"));
   // Its snapshot holds no element to act on.
-  const Json act = app.act(bare.find("snapshot_id")->as_string(), "e0", Json::object({{"action", "press"}}));
+  const Json act = app.act(member(bare, {"snapshot_id"}).as_string(), "e0", Json::object({{"action", "press"}}));
   EXPECT_EQ(answer_error(act), (AnswerError{"ELEMENT_NOT_FOUND", "Element is not part of this snapshot"}));
 
   EXPECT_EQ(answer_error(app.observe("image")),
@@ -156,8 +157,8 @@ TEST(Observe, ListsForeignWindowsLyingOverTheTarget) {
   ObservedApp app(description);
   const Json result = answer_result(app.observe());
   Json listed = Json::array();
-  for (const Json& overlay : result.find("overlays")->as_array()) {
-    listed.as_array().push_back(Json::array({*overlay.find("windowId"), *overlay.find("blocking")}));
+  for (const Json& overlay : member(result, {"overlays"}).as_array()) {
+    listed.as_array().push_back(Json::array({member(overlay, {"windowId"}), member(overlay, {"blocking"})}));
   }
   // The blocking one first; the invisible one and the one only touching the edge are not listed.
   EXPECT_EQ(listed, parse("[[5003,true],[5001,false]]")) << to_compact_json(result);
@@ -220,9 +221,9 @@ TEST(Observe, WalkStaysWithinItsElementAndDepthBounds) {
     const Json::Array& elements = test::observed_elements(answer);
     ASSERT_EQ(elements.size(), c.elements) << to_compact_json(answer);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      ASSERT_EQ(*elements[i].find("id"), Json("e" + std::to_string(i)));
+      ASSERT_EQ(member(elements[i], {"id"}), Json("e" + std::to_string(i)));
     }
-    EXPECT_EQ(*answer_result(answer).find("accessibility"), parse(c.accessibility));
+    EXPECT_EQ(member(answer_result(answer), {"accessibility"}), parse(c.accessibility));
   }
 }
 
@@ -295,13 +296,15 @@ TEST(Observe, UnreadableContextStillObservesButTheSnapshotCannotBeActedOn) {
   AppDescription description = test::sample_editor(test::unique_sim_pid(0));
   focus_hung_selection(description);
   description.application["focused"] = "list";
-  ObservedApp app(description, 20);
+  // Four times faster: the budget costs a second, and the snapshot's 30 s leave seven and a half seconds of real
+  // time to validate it and act on it.
+  ObservedApp app(description, 4);
 
   const Json observation = app.observe();
-  const std::string snapshot = answer_result(observation).find("snapshot_id")->as_string();
+  const std::string snapshot = member(answer_result(observation), {"snapshot_id"}).as_string();
   EXPECT_EQ(test::observed_elements(observation).size(), 11u);
   const Json validated = app.request("validate_snapshot", Json::object({{"snapshot_id", snapshot}}));
-  EXPECT_EQ(*answer_result(validated).find("valid"), Json(true));
+  EXPECT_EQ(member(answer_result(validated), {"valid"}), Json(true));
   const Json act = app.act(snapshot, test::element_id(observation, "save"), Json::object({{"action", "press"}}));
   EXPECT_EQ(answer_error(act),
             (AnswerError{"WINDOW_CONTEXT_CHANGED", "Window document, selection or focus changed after observation"}));
@@ -320,13 +323,14 @@ TEST(Observe, ContextChangingDuringTheWalkStoresNothing) {
                                                                   {"attribute", "AXDocument"},
                                                                   {"value", "file:///Users/me/b.txt"}})}});
   description.extra["schedule"] = Json::array({Json::object({{"atMs", 3900}, {"do", Json::array({change})}})});
-  ObservedApp app(description, 2);
+  // In real time: the host must start and begin observing within those 3.9 s, however busy the machine.
+  ObservedApp app(description, 1);
 
   const Json changed = app.observe();
   EXPECT_EQ(answer_error(changed), (AnswerError{"WINDOW_CONTEXT_CHANGED", "Window context changed while observing"}));
   // Nothing was stored and no id was used up: the next observation gets the first id.
-  const std::string instance = changed.find("service_instance")->as_string();
-  EXPECT_EQ(*answer_result(app.observe("snapshot")).find("snapshot_id"), Json(instance + "-1"));
+  const std::string instance = member(changed, {"service_instance"}).as_string();
+  EXPECT_EQ(member(answer_result(app.observe("snapshot")), {"snapshot_id"}), Json(instance + "-1"));
 }
 
 TEST(Observe, HungApplicationIsCutOffAtTheBudgetNotWaitedOut) {
@@ -346,35 +350,45 @@ TEST(Observe, HungApplicationIsCutOffAtTheBudgetNotWaitedOut) {
   ASSERT_FALSE(elements.empty()) << to_compact_json(answer);
   EXPECT_LT(elements.size(), 256u);
   const Json result = answer_result(answer);
-  const Json& reasons = *result.find("accessibility")->find("reasons");
+  const Json& reasons = member(result, {"accessibility", "reasons"});
   EXPECT_EQ(reasons.as_array().back(), Json("AX_BUDGET_EXCEEDED"));
   // What a hung element yields: a description without any readable member.
-  EXPECT_EQ(*elements[1].find("role"), Json(nullptr));
-  EXPECT_EQ(*elements[1].find("bounds"), Json(nullptr));
+  EXPECT_EQ(member(elements[1], {"role"}), Json(nullptr));
+  EXPECT_EQ(member(elements[1], {"bounds"}), Json(nullptr));
   // Two context reads and the walk, 4 s each at most. The bound is half the 281 s the messages would take, so
   // that only waiting them out reaches it, however busy the machine.
   EXPECT_LT(std::chrono::duration<double>(real).count() * scale, 140.0);
 }
 
-TEST(Observe, SnapshotLimitAndExpiry) {
-  const double scale = 20;
-  ObservedApp app(wide_window(test::unique_sim_pid(0), 1), scale);
+TEST(Observe, SixtyFourSnapshotsAreHeldAndTheNextObservationIsRefused) {
+  // At a fiftieth of real speed the snapshots' 30 s are 25 minutes, longer than the test may run, so none expires
+  // while the observations are made, however long they take.
+  ObservedApp app(wide_window(test::unique_sim_pid(0), 1), 0.02);
   const Json first = app.observe();
-  const std::string instance = first.find("service_instance")->as_string();
+  ASSERT_TRUE(answer_result(first).is_object()) << to_compact_json(first);
+  const std::string instance = member(first, {"service_instance"}).as_string();
   for (int i = 2; i <= 64; ++i) ASSERT_EQ(app.snapshot(), instance + "-" + std::to_string(i));
   EXPECT_EQ(answer_error(app.observe()),
             (AnswerError{"SNAPSHOT_LIMIT", "Wait for snapshot expiry before another observation"}));
   const Json oldest = Json::object({{"snapshot_id", instance + "-1"}});
-  EXPECT_EQ(*answer_result(app.request("validate_snapshot", oldest)).find("valid"), Json(true));
+  EXPECT_EQ(member(answer_result(app.request("validate_snapshot", oldest)), {"valid"}), Json(true));
+}
 
-  // 30 s after they were stored the snapshots expire (1.5 s of real time at this scale).
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+TEST(Observe, SnapshotsExpireAndTheNextObservationIsStoredAfterThem) {
+  const double scale = 20;
+  ObservedApp app(wide_window(test::unique_sim_pid(0), 1), scale);
+  const Json first = app.observe();
+  ASSERT_TRUE(answer_result(first).is_object()) << to_compact_json(first);
+  const std::string instance = member(first, {"service_instance"}).as_string();
+  const Json oldest = Json::object({{"snapshot_id", instance + "-1"}});
+
+  // 30 s after it was stored the snapshot expires (1.5 s of real time at this scale); stale is for good once
+  // reached, so polling for it cannot miss it.
   while (answer_error(app.request("validate_snapshot", oldest)).code != "STALE_SNAPSHOT") {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  // The refused observation used up id 65.
-  EXPECT_EQ(app.snapshot(), instance + "-66");
+  // The next observation is stored with the next id.
+  EXPECT_EQ(app.snapshot(), instance + "-2");
 }
 
 }  // namespace

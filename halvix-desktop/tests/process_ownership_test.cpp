@@ -24,6 +24,7 @@ using test::AnswerError;
 using test::answer_error;
 using test::answer_result;
 using test::InteractiveHost;
+using test::member;
 
 const std::string kEditor = "/Applications/Scratchpad.app/Contents/MacOS/Scratchpad";
 
@@ -79,9 +80,9 @@ TEST_F(ProcessOwnership, ProcessIdentityReadsSimulatedAndRealProcesses) {
 
   const Json real = answer_result(host.request("process_identity", Json::object({{"pid", child.pid()}})));
   ASSERT_TRUE(real.is_object()) << testing::PrintToString(real);
-  EXPECT_EQ(real.find("pid")->as_unsigned(), static_cast<std::uint64_t>(child.pid()));
-  EXPECT_EQ(real.find("executable")->as_string(), sleep_executable());
-  const std::string& token = real.find("process_start")->as_string();
+  EXPECT_EQ(member(real, {"pid"}).as_unsigned(), static_cast<std::uint64_t>(child.pid()));
+  EXPECT_EQ(member(real, {"executable"}).as_string(), sleep_executable());
+  const std::string& token = member(real, {"process_start"}).as_string();
   EXPECT_GT(token.size(), 6u);
   EXPECT_EQ(token.find_first_not_of("0123456789"), std::string::npos) << token;
   // The same process reads the same way every time.
@@ -234,12 +235,12 @@ TEST_F(ProcessOwnership, ReusedPidIsNeverAdopted) {
   const Json owner = identity(reused, "1717000000000006", kEditor);
   ASSERT_EQ(answer_result(host.request("claim", owner)), Json::object({{"owner", owner}}));
   const Json quit = host.request("terminate", Json::object({{"pid", reused}, {"process_start", "1717000000000006"}}));
-  ASSERT_EQ(answer_result(quit).find("closed") ? *answer_result(quit).find("closed") : Json(), Json(true))
+  ASSERT_EQ(member(answer_result(quit), {"closed"}), Json(true))
       << testing::PrintToString(quit);
 
   // The pid lives on with a new start token; nothing treats it as the owner.
   const Json successor = answer_result(host.request("process_identity", Json::object({{"pid", reused}})));
-  EXPECT_NE(successor.find("process_start")->as_string(), "1717000000000006");
+  EXPECT_NE(member(successor, {"process_start"}).as_string(), "1717000000000006");
   const AnswerError replaced{"TARGET_CHANGED", "Original process identity changed; never adopt a replacement PID"};
   EXPECT_EQ(answer_error(host.request("claim", owner)), replaced);
   EXPECT_EQ(answer_error(host.request("targets")), replaced);

@@ -16,6 +16,7 @@ namespace halvix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::member;
 
 constexpr std::int32_t kApp = 4194601;
 constexpr std::int32_t kNoApp = 4194602;
@@ -128,7 +129,7 @@ TEST_F(RunningApplication, TerminationIsWatchedForExactlyThreeSeconds) {
     Expected<TerminateOutcome, ToolError> outcome = unexpected(ToolError{});
     EXPECT_EQ(waited([&] { outcome = terminate_owner(owner()); }), c.waited);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome->result.find("closed"), Json(c.closed));
+    EXPECT_EQ(member(outcome->result, {"closed"}), Json(c.closed));
     EXPECT_TRUE(outcome->quit_requested);
   }
 }

@@ -19,6 +19,7 @@ using test::answer_result;
 using test::AnswerError;
 using test::AppDescription;
 using test::ObservedApp;
+using test::member;
 
 Json parse(const std::string& text) { return *parse_json(text); }
 
@@ -90,7 +91,7 @@ Json type_text(std::string text, Json flags = Json::object()) {
 Json value_of(ObservedApp& app, const std::string& identifier) {
   const Json observation = app.observe();
   for (const Json& element : test::observed_elements(observation)) {
-    if (*element.find("identifier") == Json(identifier)) return *element.find("value");
+    if (member(element, {"identifier"}) == Json(identifier)) return member(element, {"value"});
   }
   return nullptr;
 }
@@ -100,11 +101,11 @@ Json value_of(ObservedApp& app, const std::string& identifier) {
 std::vector<std::string> posted_keys(const ObservedApp& app) {
   std::vector<std::string> keys;
   for (const Json& input : app.log("input")) {
-    EXPECT_EQ(*input.find("target"), Json("pid"));
-    EXPECT_EQ(*input.find("pid"), Json(app.description().pid));
+    EXPECT_EQ(member(input, {"target"}), Json("pid"));
+    EXPECT_EQ(member(input, {"pid"}), Json(app.description().pid));
     std::string key =
-        std::to_string(input.find("keycode")->as_unsigned()) + (input.find("down")->as_bool() ? " down" : " up");
-    if (*input.find("flags") != Json(0)) key += " " + std::to_string(input.find("flags")->as_unsigned());
+        std::to_string(member(input, {"keycode"}).as_unsigned()) + (member(input, {"down"}).as_bool() ? " down" : " up");
+    if (member(input, {"flags"}) != Json(0)) key += " " + std::to_string(member(input, {"flags"}).as_unsigned());
     if (const Json* text = input.find("text")) key += " " + text->as_string();
     keys.push_back(key);
   }
@@ -158,10 +159,10 @@ TEST(TextInsertion, EachRoutePutsTheTextIntoTheField) {
     ObservedApp app(c.editor.describe(editor_pid(), mail_pid()), kClockScale);
     const Json result = answer_result(app.act_fresh("e0", type_text("Grüße 🙂", c.flags)));
     ASSERT_TRUE(result.is_object());
-    EXPECT_EQ(*result.find("via"), Json(c.via));
-    EXPECT_EQ(*result.find("nativeCode"), Json(0));
-    EXPECT_EQ(*result.find("deliveryAccepted"), Json(true));
-    EXPECT_EQ(*result.find("effect"), Json("unverified"));
+    EXPECT_EQ(member(result, {"via"}), Json(c.via));
+    EXPECT_EQ(member(result, {"nativeCode"}), Json(0));
+    EXPECT_EQ(member(result, {"deliveryAccepted"}), Json(true));
+    EXPECT_EQ(member(result, {"effect"}), Json("unverified"));
     EXPECT_EQ(value_of(app, c.field), Json("hello Grüße 🙂"));
     EXPECT_EQ(posted_keys(app), c.keys);
   }
@@ -299,7 +300,7 @@ TEST(TextInsertion, ThePasteboardIsRestoredUnlessAnotherWriterChangedIt) {
     const Editor editor = Editor().taking_background_keys().focused("plain").with_rules(c.rules);
     ObservedApp app(editor.describe(editor_pid(), mail_pid()), kClockScale);
     const Json paste = app.act_fresh("e0", type_text("pasted", Json::object({{"clipboard", true}})));
-    ASSERT_EQ(*answer_result(paste).find("via"), Json("clipboardPaste")) << to_compact_json(paste);
+    ASSERT_EQ(member(answer_result(paste), {"via"}), Json("clipboardPaste")) << to_compact_json(paste);
     EXPECT_EQ(value_of(app, "plain"), Json("hello pasted"));
 
     const Json command_v = Json::object({{"action", "key"}, {"key", "v"}, {"modifiers", Json::array({"cmd"})}});
@@ -333,7 +334,7 @@ TEST(TextInsertion, BorrowedFocusIsHandedBack) {
     ObservedApp app(c.editor.describe(editor_pid(), mail_pid()), kClockScale);
     const Json answer = app.act_fresh("e0", type_text("borrowed", Json::object({{"borrowFocus", true}})));
     if (c.error.empty()) {
-      EXPECT_EQ(*answer_result(answer).find("via"), Json("borrowedFocus")) << to_compact_json(answer);
+      EXPECT_EQ(member(answer_result(answer), {"via"}), Json("borrowedFocus")) << to_compact_json(answer);
       EXPECT_EQ(value_of(app, "plain"), Json("hello borrowed"));
     } else {
       EXPECT_EQ(answer_error(answer), (AnswerError{"APP_NOT_FRONTMOST", c.error}));
@@ -342,7 +343,7 @@ TEST(TextInsertion, BorrowedFocusIsHandedBack) {
     // "pid options" of every activation request, in order.
     std::vector<std::string> activations;
     for (const Json& entry : app.log("activate")) {
-      activations.push_back(to_compact_json(*entry.find("pid")) + " " + to_compact_json(*entry.find("options")));
+      activations.push_back(to_compact_json(member(entry, {"pid"})) + " " + to_compact_json(member(entry, {"options"})));
     }
     std::vector<std::string> expected = {std::to_string(editor_pid()) + " 3"};
     if (c.handed_back) expected.push_back(std::to_string(mail_pid()) + " 2");

@@ -9,6 +9,7 @@ namespace halvix {
 namespace {
 
 using test::answer_result;
+using test::member;
 
 const std::string kStart = "1717000000000001";
 const std::string kOtherStart = "1717000000000002";
@@ -87,16 +88,16 @@ TEST_F(WindowTargets, ListsTheOwnersOrdinaryWindowsFrontToBack) {
                    })},
        {"titlesAvailable", true}});
   EXPECT_EQ(answer_result(answer), expected);
-  EXPECT_EQ(*answer.find("execution"), Json::object({{"phase", "terminal"}}));
+  EXPECT_EQ(member(answer, {"execution"}), Json::object({{"phase", "terminal"}}));
 }
 
 TEST_F(WindowTargets, TitlesNeedScreenRecording) {
   const Json result = answer_result(targets(false));
   ASSERT_TRUE(result.is_object()) << testing::PrintToString(result);
-  EXPECT_EQ(*result.find("titlesAvailable"), Json(false));
-  const Json& entries = *result.find("targets");
+  EXPECT_EQ(member(result, {"titlesAvailable"}), Json(false));
+  const Json& entries = member(result, {"targets"});
   ASSERT_EQ(entries.as_array().size(), 3u);
-  for (const Json& entry : entries.as_array()) EXPECT_TRUE(entry.find("title")->is_null());
+  for (const Json& entry : entries.as_array()) EXPECT_TRUE(member(entry, {"title"}).is_null());
 }
 
 }  // namespace

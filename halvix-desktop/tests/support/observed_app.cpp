@@ -78,7 +78,7 @@ std::string AppDescription::desktop() const {
   Json application_element = application;
   if (!application_element.find("windows")) application_element["windows"] = Json::array({"window"});
   Json description = extra;
-  Json processes = description.find("processes") ? *description.find("processes") : Json::array();
+  Json processes = description.find("processes") ? member(description, {"processes"}) : Json::array();
   processes.as_array().insert(processes.as_array().begin(),
                               Json::object({{"pid", pid},
                                             {"start", start},
@@ -211,7 +211,7 @@ Json find_element(const Json& observation, const std::string& name) {
 
 std::string element_id(const Json& observation, const std::string& name) {
   const Json found = find_element(observation, name);
-  return found.is_null() ? std::string() : found.find("id")->as_string();
+  return found.is_null() ? std::string() : member(found, {"id"}).as_string();
 }
 
 }  // namespace halvix::test
