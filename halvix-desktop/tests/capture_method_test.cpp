@@ -240,20 +240,20 @@ TEST(CaptureMethods, CompletionFailuresAndTimeouts) {
     AnswerError display;
     // How much faster than real time the host's clock runs: where only a time-out can end the wait, fast; where a
     // late or timely completion races the time-out, slow enough that a busy machine keeps their order (at twice
-    // real speed the two are a second and more of real time apart).
+    // real speed the completion and the time-out are two seconds and more of real time apart).
     const char* clock_scale = "2";
   };
   const Case cases[] = {
       {"content never comes", R"({"content": [{"delayMs": null}]})",
        {"OBSERVATION_TIMEOUT", "Window enumeration exceeded 5 seconds"},
        {"OBSERVATION_TIMEOUT", "Display enumeration timed out"}, "20"},
-      {"content comes too late", R"({"content": [{"delayMs": 9000}]})",
+      {"content comes too late", R"({"content": [{"delayMs": 12000}]})",
        {"OBSERVATION_TIMEOUT", "Window enumeration exceeded 5 seconds"},
        {"OBSERVATION_TIMEOUT", "Display enumeration timed out"}},
       {"image never comes", R"({"image": [{"delayMs": null}]})",
        {"OBSERVATION_TIMEOUT", "Window capture exceeded 5 seconds"},
        {"OBSERVATION_TIMEOUT", "Display capture timed out"}, "20"},
-      {"slow but in time", R"({"content": [{"delayMs": 2500}], "image": [{"delayMs": 2500}]})", {}, {}},
+      {"slow but in time", R"({"content": [{"delayMs": 1000}], "image": [{"delayMs": 1000}]})", {}, {}},
       {"content error", R"({"content": [{"error": "The user declined"}]})",
        {"WINDOW_ENUMERATION_FAILED", "The user declined"}, {"NO_OPERABLE_SCREEN", "Cannot enumerate displays"}},
       {"content empty", R"({"content": [{"empty": true}]})", {"WINDOW_ENUMERATION_FAILED", "No content returned"},
