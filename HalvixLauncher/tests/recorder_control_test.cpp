@@ -266,12 +266,13 @@ TEST(RecorderControl, SnapshotsAreNotReadyBeforeCaptureAndStaleWithoutNewFrames)
   }
   {
     SCOPED_TRACE("a window that never changes");
+    // Its one frame is fresh for 2 s of recorder time. At real speed the snapshot that shows it has those 2 s to
+    // come, and the next one is asked for once they have passed, however late the frame came.
     RecorderSession session(recorderDesktop(320, 200));
-    RecorderStart start;
-    start.clockScale = "5";  // 2 s of recorder time pass in 0.4 s
-    session.start(start);
+    session.start();
     ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(session.snapshotOfFirstFrame());
+    std::this_thread::sleep_for(2500ms);
     ASSERT_TRUE(session.send(snapshotLine("quiet")));
     const auto answer = session.nextEvent();
     ASSERT_TRUE(answer);
