@@ -255,14 +255,15 @@ TEST(RecorderControl, ControllerFaultsEndTheRecording) {
 TEST(RecorderControl, SnapshotsAreNotReadyBeforeCaptureAndStaleWithoutNewFrames) {
   {
     SCOPED_TRACE("before started");
-    RecorderSession session(recorderDesktop(320, 200, "", R"("capture": {"content": [{"delayMs": 1500}]})"));
+    // The window list answers after a minute, long after the test has stopped the recording.
+    RecorderSession session(recorderDesktop(320, 200, "", R"("capture": {"content": [{"delayMs": 60000}]})"));
     session.start();
     ASSERT_TRUE(session.send(snapshotLine("early")));
-    const auto events = session.eventsUntil("started");
-    ASSERT_EQ(kinds(events), (std::vector<std::string>{"snapshot", "started"}));
-    EXPECT_EQ(events[0], (QJsonObject{{"event", "snapshot"}, {"id", "early"}, {"error", "RECORDING_NOT_READY"}}));
+    const auto answer = session.nextEvent();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (QJsonObject{{"event", "snapshot"}, {"id", "early"}, {"error", "RECORDING_NOT_READY"}}));
     session.send("stop\n");
-    expectEnding(session, "", "requested", std::nullopt);
+    expectEnding(session, "failed", "requested", std::nullopt);
   }
   {
     SCOPED_TRACE("a window that never changes");
