@@ -168,8 +168,9 @@ TEST(RecorderRecording, AWindowThatStopsChangingEndsWithItsLastFrameAtTheStop) {
 }
 
 TEST(RecorderRecording, AStopBeforeAnyFrameLeavesNoVideo) {
-  // The window list answers late, so the stop comes while the recording is still preparing.
-  RecorderSession session(recorderDesktop(640, 400, "", R"("capture": {"content": [{"delayMs": 3000}]})"));
+  // The window list answers after a minute, so the stop comes while the recording is still preparing, however
+  // late the recorder reads it.
+  RecorderSession session(recorderDesktop(640, 400, "", R"("capture": {"content": [{"delayMs": 60000}]})"));
   session.start();
   ASSERT_TRUE(session.send("stop\n"));
   const auto events = session.eventsUntil("finished");
