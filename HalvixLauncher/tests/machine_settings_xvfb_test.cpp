@@ -304,14 +304,16 @@ TEST_F(SettingsOnXvfb, AClickBackInTheWindowEndsTheSystemSettingsMonitor) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.hostRuns().size() >= beforeClick + 3; }, 30000));
 
   // The user comes back: the monitor ends, and the return reads the states once (the background's among them).
+  // A host the monitor forked before the return may note itself only now, so runs are told apart by their fork.
   const int statusCalls = bundle.callsOf(kStatus);
   server.click(window->topLeft() + QPoint(window->width() - 300, 120));
   ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf(kStatus) > statusCalls; }, 30000)) << "no check after the return";
-  const std::size_t afterReturn = bundle.hostRuns().size();
+  const std::uint64_t afterReturn = bootTicksNow();
   QTest::qWait(int(10000 / kClockScale));  // five monitor periods
-  std::printf("desktop host runs: %zu before the row's click, %zu at the return's check, %zu five periods later\n",
-              beforeClick, afterReturn, bundle.hostRuns().size());
-  EXPECT_LE(bundle.hostRuns().size(), afterReturn + 1) << "checks went on after the return";
+  const std::size_t later = bundle.runsStartedAfter(afterReturn);
+  std::printf("desktop host runs: %zu before the row's click, %zu in all, %zu forked after the return's check\n",
+              beforeClick, bundle.hostRuns().size(), later);
+  EXPECT_LE(later, 1u) << "checks went on after the return";
   expectCleanQuit();
 }
 

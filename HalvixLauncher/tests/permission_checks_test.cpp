@@ -284,8 +284,7 @@ TEST(StandardScheduler, ACancelledTimerNeverFiresAgain) {
     const auto end = std::chrono::steady_clock::now() + period;
     while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   };
-  processFor(std::chrono::milliseconds(50));
-  ASSERT_GT(ticks, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 30000));
   scheduler->cancel(id);
   const int cancelledAt = ticks;
   processFor(std::chrono::milliseconds(50));

@@ -425,13 +425,14 @@ TEST_F(Permissions, TheRealLauncherMonitorsWhileSystemSettingsIsInFrontAndRechec
   const std::size_t atActivation = own.hostRuns().size();
   const int statusCalls = own.statusCalls();
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.hostRuns().size() >= atActivation + 3; }, 60000));
-  // Its quit stops the polling and re-reads the background once.
+  // Its quit stops the polling and re-reads the background once. A host the monitor forked before the quit may
+  // note itself only now, so the runs are told apart by when they were forked.
   std::ofstream(quit) << "";
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() == statusCalls + 1; }, 60000));
   EXPECT_EQ(desktopLog(log, "quit", launcher.pid()).size(), 1u);
-  const std::size_t afterQuit = own.hostRuns().size();
+  const std::uint64_t afterQuit = bootTicksNow();
   QTest::qWait(1000 * HALVIX_TEST_SLOWDOWN);  // five monitor periods
-  EXPECT_LE(own.hostRuns().size(), afterQuit + 1) << "only the recheck's own host run";
+  EXPECT_LE(own.runsStartedAfter(afterQuit), 1u) << "only the recheck's own host run";
   kill(launcher.pid(), SIGTERM);
   EXPECT_TRUE(launcher.finish(std::chrono::seconds(60)).exited);
 }
@@ -441,7 +442,7 @@ TEST_F(Permissions, AHostStillRunningWhenTheLauncherQuitsIsEnded) {
   ScriptedHostBundle own("exec sleep 600");
   ChildProcess launcher({own.made.launcher().string()}, own.made.env({{"QT_QPA_PLATFORM", "offscreen"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !own.hostRuns().empty(); }, 60000));
-  const pid_t host = own.hostRuns().front();
+  const pid_t host = own.hostRuns().front().pid;
   ASSERT_TRUE(QTest::qWaitFor([&] { return own.statusCalls() >= 1; }, 60000));
   EXPECT_TRUE(processAlive(host));
   kill(launcher.pid(), SIGTERM);

@@ -255,23 +255,25 @@ TEST(RecorderControl, ControllerFaultsEndTheRecording) {
 TEST(RecorderControl, SnapshotsAreNotReadyBeforeCaptureAndStaleWithoutNewFrames) {
   {
     SCOPED_TRACE("before started");
-    RecorderSession session(recorderDesktop(320, 200, "", R"("capture": {"content": [{"delayMs": 1500}]})"));
+    // The window list answers after a minute, long after the test has stopped the recording.
+    RecorderSession session(recorderDesktop(320, 200, "", R"("capture": {"content": [{"delayMs": 60000}]})"));
     session.start();
     ASSERT_TRUE(session.send(snapshotLine("early")));
-    const auto events = session.eventsUntil("started");
-    ASSERT_EQ(kinds(events), (std::vector<std::string>{"snapshot", "started"}));
-    EXPECT_EQ(events[0], (QJsonObject{{"event", "snapshot"}, {"id", "early"}, {"error", "RECORDING_NOT_READY"}}));
+    const auto answer = session.nextEvent();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (QJsonObject{{"event", "snapshot"}, {"id", "early"}, {"error", "RECORDING_NOT_READY"}}));
     session.send("stop\n");
-    expectEnding(session, "", "requested", std::nullopt);
+    expectEnding(session, "failed", "requested", std::nullopt);
   }
   {
     SCOPED_TRACE("a window that never changes");
+    // Its one frame is fresh for 2 s of recorder time. At real speed the snapshot that shows it has those 2 s to
+    // come, and the next one is asked for once they have passed, however late the frame came.
     RecorderSession session(recorderDesktop(320, 200));
-    RecorderStart start;
-    start.clockScale = "5";  // 2 s of recorder time pass in 0.4 s
-    session.start(start);
+    session.start();
     ASSERT_EQ(session.nextEvent()->value("event").toString(), "started");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(session.snapshotOfFirstFrame());
+    std::this_thread::sleep_for(2500ms);
     ASSERT_TRUE(session.send(snapshotLine("quiet")));
     const auto answer = session.nextEvent();
     ASSERT_TRUE(answer);

@@ -60,6 +60,7 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
 
   const auto snapshot = session.snapshotOfFirstFrame();
   ASSERT_TRUE(snapshot);
+  const auto firstFrameBy = std::chrono::steady_clock::now();
   EXPECT_EQ(snapshot->value("event").toString(), "snapshot");
   EXPECT_EQ(snapshot->value("id").toString(), "probe");
   EXPECT_EQ(snapshot->value("width").toInt(), 1280);
@@ -71,6 +72,7 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
   // Five seconds at least, and until a dozen different frames were recorded: a busy machine records fewer a second.
   ASSERT_TRUE(session.waitForDifferentFrames(12));
   std::this_thread::sleep_for(5s - (std::chrono::steady_clock::now() - startedAt));
+  const auto stoppedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(session.send("stop\n"));
   const auto finished = session.nextEvent();
   const double recordedFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt).count();
@@ -115,8 +117,10 @@ TEST(RecorderRecording, AChangingWindowBecomesAnH264Mp4UntilTheStop) {
     sinceKey = video.packets[i].key ? 0 : sinceKey + 1;
     EXPECT_LT(sinceKey, 60u);
   }
-  // The video lasts until the stop.
-  EXPECT_GT(video.packets.back().presentation, 4.0);
+  // The video lasts until the stop: its last frame begins at most a frame interval before it, counted from the first
+  // frame, which came before its snapshot did.
+  EXPECT_GT(video.packets.back().presentation,
+            std::chrono::duration<double>(stoppedAt - firstFrameBy).count() - 1.0 / 15 - 0.001);
   EXPECT_LT(video.packets.back().presentation, recordedFor);
 }
 
@@ -164,8 +168,9 @@ TEST(RecorderRecording, AWindowThatStopsChangingEndsWithItsLastFrameAtTheStop) {
 }
 
 TEST(RecorderRecording, AStopBeforeAnyFrameLeavesNoVideo) {
-  // The window list answers late, so the stop comes while the recording is still preparing.
-  RecorderSession session(recorderDesktop(640, 400, "", R"("capture": {"content": [{"delayMs": 3000}]})"));
+  // The window list answers after a minute, so the stop comes while the recording is still preparing, however
+  // late the recorder reads it.
+  RecorderSession session(recorderDesktop(640, 400, "", R"("capture": {"content": [{"delayMs": 60000}]})"));
   session.start();
   ASSERT_TRUE(session.send("stop\n"));
   const auto events = session.eventsUntil("finished");
