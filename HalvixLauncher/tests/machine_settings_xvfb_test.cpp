@@ -241,17 +241,24 @@ class SettingsOnXvfb : public ::testing::Test {
     return found && ringRoundButton(screen, *found);
   }
 
-  // Presses Tab until the ring is round the secondary button titled `title`, each key once the screen holds still
-  // again; where its title shows then, or none after a round.
+  // Presses Tab until the ring is round the secondary button titled `title`; where its title shows then, or none
+  // after a round. Each Tab moves the ring, so the next key waits for the screen to change and then hold still: keys
+  // pressed ahead of a busy launcher's drawing would carry the ring past the button unseen.
   std::optional<QPoint> tabToButton(const QString& title) {
+    const auto ringed = [&](const QImage& screen) {
+      const std::optional<QPoint> found = secondaryButton(screen, title);
+      return found && ringRoundButton(screen, *found) ? found : std::nullopt;
+    };
+    QImage screen = server.grab();
     for (int press = 0; press < 80; ++press) {
       server.pressKeys("Tab");
-      QImage screen = server.grab();
+      const QImage before = screen;
+      QTest::qWaitFor([&] { return (screen = server.grab()) != before; }, 30000);
       QTest::qWaitFor([&] {
         const QImage next = server.grab();
         return std::exchange(screen, next) == next;
       }, 10000);
-      if (const std::optional<QPoint> found = secondaryButton(screen, title); found && ringRoundButton(screen, *found)) return found;
+      if (const std::optional<QPoint> found = ringed(screen)) return found;
     }
     grabScreen();
     return std::nullopt;
