@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "kit/KitColor.h"
+#include "kit/MenuHighlight.h"
 #include "kit/WindowKeyboard.h"
 #include "kit/core/FlightTheme.h"
 
@@ -120,6 +121,11 @@ protected:
             // A scroll area is a container: the controls inside it take the focus, and it brings them into sight.
             if (auto* area = qobject_cast<QScrollArea*>(watched))
                 area->setFocusPolicy(Qt::NoFocus);
+            return false;
+        case QEvent::Show:
+            // A menu shows where the keyboard is when a key opened it.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+                MenuHighlight::placeOnOpen(static_cast<QWidget*>(watched), keyboard);
             return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut:

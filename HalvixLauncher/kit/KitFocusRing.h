@@ -4,7 +4,8 @@
 // ring shape, painted over whatever the control itself drew. A click hides the ring until the next key. Scroll
 // areas are containers: they take no focus. Stock fields keep the edge their style gives them; stock drop-downs
 // get the ring, also one whose style sheet draws no focus.
-// A window that receives keys without being active becomes the active one.
+// A window that receives keys without being active becomes the active one. A menu opened by keys highlights its
+// item (MenuHighlight).
 #include <QPainterPath>
 
 class QPainter;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -151,8 +152,12 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
     ending = true;
     QTimer::singleShot(0, [this, kind] {
       ended.insert(kind);
+      if (kind == "menu") expectHighlight(*static_cast<QMenu*>(QApplication::activePopupWidget()));
       if (kind == "drawer") {
         FlightNodeDrawer* drawer = home().drawer;
+        EXPECT_EQ(QApplication::focusWidget(), drawer->closeButton)
+            << "the drawer opened by keys left the keyboard on " << describe(QApplication::focusWidget());
+        EXPECT_GE(ringOf(drawer->closeButton).pixels, 8) << "no ring on the drawer's close button";
         if (tabTo([&](QWidget* focus) { return focus == drawer->closeButton; })) press(Qt::Key_Space);
       } else if (kind == "sheet") {
         QWidget* sheet = SheetHost::attachedSheet(window);
@@ -171,6 +176,21 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
       }
       ending = false;
     });
+  }
+
+  // A menu opened by keys highlights the item one Return chooses: the checked one of a choice, else the first that
+  // is enabled.
+  void expectHighlight(const QMenu& menu) {
+    const QAction* active = menu.activeAction();
+    std::vector<const QAction*> checked, enabled;
+    for (const QAction* item : menu.actions()) {
+      if (item->isCheckable() && item->isChecked()) checked.push_back(item);
+      if (item->isVisible() && item->isEnabled() && !item->isSeparator()) enabled.push_back(item);
+    }
+    ASSERT_FALSE(enabled.empty());
+    const QAction* expected = checked.size() == 1 ? checked.front() : enabled.front();
+    EXPECT_EQ(active, expected) << "a menu opened by keys highlights " << (active ? active->text().toStdString() : "nothing")
+                                << ", not " << expected->text().toStdString();
   }
 
   // The event loop runs until the launcher has no backend command out and nothing is open, three turns running.
@@ -240,16 +260,19 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
 };
 
 // The keys that open something from a control: Space presses it; the menu key opens its menu (a diagram card's);
-// on the diagram, its card menu's 查看详情 opens the node drawer.
+// on the diagram, its card menu's first item (highlighted as the menu opens) is 查看详情, which opens the node
+// drawer.
 struct Opening {
   const char* name;
   std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
   bool diagramOnly = false;
+  // What the opening must have opened.
+  const char* opens = nullptr;
 };
 const Opening kOpenings[] = {
     {"Space", {{Qt::Key_Space, Qt::NoModifier}}},
     {"the menu key", {{Qt::Key_Menu, Qt::NoModifier}}},
-    {"查看详情 from the card menu", {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, true},
+    {"查看详情 from the card menu", {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, true, "drawer"},
 };
 
 TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
@@ -287,6 +310,9 @@ TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
       // A window of the application that closed hands the activation back to the main window, as the window
       // system does; the offscreen platform leaves none active.
       if (!QApplication::activeWindow()) QApplication::setActiveWindow(window);
+      if (opening.opens) {
+        EXPECT_TRUE(ended.count(opening.opens)) << "no " << opening.opens;
+      }
       if (ended.empty()) {
         // A switch goes back as it was.
         if (checkable && opening.keys.front().first == Qt::Key_Space && stop && stop->isEnabled() && QApplication::focusWidget() == stop) {
