@@ -124,18 +124,18 @@ class TopologyOnXvfb : public ::testing::Test {
     const QRgb dark = toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
     QImage shown;
     std::vector<QRect> cards;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      if (!launcher->stillRunningAfter(std::chrono::milliseconds(500)))
-        break;
+    // As long as the launcher runs (a window manager and a busy machine make the first frames late).
+    pollUntil([&] {
+      if (!launcher->stillRunningAfter(std::chrono::milliseconds(0)))
+        return true;
       shown = screen.grab();
       if (shown.isNull())
-        continue;
+        return false;
       cards = cardsOfColour(shown, light, 80);
       if (cards.size() < 7)
         cards = cardsOfColour(shown, dark, 80);
-      if (cards.size() >= 7)
-        break;
-    }
+      return cards.size() >= 7;
+    }, std::chrono::seconds(120));
     std::sort(cards.begin(), cards.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
     return {shown, cards};
   }
