@@ -23,10 +23,8 @@ void placeList(QWidget* popup, bool byKeys)
         list->selectionModel()->clear();
 }
 
-} // namespace
-
-namespace MenuHighlight {
-
+// The item a menu opened by keys highlights: its one checked item when its checkable items are a choice, else its
+// first enabled item; null when it has none.
 QAction* itemForKeys(const QMenu& menu)
 {
     const QList<QAction*> items = menu.actions();
@@ -51,6 +49,10 @@ QAction* itemForKeys(const QMenu& menu)
     }
     return nullptr;
 }
+
+} // namespace
+
+namespace MenuHighlight {
 
 void placeOnOpen(QWidget* popup, bool byKeys)
 {

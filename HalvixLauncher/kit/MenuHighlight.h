@@ -4,14 +4,9 @@
 // nothing until the pointer or a key moves. A drop-down's list is a menu of the same kind, its chosen row the
 // checked item. The kit's focus ring, which tells a key from a click, applies this to every pop-up it sees open.
 class QWidget;
-class QAction;
-class QMenu;
 
 namespace MenuHighlight {
 
-// The item a menu opened by keys highlights: its one checked item when its checkable items are a choice, else its
-// first enabled item; null when it has none.
-QAction* itemForKeys(const QMenu& menu);
 // Sets the highlight of `popup` (a menu or a drop-down's list) as it shows; `byKeys`: a key opened it.
 void placeOnOpen(QWidget* popup, bool byKeys);
 

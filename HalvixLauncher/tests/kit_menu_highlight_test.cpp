@@ -35,7 +35,7 @@ const MenuCase kMenus[] = {
     {"a plain menu", {{"查看详情"}, {"向上移动"}, {"向下移动"}}, "查看详情"},
     {"a menu whose title line is disabled", {{"Lin Wei", false}, {"退出本账号…"}}, "退出本账号…"},
     {"a choice", {{"自动", true, true}, {"放在右侧", true, true, true}, {"放在底部", true, true}}, "放在右侧"},
-    {"check boxes, several checked", {{"日志", true, true, true}, {"截图", true, true, true}}, "日志"},
+    {"check boxes with several checked", {{"日志", true, true, true}, {"截图", true, true, true}}, "日志"},
     {"a choice whose checked item is disabled", {{"自动", true, true}, {"放在右侧", false, true, true}}, "自动"},
 };
 
