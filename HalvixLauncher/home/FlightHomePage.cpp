@@ -17,6 +17,7 @@
 #include "home/FlightStatusBar.h"
 #include "kit/FlightToast.h"
 #include "kit/KitColor.h"
+#include "kit/KitFocusRing.h"
 #include "kit/core/FlightTheme.h"
 #include "relay/core/FlightNodeNames.h"
 #include "topology/FlightTopology.h"
@@ -256,8 +257,13 @@ void FlightHomePage::syncDrawer()
         drawer->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
         drawer->raise();
     }
+    const bool opening = shown && drawer->isHidden();
     drawer->setVisible(shown);
     drawer->refresh();
+    // Opened by keys, the drawer takes the keyboard on its first control, so that the ring shows where it went;
+    // opened by a click, it leaves the keyboard where it was.
+    if (opening && KitFocusRing::keyboardInUse())
+        drawer->closeButton->setFocus(Qt::OtherFocusReason);
 }
 
 void FlightHomePage::resizeEvent(QResizeEvent*)

@@ -1,5 +1,6 @@
 #include "kit/KitFocusRing.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "kit/KitColor.h"
+#include "kit/MenuHighlight.h"
 #include "kit/WindowKeyboard.h"
 #include "kit/core/FlightTheme.h"
 
@@ -48,6 +50,19 @@ void activateTypedWindow(QObject* watched)
 {
     if (watched->isWidgetType() && !QApplication::activePopupWidget())
         takeKeyboard(static_cast<QWidget*>(watched)->window());
+}
+
+// A button, or a drop-down that only offers a choice: clicked, it acts and leaves the keyboard where it was (Tab
+// still reaches it), so that once what it opened ends the keyboard is back with the control that had it.
+bool isPushedControl(const QObject* object)
+{
+    const auto* dropDown = qobject_cast<const QComboBox*>(object);
+    return qobject_cast<const QAbstractButton*>(object) || (dropDown && !dropDown->isEditable());
+}
+
+void dropClickFocus(QWidget* control)
+{
+    control->setFocusPolicy(control->focusPolicy() & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
 // Where a control's pixels are painted: a scrolling control paints in its viewport.
@@ -120,6 +135,13 @@ protected:
             // A scroll area is a container: the controls inside it take the focus, and it brings them into sight.
             if (auto* area = qobject_cast<QScrollArea*>(watched))
                 area->setFocusPolicy(Qt::NoFocus);
+            else if (isPushedControl(watched))
+                dropClickFocus(static_cast<QWidget*>(watched));
+            return false;
+        case QEvent::Show:
+            // A menu shows where the keyboard is when a key opened it.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+                MenuHighlight::placeOnOpen(static_cast<QWidget*>(watched), keyboard);
             return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut:

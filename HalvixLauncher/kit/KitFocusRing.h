@@ -3,8 +3,10 @@
 // the last click), the control that has the keyboard and takes Tab gets two points of the accent colour along its
 // ring shape, painted over whatever the control itself drew. A click hides the ring until the next key. Scroll
 // areas are containers: they take no focus. Stock fields keep the edge their style gives them; stock drop-downs
-// get the ring, also one whose style sheet draws no focus.
-// A window that receives keys without being active becomes the active one.
+// get the ring, also one whose style sheet draws no focus. A click on a button, or on a drop-down that only offers
+// a choice, leaves the keyboard where it was.
+// A window that receives keys without being active becomes the active one. A menu opened by keys highlights its
+// item (MenuHighlight).
 #include <QPainterPath>
 
 class QPainter;

@@ -13,6 +13,7 @@
 #include "kit/LinkButton.h"
 #include "kit/PermissionRow.h"
 #include "kit/PermissionToggleRow.h"
+#include "kit/RevealInScroll.h"
 #include "kit/SettingsGroup.h"
 #include "kit/ThinScroller.h"
 #include "kit/WarningBanner.h"
@@ -150,7 +151,7 @@ void setSettingsStatusLine(const SettingsPageControls* page, const QString& text
   stack->finish();
   QEvent relayout(QEvent::LayoutRequest);
   QCoreApplication::sendEvent(page->shellSettingsScroll, &relayout);
-  page->shellSettingsScroll->ensureWidgetVisible(page->updateStatus, 0, kStatusLineMargin);
+  revealKeepingKeyboard(page->shellSettingsScroll, page->updateStatus, kStatusLineMargin);
 }
 
 QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, WrappingLabel* status) {

@@ -172,7 +172,8 @@ TEST_F(DiagramKeys, TheArrowsMoveAmongCardsAndRowsAndReturnSpaceAndTheMenuKeysPr
   EXPECT_EQ(notice(), "筛选：" + open.children[1]);
   EXPECT_EQ(diagram().model().focusedLeft, first.id);
 
-  // Down out of the rows to the group card below; Return offers its cards in a menu, whose first one opens.
+  // Down out of the rows to the group card below; Return offers its cards in a menu, opened on its first one, which
+  // the next Return opens.
   for (qsizetype row = 1; row < open.childIDs.size(); ++row) press(Qt::Key_Down);
   const StarNode group = cardAt(true, 1);
   ASSERT_TRUE(group.isGroup);
@@ -182,19 +183,17 @@ TEST_F(DiagramKeys, TheArrowsMoveAmongCardsAndRowsAndReturnSpaceAndTheMenuKeysPr
   QMenu* members = openMenu();
   ASSERT_TRUE(members);
   EXPECT_EQ(members->actions().size(), group.members.size());
-  press(Qt::Key_Down);
   press(Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
   EXPECT_EQ(diagram().model().focusedLeft, group.members[0]);
   EXPECT_EQ(cursor(), (StarCursor{true, group.members[0], std::nullopt})) << "the card opened has the keyboard";
   EXPECT_EQ(page->selection->id, group.members[0]);
 
-  // The menu key opens the card's menu; its first item shows the details.
+  // The menu key opens the card's menu on its first item, which shows the details.
   press(Qt::Key_Menu);
   QMenu* menu = openMenu();
   ASSERT_TRUE(menu);
   EXPECT_EQ(titles(menu), (QStringList{"查看详情", "向上移动", "向下移动"}));
-  press(Qt::Key_Down);
   press(Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !diagram().model().drawer().hidden; })) << "查看详情 showed no details";
   ASSERT_TRUE(diagram().model().selected);

@@ -1,16 +1,21 @@
-// Every flow a page opens from one of its controls, worked by keys alone on the real delegate (offscreen, the
-// demo's backend scenario answering, a fake relay giving the diagram its cards): Tab round the page, and at each
-// stop press Space. Whatever that opened (a sheet, a question, a chooser, a popover, a menu, the node drawer, the
-// update's question window) is ended by keys as a person would: Escape, else Tab to 取消, 稍后, 完成 or its close
-// button and Space. Once the page has settled (no backend command out, nothing open) the keyboard is back on the
-// control that opened it and the ring is drawn round it, also when that control was disabled meanwhile. And on
-// every page, a stop that hides while it has the keyboard hands it to the stop next to it.
+// Every flow a page opens from one of its controls, on the real delegate (offscreen, the demo's backend scenario
+// answering, a fake relay giving the diagram its cards): Tab round the page, and at each stop press Space, the menu
+// key, or click it with the keyboard on the stop before. Whatever that opened (a sheet, a question, a chooser, a
+// popover, a menu, the node drawer, the update's question window) is ended by keys as a person would: Escape, else
+// Tab to 取消, 稍后, 完成 or its close button and Space. Once the page has settled (no backend command out, nothing
+// open) the keyboard is back with the control that had it: the opener when keys opened the flow (also when it was
+// disabled meanwhile), the control that had it before the click when a button was clicked (a button takes no
+// keyboard by a click), the ring drawn round it. A menu opened by keys highlights its checked item or its first
+// enabled one, and one opened by a click nothing; the drawer opened by keys has the keyboard on its close button.
+// And on every page, a stop that hides while it has the keyboard hands it to the stop next to it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
+#include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -125,12 +130,14 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
   }
 
   // Presses `key` where the window system sends it: to an open pop-up, else to the control with the keyboard,
-  // else to the active window.
+  // else to the active window. A key from the keyboard reaches the application at its window first, where the ring
+  // takes it as the keyboard in use, before any view's filter (a sheet's) may take it.
   static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     if (QWidget* popup = QApplication::activePopupWidget())
       target = popup->focusWidget() ? popup->focusWidget() : popup;
     if (!target) target = QApplication::activeWindow();
+    KitFocusRing::setKeyboardInUse(true);
     if (target) QTest::keyClick(target, key, modifiers);
   }
 
@@ -151,8 +158,14 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
     ending = true;
     QTimer::singleShot(0, [this, kind] {
       ended.insert(kind);
+      if (kind == "menu") expectHighlight(*static_cast<QMenu*>(QApplication::activePopupWidget()));
       if (kind == "drawer") {
         FlightNodeDrawer* drawer = home().drawer;
+        if (byKeys) {
+          EXPECT_EQ(QApplication::focusWidget(), drawer->closeButton)
+              << "the drawer opened by keys left the keyboard on " << describe(QApplication::focusWidget());
+          EXPECT_GE(ringOf(drawer->closeButton).pixels, 8) << "no ring on the drawer's close button";
+        }
         if (tabTo([&](QWidget* focus) { return focus == drawer->closeButton; })) press(Qt::Key_Space);
       } else if (kind == "sheet") {
         QWidget* sheet = SheetHost::attachedSheet(window);
@@ -171,6 +184,25 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
       }
       ending = false;
     });
+  }
+
+  // A menu opened by keys highlights the item one Return chooses: the checked one of a choice, else the first that
+  // is enabled; one opened by a click highlights nothing.
+  void expectHighlight(const QMenu& menu) {
+    const QAction* active = menu.activeAction();
+    if (!byKeys) {
+      EXPECT_EQ(active, nullptr) << "a menu opened by a click highlights " << active->text().toStdString();
+      return;
+    }
+    std::vector<const QAction*> checked, enabled;
+    for (const QAction* item : menu.actions()) {
+      if (item->isCheckable() && item->isChecked()) checked.push_back(item);
+      if (item->isVisible() && item->isEnabled() && !item->isSeparator()) enabled.push_back(item);
+    }
+    ASSERT_FALSE(enabled.empty());
+    const QAction* expected = checked.size() == 1 ? checked.front() : enabled.front();
+    EXPECT_EQ(active, expected) << "a menu opened by keys highlights " << (active ? active->text().toStdString() : "nothing")
+                                << ", not " << expected->text().toStdString();
   }
 
   // The event loop runs until the launcher has no backend command out and nothing is open, three turns running.
@@ -236,28 +268,36 @@ class KeyboardFlows : public ::testing::TestWithParam<Page> {
   ShellWindow* window = nullptr;
   QTimer closer;
   bool ending = false;
+  // Whether keys opened what is open (else a click).
+  bool byKeys = true;
   std::set<std::string> ended;
 };
 
 // The keys that open something from a control: Space presses it; the menu key opens its menu (a diagram card's);
-// on the diagram, its card menu's 查看详情 opens the node drawer.
+// on the diagram, its card menu's first item (highlighted as the menu opens) is 查看详情, which opens the node
+// drawer. No keys: a click on the control.
 struct Opening {
   const char* name;
   std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
   bool diagramOnly = false;
+  // What the opening must have opened.
+  const char* opens = nullptr;
 };
 const Opening kOpenings[] = {
     {"Space", {{Qt::Key_Space, Qt::NoModifier}}},
     {"the menu key", {{Qt::Key_Menu, Qt::NoModifier}}},
-    {"查看详情 from the card menu", {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, true},
+    {"查看详情 from the card menu", {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, true, "drawer"},
+    {"a click", {}},
 };
 
-TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
+TEST_P(KeyboardFlows, EndingWhatAControlOpensLeavesTheKeyboardWithTheControlThatHadIt) {
   const Page& page = GetParam();
   ASSERT_TRUE(openPage());
   QWidget* pageView = delegate->pageHost()->shownPage();
   std::set<std::string> openers;
-  for (const QPointer<QWidget>& stop : stops()) {
+  const std::vector<QPointer<QWidget>> round = stops();
+  for (std::size_t index = 0; index < round.size(); ++index) {
+    const QPointer<QWidget>& stop = round[index];
     for (const Opening& opening : kOpenings) {
       // A press that went to another page (a row that opens its own page, the sidebar's items): back to this one.
       if (delegate->pageHost()->shownPage() != pageView || !window->isVisible()) {
@@ -269,13 +309,30 @@ TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
       if (!QTest::qWaitFor([&] { return stop && stop->isEnabled(); }, 30000)) continue;
       const std::string name = describe(stop) + " by " + opening.name;
       SCOPED_TRACE(name);
-      stop->setFocus(Qt::TabFocusReason);
+      byKeys = !opening.keys.empty();
+      // A click is made with the keyboard on the stop before.
+      QPointer<QWidget> holder = stop;
+      for (std::size_t before = index; !byKeys && before-- > 0;) {
+        if (round[before] && round[before]->isVisible() && round[before]->isEnabled()) {
+          holder = round[before];
+          break;
+        }
+      }
+      if (!byKeys && holder == stop) continue;
+      holder->setFocus(Qt::TabFocusReason);
+      KitFocusRing::setKeyboardInUse(true);
       ended.clear();
       const bool checkable = qobject_cast<QAbstractButton*>(stop) && qobject_cast<QAbstractButton*>(stop)->isCheckable();
       // Posted: a press that begins a chooser's own loop returns once the closer has ended it.
       bool pressed = false;
       QTimer::singleShot(0, [&] {
-        for (const auto& [key, modifiers] : opening.keys) press(key, modifiers);
+        if (byKeys) {
+          for (const auto& [key, modifiers] : opening.keys) press(key, modifiers);
+        } else if (stop) {
+          // Seen before it is clicked.
+          ReadingOrder::bringIntoSight(stop);
+          QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+        }
         pressed = true;
       });
       ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 60000));
@@ -287,10 +344,14 @@ TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
       // A window of the application that closed hands the activation back to the main window, as the window
       // system does; the offscreen platform leaves none active.
       if (!QApplication::activeWindow()) QApplication::setActiveWindow(window);
+      if (opening.opens) {
+        EXPECT_TRUE(ended.count(opening.opens)) << "no " << opening.opens;
+      }
       if (ended.empty()) {
         // A switch goes back as it was.
-        if (checkable && opening.keys.front().first == Qt::Key_Space && stop && stop->isEnabled() && QApplication::focusWidget() == stop) {
-          press(Qt::Key_Space);
+        if (checkable && (!byKeys || opening.keys.front().first == Qt::Key_Space) && stop && stop->isEnabled()) {
+          if (byKeys && QApplication::focusWidget() == stop) press(Qt::Key_Space);
+          if (!byKeys) QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
           EXPECT_TRUE(settled());
         }
         continue;
@@ -299,10 +360,16 @@ TEST_P(KeyboardFlows, EndingWhatAControlOpensByKeysLeavesTheRingOnIt) {
       for (const std::string& kind : ended) kinds += " " + kind;
       std::cout << "  " << name << ": opened" << kinds << "\n";
       openers.insert(stop->accessibleName().toStdString());
-      const bool back = QTest::qWaitFor([&] { return stop && QApplication::focusWidget() == stop && stop->isEnabled(); }, 30000);
-      EXPECT_TRUE(back) << "after" << kinds << " the keyboard is on " << describe(QApplication::focusWidget());
+      // The keyboard's owner: the opener, or after a click on a button or a drop-down the control that had it (a
+      // click on a list or the diagram gives it the keyboard).
+      const auto* dropDown = qobject_cast<QComboBox*>(stop.data());
+      const bool pressedOnly = qobject_cast<QAbstractButton*>(stop) || (dropDown && !dropDown->isEditable());
+      const QPointer<QWidget> owner = byKeys || !pressedOnly ? stop : holder;
+      const bool back = QTest::qWaitFor([&] { return owner && QApplication::focusWidget() == owner && owner->isEnabled(); }, 30000);
+      EXPECT_TRUE(back) << "after" << kinds << " the keyboard is on " << describe(QApplication::focusWidget()) << ", not "
+                        << describe(owner);
       if (back) {
-        EXPECT_GE(ringOf(stop).pixels, 8) << "no ring after" << kinds;
+        EXPECT_GE(ringOf(owner).pixels, 8) << "no ring after" << kinds;
       }
     }
   }

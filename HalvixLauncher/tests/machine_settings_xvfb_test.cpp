@@ -1,4 +1,4 @@
-// The real launcher on an X server (Xvfb, no window manager), worked as a person would with the pointer and keys
+// The real launcher on an X server (Xvfb, no window manager unless told), worked as a person would with the pointer and keys
 // (XTEST), against the fake backend and the simulated desktop:
 // - one click on a granted permission row sends the user to System Settings and starts the monitor; a click back
 //   in the window ends it, and no check starts after the return's own;
@@ -13,7 +13,10 @@
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager;
 // - 重启's question and 检查更新's, each reached and answered by keys alone, leave the ring on the button that asked,
-//   which the background's check had disabled meanwhile.
+//   which the background's check had disabled meanwhile;
+// - 检查更新 clicked with the keyboard on the header's account link, turned out of sight: its question answered by
+//   Escape leaves the keyboard on the link, brought back into sight with its ring, though the outcome's status line
+//   asks to be seen too (without a window manager and under openbox).
 // Rows are found on the screen by their names, as a person finds them.
 #include <gtest/gtest.h>
 
@@ -45,6 +48,7 @@
 #include "support/ScreenText.h"
 
 #include "VirtualDisplay.h"
+#include "WindowManager.h"
 #include "XScreen.h"
 
 namespace fs = std::filesystem;
@@ -73,10 +77,18 @@ QJsonArray launchAnswers() {
 
 class SettingsOnXvfb : public ::testing::Test {
  protected:
+  // Whether openbox manages the windows.
+  virtual bool underWindowManager() const { return false; }
+
   void SetUp() override {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    if (underWindowManager() && !WindowManager::available()) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
     ensureApplication();  // writes the texts looked for, offscreen
     ASSERT_TRUE(display.running() && server.connected()) << "Xvfb did not start";
+    if (underWindowManager()) {
+      manager.emplace(display.name());
+      ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+    }
     home = bundle.made.scratch() / "home";
     fs::create_directories(home / "Documents");
   }
@@ -268,9 +280,17 @@ class SettingsOnXvfb : public ::testing::Test {
 
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
 
+  // The shown window with exactly this title (under a window manager, the client window it manages).
+  std::optional<XWindow> shownWindow(const QString& title) const {
+    if (!underWindowManager()) return server.shownWindow(title);
+    for (const XWindow& managed : server.managedWindows())
+      if (managed.mapped && managed.title == title) return managed;
+    return std::nullopt;
+  }
+
   // The frame of the shown window with exactly this title.
   std::optional<QRect> shownFrame(const QString& title) const {
-    const std::optional<XWindow> shown = server.shownWindow(title);
+    const std::optional<XWindow> shown = shownWindow(title);
     return shown ? std::optional<QRect>(shown->frame) : std::nullopt;
   }
 
@@ -292,6 +312,7 @@ class SettingsOnXvfb : public ::testing::Test {
 
   VirtualDisplay display;
   XScreen server{display.name()};
+  std::optional<WindowManager> manager;
   HostRunsBundle bundle{kRealHost};
   fs::path home;
   std::unique_ptr<ChildProcess> launcher;
@@ -543,6 +564,63 @@ TEST_F(SettingsOnXvfb, QuestionsAnsweredByKeysLeaveTheRingOnTheButtonThatAskedTh
       << "the ring is not back on 检查更新; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
   expectCleanQuit();
 }
+
+// Without a window manager and under openbox.
+class SettingsUnderEitherX : public SettingsOnXvfb, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool underWindowManager() const override { return GetParam(); }
+};
+
+// The ring on the header's account link (the page's first stop), the page turned down by Page Down and then by the
+// wheel to 检查更新, a click on it: once its question is answered by Escape the keyboard is back on the link, which
+// the check had disabled meanwhile, brought into sight with its ring.
+TEST_P(SettingsUnderEitherX, AQuestionOpenedByAClickGivesTheKeyboardBackToTheLinkScrolledAway) {
+  start(std::nullopt,
+        {scripted({"pairing-account"},
+                  replyOnly(R"({"status":"PAIRED","account":{"displayName":"Lin Wei"},"dashboardUrl":"https://halvix.example/dashboard"})")),
+         scripted({"update", "check"}, replyOnly(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  server.movePointer(QPoint(window->right() + 8 < server.bounds().right() ? window->right() + 8 : 4, 4));
+  const QRect header(page().topLeft(), QSize(page().width(), 120));
+  const QImage top = server.grab();
+  const std::optional<QPoint> detailAtTop = findText(top, QStringLiteral("已配对"), kitFont(12, KitWeight::regular), page(),
+                                                     toQColor(SystemColors::secondaryLabel.resolve(Appearance::aqua)));
+  ASSERT_TRUE(detailAtTop.has_value()) << "no 已配对 in the header; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  NewRing link;
+  for (int press = 0; press < 4 && link.pixels <= 20; ++press) {
+    server.pressKeys("Tab");
+    QTest::qWaitFor([&] { return (link = newRingIn(top, server.grab(), header)).pixels > 20; }, 10000);
+  }
+  ASSERT_GT(link.pixels, 20) << "Tab never reached the header's account link; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  const QImage ringed = server.grab();
+  server.pressKeys("Next");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.grab(page()) != ringed.copy(page()); }, 10000)) << "Page Down did not turn the page";
+  const std::optional<QPoint> update = updateButton();
+  ASSERT_TRUE(update.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
+  server.click(*update);
+  std::optional<XWindow> question;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = shownWindow(QStringLiteral("发现新版本 1.5.0"))).has_value(); }, 30000))
+      << "no update question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
+  server.pressKeys("Escape");
+  // The ring round the link, wherever the page brought it into sight: found by the detail before it ("已配对 ·").
+  const auto ringOnLink = [&](const QImage& now) {
+    const std::optional<QPoint> detail = findText(now, QStringLiteral("已配对"), kitFont(12, KitWeight::regular), page(),
+                                                  toQColor(SystemColors::secondaryLabel.resolve(Appearance::aqua)));
+    if (!detail) return false;
+    const QRect around = link.box.adjusted(-2, -2, 2, 2);
+    const QRect moved = around.translated(*detail - *detailAtTop);
+    return newRingIn(top.copy(around), now.copy(moved), QRect(QPoint(), around.size())).pixels >= link.pixels * 3 / 4;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ringOnLink(server.grab()); }, 30000))
+      << "the ring is not back on the account link; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  expectCleanQuit();
+}
+
+INSTANTIATE_TEST_SUITE_P(X, SettingsUnderEitherX, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager");
+});
 
 TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
   start(std::nullopt);

@@ -24,6 +24,7 @@
 #include "FocusRingPixels.h"
 #include "Polling.h"
 #include "VirtualDisplay.h"
+#include "WindowManager.h"
 #include "XScreen.h"
 
 namespace {
@@ -81,11 +82,20 @@ QRect changedArea(const QImage& a, const QImage& b)
 // The real launcher of a temporary bundle on a private Xvfb, paired, polling the fake relay's diagram scenario.
 class TopologyOnXvfb : public ::testing::Test {
  protected:
+  // Whether openbox manages the windows.
+  virtual bool underWindowManager() const { return false; }
+
   void SetUp() override
   {
     if (!VirtualDisplay::available())
       GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+    if (underWindowManager() && !WindowManager::available())
+      GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
     ASSERT_TRUE(server.running() && screen.connected()) << "Xvfb did not start";
+    if (underWindowManager()) {
+      manager.emplace(server.name());
+      ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+    }
     // The scenario's snapshot names this machine "m-studio".
     files.writeConfig(QStringLiteral("ws://127.0.0.1:%1/x").arg(relay.port()), QStringLiteral("tok-secret-1"),
                       QStringLiteral("m-studio"));
@@ -114,18 +124,18 @@ class TopologyOnXvfb : public ::testing::Test {
     const QRgb dark = toQColor(FlightTheme::bg2.resolve(Appearance::darkAqua)).rgb();
     QImage shown;
     std::vector<QRect> cards;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      if (!launcher->stillRunningAfter(std::chrono::milliseconds(500)))
-        break;
+    // As long as the launcher runs (a window manager and a busy machine make the first frames late).
+    pollUntil([&] {
+      if (!launcher->stillRunningAfter(std::chrono::milliseconds(0)))
+        return true;
       shown = screen.grab();
       if (shown.isNull())
-        continue;
+        return false;
       cards = cardsOfColour(shown, light, 80);
       if (cards.size() < 7)
         cards = cardsOfColour(shown, dark, 80);
-      if (cards.size() >= 7)
-        break;
-    }
+      return cards.size() >= 7;
+    }, std::chrono::seconds(120));
     std::sort(cards.begin(), cards.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
     return {shown, cards};
   }
@@ -148,6 +158,7 @@ class TopologyOnXvfb : public ::testing::Test {
   TempBundle bundle;
   VirtualDisplay server;
   XScreen screen{server.name()};
+  std::optional<WindowManager> manager;
   std::unique_ptr<ChildProcess> launcher;
 };
 
@@ -304,12 +315,18 @@ TEST_F(TopologyOnXvfb, ACardMovedFromItsMenuLeavesTheHoverToTheCardThatComesUnde
       << "the hover stayed with the card that moved away, or went to none";
 }
 
+// Without a window manager and under openbox.
+class TopologyUnderEitherX : public TopologyOnXvfb, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool underWindowManager() const override { return GetParam(); }
+};
+
 // Keys alone, as a person's hands press them: Tab goes round the window until the diagram has the keyboard (the
 // ring round the top client card), Down moves the ring to the next card, Return opens that card (its neighbours
 // fold into group cards) and Escape closes it again; the menu key and Shift+F10 open the card's menu, which
-// Escape closes; its 查看详情 opens the node drawer, whose close button, reached by Tab and pressed by Space, gives
-// the keyboard back to the card.
-TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClose)
+// Escape closes; the menu opens on 查看详情, so one Return opens the node drawer, which takes the keyboard on its
+// close button (its ring at once), whose Space gives the keyboard back to the card.
+TEST_P(TopologyUnderEitherX, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClose)
 {
   const auto [first, cards] = waitForCards();
   ASSERT_EQ(cards.size(), 7u) << "four client cards and three machine cards";
@@ -326,10 +343,13 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   };
   std::vector<QRect> column = clients(first);
   ASSERT_EQ(column.size(), 4u);
-  const std::optional<XWindow> window = screen.waitForWindow([&](const XWindow& candidate) {
-    return candidate.mapped && candidate.pid == launcher->pid() && !candidate.title.isEmpty();
-  });
-  ASSERT_TRUE(window);
+  std::optional<XWindow> window;
+  ASSERT_TRUE(pollUntil([&] {
+    for (const XWindow& candidate : underWindowManager() ? screen.managedWindows() : screen.windows())
+      if (candidate.mapped && candidate.pid == launcher->pid() && !candidate.title.isEmpty())
+        window = candidate;
+    return window.has_value();
+  }));
   // Without a window manager keys go to the window under the pointer: it rests on the page's header, off the cards.
   screen.movePointer(QPoint(gap - 40, window->frame.top() + 60));
 
@@ -402,9 +422,9 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 3; }, std::chrono::seconds(20)))
       << "the card closed with its menu";
 
-  // 查看详情 from the card's menu opens the node drawer over the machine column; Tab goes on into it, to its close
-  // button (the small square ring), whose Space gives the keyboard back to the diagram: the ring round the open
-  // card again, the machine cards in sight.
+  // 查看详情 from the card's menu, highlighted as the menu opens, by one Return: the node drawer opens over the
+  // machine column with the ring round its close button (a small square), whose Space gives the keyboard back to
+  // the diagram: the ring round the open card again, the machine cards in sight.
   const std::vector<QRect> open = clients(screen.grab());
   ASSERT_EQ(open.size(), 3u);
   // The machine cards as they showed first, still to be seen (the drawer's own buttons and rows share their face).
@@ -416,25 +436,23 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   };
   screen.pressKeys("Menu");
   ASSERT_TRUE(pollUntil(menuShown, std::chrono::seconds(20))) << "no menu";
-  screen.pressKeys("Down");
   screen.pressKeys("Return");
-  ASSERT_TRUE(pollUntil([&] { return machineCards(screen.grab()) == 0; }, std::chrono::seconds(20))) << "no drawer";
+  ASSERT_TRUE(pollUntil([&] { return machineCards(screen.grab()) == 0; }, std::chrono::seconds(20))) << "one Return opened no drawer";
   // Rings are looked for over the machine column the drawer covers, clear of the hub's turning rings.
   const QRect drawerArea(QPoint(gap - 20, cards[4].top() - 120), QPoint(window->frame.right(), cards.back().bottom() + 120));
-  before = screen.grab();
-  bool onClose = false;
-  for (int press = 0; press < 6 && !onClose; ++press) {
-    screen.pressKeys("Tab");
-    QImage shown;
-    NewRing ring;
-    ASSERT_TRUE(pollUntil([&] { shown = screen.grab(); ring = newRingIn(before, shown, drawerArea); return ring.pixels > 20; },
-                          std::chrono::seconds(20)))
-        << "Tab " << press + 1 << " in the drawer showed no ring";
-    // The close button's ring is a small square, whole inside the area (the wide buttons' may be cut at its edge).
-    onClose = ring.box.width() < 40 && std::abs(ring.box.width() - ring.box.height()) < 8 && ring.box.left() > drawerArea.left();
-    before = shown;
-  }
-  ASSERT_TRUE(onClose) << "Tab never reached the drawer's close button";
+  // The drawer as it opened, once it holds still; Tab moves the ring on to its next control, and the ring that
+  // went away is the one the drawer opened with.
+  QImage opened = screen.grab();
+  ASSERT_TRUE(pollUntil([&] { return std::exchange(opened, screen.grab()).copy(drawerArea) == opened.copy(drawerArea); },
+                        std::chrono::seconds(20)));
+  screen.pressKeys("Tab");
+  ASSERT_TRUE(pollUntil([&] { return newRingIn(opened, screen.grab(), drawerArea).pixels > 20; }, std::chrono::seconds(20)))
+      << "Tab in the drawer showed no ring";
+  const NewRing went = newRingIn(screen.grab(), opened, drawerArea);
+  EXPECT_TRUE(went.pixels > 20 && went.box.width() < 40 && std::abs(went.box.width() - went.box.height()) < 8)
+      << "the drawer did not open with the ring round its close button (the ring that went: " << went.box.width() << "x"
+      << went.box.height() << ")";
+  screen.pressKeys("shift+Tab");
   screen.pressKeys("space");
   EXPECT_TRUE(pollUntil([&] { const QImage shown = screen.grab(); return machineCards(shown) == 3 && ringRound(shown, open[1]); },
                         std::chrono::seconds(20)))
@@ -444,5 +462,9 @@ TEST_F(TopologyOnXvfb, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenAndClos
   EXPECT_TRUE(pollUntil([&] { return clients(screen.grab()).size() == 4; }, std::chrono::seconds(20)))
       << "Escape left the card open";
 }
+
+INSTANTIATE_TEST_SUITE_P(X, TopologyUnderEitherX, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager");
+});
 
 }  // namespace

@@ -257,7 +257,8 @@ void fillPage(FlightHomePage* page, double now = shotClock().wallNow())
         page->topology->model().setSnapshot(*snapshot);
 }
 
-Shot pageShot(int width, bool withDrawer = false, int height = 720)
+// `drawerByKeys`: the drawer opened by keys, its close button with the keyboard.
+Shot pageShot(int width, bool withDrawer = false, int height = 720, bool drawerByKeys = false)
 {
     static QTemporaryDir defaultsDir;
     static QSettings defaults(defaultsDir.filePath(QStringLiteral("home.ini")), QSettings::IniFormat);
@@ -269,7 +270,10 @@ Shot pageShot(int width, bool withDrawer = false, int height = 720)
     fillPage(page);
     if (withDrawer) {
         // The first machine's details, opened as its card menu does.
-        return {page, [page] {
+        return {page, [page, drawerByKeys] {
+                    // The keyboard is shown where the page is the active window.
+                    QApplication::setActiveWindow(page);
+                    KitFocusRing::setKeyboardInUse(drawerByKeys);
                     for (const StarNode& node : page->topology->model().nodes()) {
                         if (!node.left && !node.isGroup) {
                             page->topology->performMenuItem({QString(), QStringLiteral("details"), node.id, QStringLiteral("right")});
@@ -351,6 +355,7 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-page"), QStringLiteral("the flight home page 1,100 pt wide: the feed on the right"), [] { return pageShot(1100); }},
         {QStringLiteral("home-page-900"), QStringLiteral("the flight home page 900 pt wide: the feed at the bottom"), [] { return pageShot(900); }},
         {QStringLiteral("home-drawer-page"), QStringLiteral("the flight home page with a machine's node drawer open over the diagram"), [] { return pageShot(1100, true); }},
+        {QStringLiteral("home-drawer-keys"), QStringLiteral("the node drawer opened by keys: the ring round its close button"), [] { return pageShot(1100, true, 720, true); }},
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
         {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
         {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},

@@ -16,6 +16,7 @@
 #include "ShotView.h"
 #include "kit/ActionButton.h"
 #include "kit/CompactSwitch.h"
+#include "kit/KitFocusRing.h"
 #include "kit/LinkButton.h"
 #include "kit/WrappingLabel.h"
 #include "relay/PlaceholderPairing.h"
@@ -33,6 +34,8 @@ struct ShellLook {
     std::optional<bool> paired;
     bool wholeDocument = false;
     bool mainMenu = false;
+    // The main menu opened by keys (its first item highlighted) rather than by a click.
+    bool menuByKeys = false;
     bool hoverAfterWheel = false;
     // Tab from the page until this control (by its accessible name, or a button's title) has the keyboard.
     QString keyboardOn;
@@ -131,7 +134,10 @@ Shot shellShot(const ShellLook& look)
     if (look.settings && look.paired == true)
         showPairedHeader(launcher->settingsControls());
     if (look.mainMenu)
-        return {window, [launcher, window] { layMenuOver(window, launcher->openMainMenu()); }, true};
+        return {window, [launcher, window, byKeys = look.menuByKeys] {
+                    KitFocusRing::setKeyboardInUse(byKeys);
+                    layMenuOver(window, launcher->openMainMenu());
+                }, true};
     if (look.hoverAfterWheel)
         return {window, [launcher] { hoverThenTurnTheWheel(launcher->settingsControls()); }, true, true};
     if (look.size.isValid())
@@ -190,5 +196,8 @@ QList<ShotView> shellViews()
         {QStringLiteral("shell-main-menu"),
          QStringLiteral("the main menu opened from the title, without a tray: uninstall, quit (Ctrl+Q)"),
          [] { return shellShot({.mainMenu = true}); }},
+        {QStringLiteral("shell-main-menu-keys"),
+         QStringLiteral("the main menu opened from the title by keys: its first item highlighted"),
+         [] { return shellShot({.mainMenu = true, .menuByKeys = true}); }},
     };
 }
