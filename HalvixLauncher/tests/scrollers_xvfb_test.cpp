@@ -40,6 +40,7 @@ using namespace std::chrono_literals;
 
 const QStringList kStatistics{"app-history", "--action", "statistics"};
 const QStringList kSessions{"app-history", "--action", "sessions"};
+const QStringList kPlanDetail{"app-history", "--action", "plan-detail"};
 constexpr int kStrip = int(ShellGeometry::kTitleStripHeight);
 constexpr int kSidebar = int(ShellGeometry::kDefaultSidebarWidth);
 
@@ -137,13 +138,21 @@ class ScrollersOnX : public ::testing::TestWithParam<bool> {
     return now;
   }
 
+  // Where 设置's heading stands in the page now, if it is in sight.
+  std::optional<QPoint> settingsHeading() const {
+    return findText(x.grab(), QStringLiteral("设置"), kitFont(16, KitWeight::semibold), pageColumn(),
+                    toQColor(FlightTheme::text1.resolve(Appearance::aqua)));
+  }
+  // Whether 检查更新, at the settings page's end, is in sight.
+  bool updateButtonShown() const {
+    const ActionButtonKind kind = ActionButtonKind::secondary;
+    return findText(x.grab(), QStringLiteral("检查更新"), kitFont(13, actionButtonTitleWeight(kind)), pageColumn(),
+                    toQColor(actionButtonTitleColour(kind).resolve(Appearance::aqua)))
+        .has_value();
+  }
   bool openSettings() {
     x.pressKeys("ctrl+comma");
-    return findTextOnScreen(QStringLiteral("设置"), kitFont(16, KitWeight::semibold), FlightTheme::text1);
-  }
-  bool findTextOnScreen(const QString& text, const QFont& font, const DynColor& ink) {
-    const QRect page = pageColumn();
-    return pollUntil([&] { return findText(x.grab(), text, font, page, toQColor(ink.resolve(Appearance::aqua))).has_value(); });
+    return pollUntil([&] { return settingsHeading().has_value(); });
   }
 
   VirtualDisplay display;
@@ -159,7 +168,8 @@ TEST_P(ScrollersOnX, HistoryWithASessionChosenShowsNoScrollerAtRest) {
   x.click(at(QPoint(60, 166)));  // 会话历史 in the sidebar
   const int read = callsFrom(kStatistics);
   x.click(at(QPoint(97, 262)));  // its first session
-  ASSERT_TRUE(pollUntil([&] { return callsFrom(kStatistics) > read; })) << "the session was not read" << seeScreen();
+  ASSERT_TRUE(pollUntil([&] { return callsFrom(kStatistics) > read && callsFrom(kPlanDetail) > 0; }))
+      << "the session and its plan were not read" << seeScreen();
   x.movePointer(at(QPoint(110, window->height() - 60)));
   still(pageColumn());
   EXPECT_TRUE(scrollerGone()) << "a scroller stays at the page's edge" << seeScreen();
@@ -181,18 +191,14 @@ TEST_P(ScrollersOnX, TheWheelOverTheEdgeScrollsAndShowsTheScrollerWhileThePointe
 
 TEST_P(ScrollersOnX, EndAndHomeTakeThePageToItsEndAndBackToItsTop) {
   ASSERT_TRUE(openSettings()) << "the settings page did not open" << seeScreen();
+  const std::optional<QPoint> top = settingsHeading();
   x.movePointer(at(QPoint(110, window->height() - 60)));
-  x.pressKeys("Tab");
-  const QImage top = still(pageColumn());
+  x.pressKeys("Tab");  // the keyboard on the page's first control
   x.pressKeys("End");
-  ASSERT_TRUE(pollUntil([&] { return x.grab(pageColumn()) != top; })) << "End did not move the page" << seeScreen();
-  const QImage end = still(pageColumn());
-  EXPECT_TRUE(findTextOnScreen(QStringLiteral("检查更新"), kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary)),
-                               actionButtonTitleColour(ActionButtonKind::secondary)))
-      << "the page's end is not in sight" << seeScreen();
+  EXPECT_TRUE(pollUntil([&] { return updateButtonShown() && settingsHeading() != top; }))
+      << "End did not take the page to its end" << seeScreen();
   x.pressKeys("Home");
-  EXPECT_TRUE(pollUntil([&] { return x.grab(pageColumn()) == top; })) << "Home did not bring the top back" << seeScreen();
-  EXPECT_NE(end, top);
+  EXPECT_TRUE(pollUntil([&] { return settingsHeading() == top; })) << "Home did not bring the top back" << seeScreen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScrollersOnX, ::testing::Values(false, true),
