@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 const QStringList kStatistics{"app-history", "--action", "statistics"};
 const QStringList kSessions{"app-history", "--action", "sessions"};
 const QStringList kPlanDetail{"app-history", "--action", "plan-detail"};
+const QStringList kRecords{"app-history", "--action", "list"};
 constexpr int kStrip = int(ShellGeometry::kTitleStripHeight);
 constexpr int kSidebar = int(ShellGeometry::kDefaultSidebarWidth);
 
@@ -166,6 +167,8 @@ class ScrollersOnX : public ::testing::TestWithParam<bool> {
 
 TEST_P(ScrollersOnX, HistoryWithASessionChosenShowsNoScrollerAtRest) {
   x.click(at(QPoint(60, 166)));  // 会话历史 in the sidebar
+  // The sidebar's outline holds the sessions once their records are asked for.
+  ASSERT_TRUE(pollUntil([&] { return callsFrom(kRecords) > 0; })) << "no session's records were read" << seeScreen();
   const int read = callsFrom(kStatistics);
   x.click(at(QPoint(97, 262)));  // its first session
   ASSERT_TRUE(pollUntil([&] { return callsFrom(kStatistics) > read && callsFrom(kPlanDetail) > 0; }))

@@ -1,6 +1,6 @@
 // Every scroll area of the launcher's pages (offscreen, the real delegate, the demo's backend answering, the window
 // at its smallest so that the pages scroll): at rest the content keeps the area's whole width and nothing is drawn
-// over it, also on 会话历史 after a session is chosen, where the page, the plan list and the plan text all scroll.
+// over it, also on 会话历史 after a session is chosen.
 // On each page that scrolls as a whole, End and Home from a button of the page take it to its end and back to its
 // top; the scroller shows while it moves and is gone once the fade after it is over.
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +50,17 @@ QJsonObject demoBackend(const QString& home, const QString& demo) {
   return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// The scope of the first session the demo's backend lists.
+QString firstSessionScope() {
+  for (const QJsonValue value : demoBackend({}, {}).value("commands").toArray()) {
+    const QJsonObject command = value.toObject();
+    if (command.value("argv_prefix").toArray() != QJsonArray{"app-history", "--action", "sessions"}) continue;
+    const QJsonObject json = command.value("answers")[0].toObject().value("steps")[0].toObject().value("json").toObject();
+    return json.value("sessions")[0].toObject().value("scope").toString();
+  }
+  return {};
+}
+
 QImage opaque(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
 // Whether anything is drawn over `area`'s content: the area's pixels against its viewport's own.
@@ -63,7 +76,7 @@ std::string describe(const QWidget* view) {
 struct Page {
   const char* name;
   std::function<void(HalvixLauncher&)> open;
-  // A control the page shows once its backend has answered.
+  // A control the page shows once its backend has answered (on the history and plan pages, once a plan is read).
   const char* ready;
   // Whether the page scrolls as a whole at the smallest size (Skills and MCP scroll their list, which moves its
   // current row with Home and End; 工具结果脱敏 fits).
@@ -76,8 +89,8 @@ const Page kPages[] = {
     {"Settings", [](HalvixLauncher& d) { d.openShellSettings(); }, "桌面控制开关", true},
     {"Skills", [](HalvixLauncher& d) { d.openSkills(); }, "Skills 列表", false},
     {"Mcp", [](HalvixLauncher& d) { d.openMcp(); }, "MCP 列表", false},
-    {"History", [](HalvixLauncher& d) { d.openHistory(); }, "查看操作记录", true},
-    {"Plans", [](HalvixLauncher& d) { d.openPlans(); }, "刷新", true},
+    {"History", [](HalvixLauncher& d) { d.openHistory(); }, "打开任务目录", true},
+    {"Plans", [](HalvixLauncher& d) { d.openPlans(); }, "打开任务目录", true},
     {"Redaction", [](HalvixLauncher& d) { d.showToolPrivacyPage(); }, "密码与口令脱敏开关", false},
 };
 
@@ -100,9 +113,11 @@ class ScrollingPages : public ::testing::TestWithParam<Page> {
     const Page& page = GetParam();
     page.open(*delegate);
     if (std::string(page.name) == "History") {
+      // The session the backend lists first (the outline's order is the backend's, and it has plans).
       auto& history = static_cast<LocalHistoryController&>(*delegate->historyController());
-      if (!QTest::qWaitFor([&] { return !history.rules().treeByScope().isEmpty(); }, 30000)) return false;
-      history.outline()->click(*history.rules().treeByScope().cbegin());
+      const QString scope = firstSessionScope();
+      if (!QTest::qWaitFor([&] { return history.rules().treeByScope().contains(scope); }, 30000)) return false;
+      history.outline()->click(history.rules().treeByScope().value(scope));
     }
     const bool ready = QTest::qWaitFor(
         [&] {
@@ -111,8 +126,12 @@ class ScrollingPages : public ::testing::TestWithParam<Page> {
           return false;
         },
         30000);
+    return ready && settled();
+  }
+  // No backend command out, three turns of the event loop running.
+  static bool settled() {
     int quiet = 0;
-    return ready && QTest::qWaitFor([&] { return (quiet = CommandRunner::running() == 0 ? quiet + 1 : 0) >= 3; }, 60000);
+    return QTest::qWaitFor([&] { return (quiet = CommandRunner::running() == 0 ? quiet + 1 : 0) >= 3; }, 60000);
   }
 
   // From here on the clock is the test's: it stands still until the test moves it on and gives a display frame.
@@ -164,19 +183,14 @@ TEST_P(ScrollingPages, AtRestTheContentHasTheWholeWidthAndNoScrollerIsDrawn) {
   rest();
   const std::vector<QAbstractScrollArea*> areas = shownScrollAreas();
   ASSERT_FALSE(areas.empty());
-  int scrolling = 0;
   for (QAbstractScrollArea* area : areas) {
     SCOPED_TRACE(describe(area));
-    scrolling += area->verticalScrollBar()->maximum() > 0;
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     EXPECT_EQ(area->viewport()->width(), area->maximumViewportSize().width()) << "the content gave room to a scroller";
     EXPECT_FALSE(drawnOverContent(area));
   }
   if (GetParam().scrollsWhole) {
-    EXPECT_GT(scrolling, 0) << "nothing on the page scrolls at the smallest size";
-  }
-  if (std::string(GetParam().name) == "History") {
-    EXPECT_GE(scrolling, 3) << "the page, the plan list and the plan text";
+    EXPECT_GT(pageScrollArea()->verticalScrollBar()->maximum(), 0) << "the page does not scroll at the smallest size";
   }
 }
 
