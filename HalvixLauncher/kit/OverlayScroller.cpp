@@ -112,8 +112,11 @@ void OverlayScroller::wake()
 
 void OverlayScroller::frame()
 {
-    update();
-    if (opacity() == 0) {
+    // While it is held at full strength the frames only wait: nothing to paint.
+    const double now = opacity();
+    if (now != drawnOpacity)
+        update();
+    if (now == 0) {
         awake = false;
         link->setRunning(false);
     }
@@ -133,7 +136,7 @@ QRect OverlayScroller::handleRect() const
 
 void OverlayScroller::paintEvent(QPaintEvent*)
 {
-    const double strength = opacity();
+    const double strength = drawnOpacity = opacity();
     if (strength <= 0)
         return;
     QPainter painter(this);

@@ -55,6 +55,7 @@ private:
     QAbstractScrollArea* area;
     DisplayLink* link;
     double lastActive = 0;
+    double drawnOpacity = 0;
     bool awake = false;
     bool hovered = false;
     bool dragging = false;
