@@ -6,7 +6,7 @@
 #include "home/FlightReadinessRow.h"
 #include "kit/FlightTextButton.h"
 #include "kit/KitFont.h"
-#include "kit/ThinScroller.h"
+#include "kit/OverlayScroller.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
 
@@ -132,7 +132,7 @@ FlightChecksPopover::FlightChecksPopover(bool sandbox, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useThinScroller(scroll);
+    useOverlayScroller(scroll);
     scroll->setWidget(document);
     scroll->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);

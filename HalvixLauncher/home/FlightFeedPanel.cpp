@@ -23,6 +23,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "kit/OverlayScroller.h"
 #include "kit/PlainToolTip.h"
 #include "kit/ViewSight.h"
 #include "kit/WrappingLabel.h"
@@ -314,19 +315,13 @@ FlightFeedPanel::FlightFeedPanel(QWidget* parent, FlightClock* clockSource)
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list = new FlightFeedList([this] { return shownRows(); });
     scroll->setWidget(list);
     scroll->setWidgetResizable(false);
     // The list draws no background of its own: the panel's shows through (setWidget turned filling on).
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    // A thin scroller that stays out of the rows' way, readable in both appearances.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    useOverlayScroller(scroll);
     empty = new FeedCanvas(this);
     emptyTitle = label(empty, kitFont(13, KitWeight::medium), FlightTheme::text2, Qt::AlignHCenter);
     emptySubtitle = label(empty, kitFont(12, KitWeight::regular), FlightTheme::text3, Qt::AlignHCenter);
@@ -703,13 +698,10 @@ void FlightFeedPanel::layoutPanel(bool rows, bool shownNow)
     const QSize content = scroll->maximumViewportSize();
     const int shown = int(std::count_if(rowList.begin(), rowList.end(), [](const FeedRow* row) { return !row->isHidden(); }));
     const double listHeight = std::max(double(content.height()), kRowHeight * shown);
-    const bool scrolls = listHeight > content.height();
-    const double rowWidth = content.width() - (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0);
-    const QSize listSize{int(rowWidth), int(listHeight)};
+    // The scroller is drawn over the rows: they keep the whole width whether the list scrolls or not.
+    const QSize listSize{content.width(), int(listHeight)};
     if (list->size() != listSize) {
         list->resize(listSize);
-        // The scroll area shows or hides its scroller on a queued call: made now, it is painted with the rest.
-        QCoreApplication::sendPostedEvents(scroll, QEvent::MetaCall);
         shownNow = true;
     }
     if (rows) {

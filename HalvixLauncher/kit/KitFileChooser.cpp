@@ -22,7 +22,7 @@
 #include "kit/KitLabel.h"
 #include "kit/SheetHost.h"
 #include "kit/Symbols.h"
-#include "kit/ThinScroller.h"
+#include "kit/OverlayScroller.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -158,7 +158,7 @@ private:
     QString bundleSymbol;
 };
 
-// The entries' list: no frame, the thin scroller, and a word when there is nothing to show.
+// The entries' list: no frame, the overlay scroller, and a word when there is nothing to show.
 class ChooserListView : public QListView {
 public:
     using QListView::QListView;
@@ -360,7 +360,7 @@ KitFileChooser::KitFileChooser(const FileChooserOptions& chooserOptions, QWidget
     entryList->setUniformItemSizes(true);
     entryList->setFocusPolicy(Qt::NoFocus);
     entryList->setAccessibleName(QStringLiteral("文件夹内容"));
-    useThinScroller(entryList);
+    useOverlayScroller(entryList);
     connect(entryList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { entrySelected(); });
     connect(entryList, &QListView::doubleClicked, this, [this](const QModelIndex& index) { entryActivated(index.row()); });
     auto* body = new QHBoxLayout(well);

@@ -6,6 +6,7 @@
 #include "kit/ActionButton.h"
 #include "kit/Dialog.h"
 #include "kit/KitColor.h"
+#include "kit/OverlayScroller.h"
 #include "kit/SelectableLabel.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -75,15 +76,6 @@ QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int
   return container;
 }
 
-const QString& thinScrollerStyle() {
-  static const QString style = QStringLiteral(
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
-      "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 28px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
-  return style;
-}
-
 namespace {
 class ViewportResizeWatcher : public QObject {
  public:
@@ -120,9 +112,7 @@ QScrollArea* plainScroll(QWidget* content) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // The same thin scroller as the settings page, over the page's own background.
-  scroll->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  useOverlayScroller(scroll);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   // setWidget() makes the content paint the palette's window colour; the page's canvas shows through instead.
@@ -145,7 +135,7 @@ QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QSt
   palette.setColor(QPalette::Text, resolved(details, FlightTheme::text1));
   details->setPalette(palette);
   details->viewport()->setAutoFillBackground(false);
-  details->verticalScrollBar()->setStyleSheet(thinScrollerStyle());
+  useOverlayScroller(details);
   return details;
 }
 

@@ -34,7 +34,7 @@ ActionButton* pageButton(const QString& title, QObject* context, std::function<v
 QWidget* pageRow(const QList<QWidget*>& items, int spacing, int stretchAfter);
 // A vertical stack with margins.
 QWidget* paddedColumn(const QList<QWidget*>& items, const QMargins& margins, int spacing);
-// A borderless vertical scroll area with a thin overlay-like scroller; the page canvas shows through.
+// A borderless vertical scroll area with the kit's overlay scroller; the page canvas shows through.
 QScrollArea* plainScroll(QWidget* content);
 // Calls `resized` each time the scroll area's viewport changes size while `context` lives (a page fitting its inner
 // lists to it). The watcher lives on the viewport, so nothing reaches the scroll area while it is being destroyed.
@@ -42,11 +42,9 @@ void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void(
 // The row a navigation key (kit/core/ListKeys) moves a drawn list of `count` rows of one height to, brought into
 // sight; none for any other key or with modifiers, which the list passes on.
 std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight);
-// The thin scroller's style sheet.
-const QString& thinScrollerStyle();
 
 // A read-only text of the lists' kind: no frame, transparent over the rounded frame, the page's text colour, the
-// thin scroller; `margin` around the text.
+// overlay scroller; `margin` around the text.
 QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin);
 
 // The alert for a chosen backup file that is not an "agent.sqlite".

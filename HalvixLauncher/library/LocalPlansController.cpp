@@ -159,8 +159,8 @@ void LocalPlansController::build(QWidget& container) {
 
   auto* document = new FlippedView;
   auto* column = new QVBoxLayout(document);
-  // Embedded, the column lines up with the history page's own column, leaving room for its scroller.
-  column->setContentsMargins(embedded ? 0 : 20, 20, embedded ? 12 : 20, 24);
+  // Embedded, the column lines up with the history page's own column.
+  column->setContentsMargins(embedded ? 0 : 20, 20, embedded ? 0 : 20, 24);
   column->setSpacing(9);
   for (QWidget* item : {heading, sourceRow, listHeader, listRow, tableScroll, detailHeader,
                         static_cast<QWidget*>(selectionLabel), taskRow, detailScroll}) {

@@ -8,6 +8,7 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/LinkButton.h"
+#include "kit/OverlayScroller.h"
 #include "kit/PermissionToggleRow.h"
 #include "kit/SettingsGroup.h"
 #include "kit/WrappingLabel.h"
@@ -145,6 +146,7 @@ void ToolPrivacyController::buildToolPrivacyPage(QWidget& root) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  useOverlayScroller(scroll);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   rootLayout->addWidget(scroll);

@@ -15,7 +15,7 @@
 #include "kit/PermissionToggleRow.h"
 #include "kit/RevealInScroll.h"
 #include "kit/SettingsGroup.h"
-#include "kit/ThinScroller.h"
+#include "kit/OverlayScroller.h"
 #include "kit/WarningBanner.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -383,8 +383,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // A thin scroller over the page's own background.
-  useThinScroller(scroll);
+  useOverlayScroller(scroll);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   document->setAutoFillBackground(false);

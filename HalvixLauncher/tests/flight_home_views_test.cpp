@@ -21,6 +21,7 @@
 #include "kit/FlightToast.h"
 #include "kit/KitFocusRing.h"
 #include "kit/KitLabel.h"
+#include "kit/OverlayScroller.h"
 #include "kit/WrappingLabel.h"
 
 using namespace flight_home_testing;
@@ -419,15 +420,17 @@ TEST(FlightFeedPanel, InSightItPaintsOnlyInDisplayFramesAndOnlyWhenSomethingChan
   EXPECT_TRUE(row->phase->fitsWithoutTruncation());
 
   // A tab chosen between frames: the list, the tabs' look and the scroller change together in the next frame.
-  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
+  const OverlayScroller* scroller = OverlayScroller::of(panel.scroll);
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_TRUE(scroller->isVisible());
   panel.selectFilter(2);
   EXPECT_EQ(paints.afterPostedWork(), 0);
   EXPECT_GT(frame(), 0);
   EXPECT_EQ(ids(panel.visibleRows()), QStringList{row->item().callId});
-  EXPECT_FALSE(panel.scroll->verticalScrollBar()->isVisible()) << "one row needs no scroller";
+  EXPECT_FALSE(scroller->isVisible()) << "one row needs no scroller";
   panel.selectFilter(0);
   EXPECT_GT(frame(), 0);
-  EXPECT_TRUE(panel.scroll->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->isVisible());
 
   // A reader who scrolled keeps the row under their eyes when a burst lands in one frame.
   for (int i = 8; i < 20; ++i) panel.upsert(done(QStringLiteral("c%1").arg(i)), false);

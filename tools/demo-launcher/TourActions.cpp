@@ -111,10 +111,19 @@ bool TourActions::clickToCloseDialog(const XWindow& dialog, QPoint at) {
       kLimit);
 }
 
-bool TourActions::scrollPage(int notches, const QRect& still) {
-  const QImage before = picture();
+void TourActions::turnWheel(int notches) {
   // In the page's margin, left of its content: the wheel moves the page, not a list or text box inside it.
   screen.scrollDown(window.topLeft() + QPoint(pageArea.left() + 8, pageArea.center().y()), notches);
   screen.movePointer(away);
+}
+
+bool TourActions::scrollPage(int notches, const QRect& still) {
+  const QImage before = picture();
+  turnWheel(notches);
   return waitForChange(before, still);
+}
+
+void TourActions::scrollTowardsEnd(int notches, const QRect& still) {
+  turnWheel(notches);
+  stillPicture(still);
 }

@@ -44,9 +44,13 @@ class TourActions {
   // Turns the wheel over the page; true once `still` (a part of the page without animations) changed and
   // stands still again.
   bool scrollPage(int notches, const QRect& still = pageArea);
+  // Turns the wheel over the page towards its end and waits until `still` stands still: a page already at its end
+  // does not move.
+  void scrollTowardsEnd(int notches, const QRect& still = pageArea);
 
  private:
   void click(QPoint at);
+  void turnWheel(int notches);
   bool waitForChange(const QImage& before, const QRect& area) const;
   bool waitForAnswers(const QList<QStringList>& prefixes, qsizetype from, const QRect& still) const;
 
