@@ -14,6 +14,7 @@
 #include "kit/PermissionRow.h"
 #include "kit/PermissionToggleRow.h"
 #include "kit/SettingsGroup.h"
+#include "kit/StatusLine.h"
 #include "kit/ThinScroller.h"
 #include "kit/WarningBanner.h"
 #include "kit/WrappingLabel.h"
@@ -39,6 +40,14 @@ WrappingLabel* secondaryText(const QString& text) {
   label->setFont(kitFont(12, KitWeight::regular));
   label->setTextColor(SystemColors::secondaryLabel);
   return label;
+}
+
+// A status line in the page's secondary text: it holds its room whatever it says (kit/StatusLine).
+StatusLine* secondaryStatusLine(const QString& text) {
+  auto* line = new StatusLine(text);
+  line->setFont(kitFont(12, KitWeight::regular));
+  line->setTextColor(SystemColors::secondaryLabel);
+  return line;
 }
 
 KitLabel* sectionLabel(const QString& text) {
@@ -275,8 +284,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   auto* permissionGroup = new SettingsGroup(permissionRows, 60);
 
   // 3. Redaction feedback and the activation note.
-  c.toolPrivacyFeedback = secondaryText(QString());
-  c.toolPrivacyFeedback->hide();
+  c.toolPrivacyFeedback = secondaryStatusLine(QString());
   QWidget* activationRow =
       linkRow({link(QStringLiteral("生效说明"), context, [&settings] { settings.showPermissionActivationHelp(); })}, 14);
 
@@ -343,7 +351,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   footerLayout->addStretch(1);
   footerLayout->addWidget(c.quitButton, 0, Qt::AlignVCenter);
   auto* footerGroup = new SettingsGroup({footerRow}, 12);
-  c.updateStatus = secondaryText(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"));
+  c.updateStatus = secondaryStatusLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"));
 
   // 10. Section headers and the status banner.
   c.status = status;

@@ -1,4 +1,4 @@
-// The real launcher on an X server (Xvfb, no window manager), worked as a person would with the pointer and keys
+// The real launcher on an X server (Xvfb, no window manager unless said), worked as a person would with the pointer and keys
 // (XTEST), against the fake backend and the simulated desktop:
 // - one click on a granted permission row sends the user to System Settings and starts the monitor; a click back
 //   in the window ends it, and no check starts after the return's own;
@@ -9,7 +9,8 @@
 // - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
 //   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
-// - 检查更新, moved from under the resting pointer by the check's own status line at the page's end, shows no hover;
+// - 检查更新 at the page's end, worked by the pointer and by the keys, stays where it is through the check, its question
+//   and 稍后, without a window manager and under openbox: a second click on the same spot checks again;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager;
 // - 重启's question and 检查更新's, each reached and answered by keys alone, leave the ring on the button that asked,
@@ -45,6 +46,7 @@
 #include "support/ScreenText.h"
 
 #include "VirtualDisplay.h"
+#include "WindowManager.h"
 #include "XScreen.h"
 
 namespace fs = std::filesystem;
@@ -261,9 +263,17 @@ class SettingsOnXvfb : public ::testing::Test {
 
   fs::path log() const { return bundle.made.scratch() / "desktop.log"; }
 
+  // The shown window with exactly this title (under a window manager, the one it manages).
+  std::optional<XWindow> shownWindowTitled(const QString& title) const {
+    if (!manager) return server.shownWindow(title);
+    for (const XWindow& managed : server.managedWindows())
+      if (managed.mapped && managed.title == title) return managed;
+    return std::nullopt;
+  }
+
   // The frame of the shown window with exactly this title.
   std::optional<QRect> shownFrame(const QString& title) const {
-    const std::optional<XWindow> shown = server.shownWindow(title);
+    const std::optional<XWindow> shown = shownWindowTitled(title);
     return shown ? std::optional<QRect>(shown->frame) : std::nullopt;
   }
 
@@ -285,6 +295,8 @@ class SettingsOnXvfb : public ::testing::Test {
 
   VirtualDisplay display;
   XScreen server{display.name()};
+  // openbox, for the tests under a window manager.
+  std::optional<WindowManager> manager;
   HostRunsBundle bundle{kRealHost};
   fs::path home;
   std::unique_ptr<ChildProcess> launcher;
@@ -529,7 +541,6 @@ TEST_F(SettingsOnXvfb, QuestionsAnsweredByKeysLeaveTheRingOnTheButtonThatAskedTh
       << "no update question; see " << (bundle.made.scratch() / "screen.png");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
   server.pressKeys("Escape");
-  // The outcome's status line below the buttons moves them.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !server.shownWindow(QStringLiteral("发现新版本 1.5.0")) && ringRoundButtonTitled(QStringLiteral("检查更新")); }, 30000))
       << "the ring is not back on 检查更新; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
   expectCleanQuit();
@@ -563,50 +574,80 @@ TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
   expectCleanQuit();
 }
 
-TEST_F(SettingsOnXvfb, TheUpdateButtonMovedFromUnderTheRestingPointerByTheStatusLineShowsNoHover) {
-  // The first check fails with a code of its own, long enough that the status line breaks before it and takes two
-  // lines; the second finds nothing newer.
+// The same, without a window manager and under openbox.
+class SettingsPageEnd : public SettingsOnXvfb, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SettingsOnXvfb::SetUp();
+    if (IsSkipped() || HasFatalFailure() || !GetParam()) return;
+    if (!WindowManager::available()) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
+    manager.emplace(display.name());
+    ASSERT_TRUE(manager->running()) << "the window manager did not take the screen";
+  }
+};
+
+TEST_P(SettingsPageEnd, CheckingForUpdatesMovesNothingUnderThePointerOrTheKeys) {
+  // A newer version is found (its question, answered 稍后), then none, then again the newer one.
+  const QJsonObject found = answer({out(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")});
   start(std::nullopt,
         {scripted({"update", "check"},
-                  {answer({out(QStringLiteral("halvix: RELEASE_MIRROR_CERTIFICATE_CHAIN_EXPIRED_BEFORE_SIGNATURE_CHECK: "
-                                              "the mirror's certificate chain expired\n"))},
-                          1),
-                   answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")})})});
+                  {found, answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")}), found}),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  const QString later = QStringLiteral("新版本 1.5.0 已下载；稍后重新检查更新可再次安装。");
+  const QString question = QStringLiteral("发现新版本 1.5.0");
+  // The page at its end, turned there by the wheel.
+  while (scrollOneNotch()) {
+  }
   std::optional<QPoint> button = updateButton();
-  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
-  // The hover tints the button's border: its right edge is looked at, a strip across it beside the title's middle.
-  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const QRect edge(QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2 + 16 - 4, -1, 8, 3);
-  const auto edgeOf = [&](QPoint title) { return server.grab(edge.translated(title)); };
-  const QImage plain = edgeOf(*button);
-  server.click(*button);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("检查更新失败，请检查网络后重试。")).has_value(); }, 30000))
-      << "no outcome of the first check; see " << (bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
+  const auto buttonStill = [&] {
+    const std::optional<QPoint> now = updateButton();
+    EXPECT_EQ(now, button) << "检查更新 moved; see " << (bundle.made.scratch() / "screen.png");
+  };
 
-  // The page at its end, the two lines last; the pointer comes to rest in the button's upper half.
+  // By the pointer: the check, its question answered by a click on 稍后, and a second click on the same spot.
+  server.click(*button);
+  std::optional<QRect> asked;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (asked = shownFrame(question)).has_value(); }, 30000))
+      << "no update question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QColor buttonInk = toQColor(actionButtonTitleColour(ActionButtonKind::secondary).resolve(Appearance::aqua));
+  const std::optional<QPoint> notNow = waitForText(QStringLiteral("稍后"), buttonFont, buttonInk, *asked);
+  ASSERT_TRUE(notNow.has_value()) << "no 稍后 in the question; see " << (bundle.made.scratch() / "screen.png");
+  server.click(*notNow);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(question) && secondaryLine(later).has_value(); }, 30000))
+      << "no outcome after 稍后; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  buttonStill();
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"update", "check"}) == 2; }, 30000))
+      << "the second click at the same spot checked nothing; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
+      << "no outcome of the second check; see " << (bundle.made.scratch() / "screen.png");
+  buttonStill();
+
+  // By the keys: Tab to 检查更新 (the page follows the keyboard on its way), the page at its end again, Space, and
+  // Escape for 稍后 once the question has the keyboard.
+  ASSERT_TRUE(tabToButton(QStringLiteral("检查更新")).has_value()) << "Tab never reached 检查更新; see " << (bundle.made.scratch() / "screen.png");
   while (scrollOneNotch()) {
   }
   button = updateButton();
   ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
-  const QPoint pointer = *button + QPoint(0, -11);
-  server.movePointer(pointer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return edgeOf(*button) != plain; }, 30000)) << "the button took no hover";
-  // The second check: its one line shortens the page at its end, which moves the button down from under the pointer.
-  server.click(pointer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
-      << "no outcome of the second check; see " << (bundle.made.scratch() / "screen.png");
-  std::optional<QPoint> moved;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    moved = updateButton();
-    return moved && std::abs(moved->y() - pointer.y()) > 17;
-  }, 30000)) << "the button did not move from under the pointer at y " << pointer.y() << ": "
-             << (moved ? std::to_string(moved->y()) : std::string("gone")) << "; see "
-             << (bundle.made.scratch() / "screen.png");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edgeOf(*moved) == plain; }, 30000))
-      << "the button " << (moved->y() - pointer.y()) << " px below the pointer shows a hover; see "
-      << (bundle.made.scratch() / "screen.png");
+  server.pressKeys("space");
+  std::optional<XWindow> keysQuestion;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (keysQuestion = shownWindowTitled(question)).has_value(); }, 30000))
+      << "no update question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == keysQuestion->id; }, 30000)) << "the question never took the keyboard";
+  server.pressKeys("Escape");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(question) && secondaryLine(later).has_value(); }, 30000))
+      << "no outcome after 稍后; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  buttonStill();
+  EXPECT_EQ(bundle.callsOf({"update", "check"}), 3);
   expectCleanQuit();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SettingsPageEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager"); });
 
 TEST_F(SettingsOnXvfb, TheInstallTileDragsTheFolderIconAlone) {
   const fs::path folder = bundle.made.scratch() / "extension";
