@@ -167,7 +167,7 @@ void ToolPrivacyController::buildToolPrivacyPage(QWidget& root) {
 
   privacyDetailStatus = pageText<StatusLine>(QStringLiteral("正在检查本机设置…"), KitWeight::medium, SystemColors::label, 1);
   stack->addWidget(privacyDetailStatus);
-  privacyDetailFeedback = pageText<StatusLine>(QString(), KitWeight::regular, SystemColors::secondaryLabel);
+  privacyDetailFeedback = pageText<StatusLine>(QString(), KitWeight::regular, SystemColors::secondaryLabel, 1);
   stack->addWidget(privacyDetailFeedback);
   stack->addWidget(groupHeader(QStringLiteral("01"), QStringLiteral("选择要保护的凭据")));
 

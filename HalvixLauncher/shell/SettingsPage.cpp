@@ -43,8 +43,8 @@ WrappingLabel* secondaryText(const QString& text) {
 }
 
 // A status line in the page's secondary text: it holds its room whatever it says (kit/StatusLine).
-StatusLine* secondaryStatusLine(const QString& text) {
-  auto* line = new StatusLine(text);
+StatusLine* secondaryStatusLine(const QString& text, int reservedLines) {
+  auto* line = new StatusLine(text, reservedLines);
   line->setFont(kitFont(12, KitWeight::regular));
   line->setTextColor(SystemColors::secondaryLabel);
   return line;
@@ -284,7 +284,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   auto* permissionGroup = new SettingsGroup(permissionRows, 60);
 
   // 3. Redaction feedback and the activation note.
-  c.toolPrivacyFeedback = secondaryStatusLine(QString());
+  // The redaction's answers take one line at the page's widths; the lifecycle's may take two.
+  c.toolPrivacyFeedback = secondaryStatusLine(QString(), 1);
   QWidget* activationRow =
       linkRow({link(QStringLiteral("生效说明"), context, [&settings] { settings.showPermissionActivationHelp(); })}, 14);
 
@@ -351,7 +352,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   footerLayout->addStretch(1);
   footerLayout->addWidget(c.quitButton, 0, Qt::AlignVCenter);
   auto* footerGroup = new SettingsGroup({footerRow}, 12);
-  c.updateStatus = secondaryStatusLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"));
+  c.updateStatus = secondaryStatusLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"), 2);
 
   // 10. Section headers and the status banner.
   c.status = status;

@@ -123,6 +123,8 @@ std::map<QWidget*, QImage> controlsInPicture(QWidget* window, const std::map<QWi
 
 struct PageCase {
   const char* name;
+  // The longest kind of text the line says.
+  QString longText;
   std::function<QWidget*(Launcher&)> open;
   // Writes the page's status line through the page's own way of writing it.
   std::function<void(Launcher&, QWidget* page, const QString& text)> say;
@@ -139,17 +141,19 @@ auto labelSays(std::function<QString(Launcher&)> current) {
 }
 
 const QString kShort = QStringLiteral("已读取。");
+// An error of the lifecycle, two lines at the smallest window; the redaction's answers, one line.
 const QString kLong = QStringLiteral("后台未能确认可以停止（任务、会话或回执仍在占用，或此后台版本不支持直接重启）；后台已保留。可以再试一次，或先更新后台版本。");
+const QString kRedactionLong = QStringLiteral("无法读取本机脱敏设置（PRIVACY_STATUS_UNAVAILABLE）；未修改设置，请检查连接配置后重试。");
 
 std::vector<PageCase> pages() {
   return {
-      {"设置: the lifecycle's line",
+      {"设置: the lifecycle's line", kLong,
        [](Launcher& l) {
          l.delegate->openShellSettings();
          return static_cast<QWidget*>(l.delegate->settingsControls().shellSettingsScroll);
        },
        [](Launcher& l, QWidget*, const QString& text) { setSettingsStatusLine(&l.delegate->settingsControls(), text, true); }},
-      {"设置: the redaction feedback",
+      {"设置: the redaction feedback", kRedactionLong,
        [](Launcher& l) {
          l.delegate->openShellSettings();
          return static_cast<QWidget*>(l.delegate->settingsControls().shellSettingsScroll);
@@ -157,7 +161,7 @@ std::vector<PageCase> pages() {
        [](Launcher& l, QWidget*, const QString& text) {
          l.privacy().showToolPrivacyFeedback(text.isEmpty() ? std::nullopt : std::optional<QString>(text), false);
        }},
-      {"工具结果脱敏",
+      {"工具结果脱敏", kRedactionLong,
        [](Launcher& l) {
          l.delegate->showToolPrivacyPage();
          return l.delegate->privacyPage();
@@ -165,7 +169,7 @@ std::vector<PageCase> pages() {
        [](Launcher& l, QWidget*, const QString& text) {
          l.privacy().showToolPrivacyFeedback(text.isEmpty() ? std::nullopt : std::optional<QString>(text), true);
        }},
-      {"Skills",
+      {"Skills", kLong,
        [](Launcher& l) {
          l.delegate->openSkills();
          return l.delegate->machineLibraryController()->view();
@@ -173,7 +177,7 @@ std::vector<PageCase> pages() {
        labelSays([](Launcher& l) {
          return static_cast<MachineLibraryController&>(*l.delegate->machineLibraryController()).rules().page().status;
        })},
-      {"MCP",
+      {"MCP", kLong,
        [](Launcher& l) {
          l.delegate->openMcp();
          return l.delegate->machineLibraryController()->view();
@@ -181,7 +185,7 @@ std::vector<PageCase> pages() {
        labelSays([](Launcher& l) {
          return static_cast<MachineLibraryController&>(*l.delegate->machineLibraryController()).rules().page().status;
        })},
-      {"会话历史",
+      {"会话历史", kLong,
        [](Launcher& l) -> QWidget* {
          auto& history = static_cast<LocalHistoryController&>(*l.delegate->historyController());
          l.delegate->openHistory();
@@ -194,7 +198,7 @@ std::vector<PageCase> pages() {
        labelSays([](Launcher& l) {
          return static_cast<LocalHistoryController&>(*l.delegate->historyController()).rules().page().status;
        })},
-      {"任务计划",
+      {"任务计划", kLong,
        [](Launcher& l) {
          l.delegate->openPlans();
          return l.delegate->plansController()->view();
@@ -227,7 +231,7 @@ TEST_P(StatusLines, AStatusLineThatChangesMovesNoControlOfAPageScrolledToItsEnd)
       settle();
       pictured = controlsInPicture(launcher.delegate->window(), before);
     }
-    for (const QString& text : {kShort, kLong, QString(), kShort}) {
+    for (const QString& text : {kShort, c.longText, QString(), kShort}) {
       c.say(launcher, page, text);
       settle();
       std::map<QWidget*, QRect> after;
