@@ -366,7 +366,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   stack->add(c.statusBanner, 18);
   stack->add(groupHeader(QStringLiteral("01"), QStringLiteral("权限与能力")));
   stack->add(permissionGroup);
-  stack->add(c.toolPrivacyFeedback);
+  // Its room, empty, stands between the group and the link below it; the link's own line keeps it off the text.
+  stack->add(c.toolPrivacyFeedback, 0);
   stack->add(activationRow, 12);
   stack->add(groupHeader(QStringLiteral("02"), QStringLiteral("专项连接")), 4);
   stack->add(browsersLabel, 6);
