@@ -221,7 +221,7 @@ TEST_P(StatusLines, AStatusLineThatChangesMovesNoControlOfAPageScrolledToItsEnd)
     ASSERT_NE(page, nullptr) << c.name;
     settle();
     scrollToEnd(page);
-    const std::map<QWidget*, QRect> before = controlsOnScreen(page);
+    std::map<QWidget*, QRect> before = controlsOnScreen(page);
     ASSERT_FALSE(before.empty()) << c.name;
     std::map<QWidget*, QImage> pictured;
     if (underSheet) {
@@ -232,6 +232,12 @@ TEST_P(StatusLines, AStatusLineThatChangesMovesNoControlOfAPageScrolledToItsEnd)
       pictured = controlsInPicture(launcher.delegate->window(), before);
     }
     for (const QString& text : {kShort, c.longText, QString(), kShort}) {
+      // Live, the page is at its end again before each text (the one before may have lengthened it); under the sheet
+      // it stays where the sheet found it.
+      if (!underSheet) {
+        scrollToEnd(page);
+        before = controlsOnScreen(page);
+      }
       c.say(launcher, page, text);
       settle();
       std::map<QWidget*, QRect> after;
