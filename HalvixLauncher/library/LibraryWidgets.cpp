@@ -8,10 +8,12 @@
 #include "kit/KitColor.h"
 #include "kit/OverlayScroller.h"
 #include "kit/SelectableLabel.h"
+#include "kit/StatusLine.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/ListKeys.h"
 #include "kit/core/Palette.h"
+#include "kit/core/SystemColors.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -42,6 +44,10 @@ Label* styledPageLabel(Label* label, KitWeight weight, const DynColor& colour, b
 
 WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {
   return styledPageLabel(new WrappingLabel(text), weight, colour, monospaced);
+}
+
+StatusLine* pageStatusLine(const QString& text) {
+  return styledPageLabel(new StatusLine(text), KitWeight::regular, SystemColors::secondaryLabel, false);
 }
 
 SelectableLabel* selectablePageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced) {

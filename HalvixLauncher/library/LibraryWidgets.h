@@ -21,10 +21,13 @@ class QPainter;
 class QPlainTextEdit;
 class QScrollArea;
 class SelectableLabel;
+class StatusLine;
 class WrappingLabel;
 
 // A wrapping label in the system font of size 12 (monospaced when asked).
 WrappingLabel* pageLabel(const QString& text, KitWeight weight, const DynColor& colour, bool monospaced = false);
+// A page's status line in its secondary text: it holds its room whatever it says (kit/StatusLine).
+StatusLine* pageStatusLine(const QString& text);
 // The same, for facts the user may want to copy (ids, paths, machine names): its text can be selected.
 SelectableLabel* selectablePageLabel(const QString& text, KitWeight weight, const DynColor& colour,
                                      bool monospaced = false);

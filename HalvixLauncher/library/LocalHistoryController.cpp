@@ -11,6 +11,7 @@
 #include "kit/KitLabel.h"
 #include "kit/SelectableLabel.h"
 #include "kit/SettingsGroup.h"
+#include "kit/StatusLine.h"
 #include "kit/SymbolTile.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -153,7 +154,7 @@ void LocalHistoryController::buildView(QWidget& container, const RunClosure& run
   plansView->setFixedHeight(430);
 
   recordsSection = groupHeader(QStringLiteral("02"), QStringLiteral("工具调用时间线"));
-  status = pageLabel(QStringLiteral("正在读取本机记录…"), KitWeight::regular, SystemColors::secondaryLabel);
+  status = pageStatusLine(QStringLiteral("正在读取本机记录…"));
   moreButton = pageButton(QStringLiteral("加载更早记录"), context, [this] { core->loadMore(); });
   statusRow = pageRow({status, moreButton}, 12, 0);
 

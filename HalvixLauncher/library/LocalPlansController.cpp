@@ -9,6 +9,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitLabel.h"
 #include "kit/SelectableLabel.h"
+#include "kit/StatusLine.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -134,7 +135,7 @@ void LocalPlansController::build(QWidget& container) {
       "项目记录优先显示最新未完成任务；任务进度保存在 PROCESS.md，点击刷新重新读取。展示目录可存放 HTML 等展示文件。压缩记录来自宿主提供的内容。"));
   listHeader->setAccessibleDescription(listHeader->toolTip());
 
-  status = pageLabel(QStringLiteral("正在读取计划快照…"), KitWeight::regular, SystemColors::secondaryLabel);
+  status = pageStatusLine(QStringLiteral("正在读取计划快照…"));
   moreButton = pageButton(QStringLiteral("加载更早快照"), context, [this] { core->loadMore(); });
   QWidget* listRow = pageRow({status, moreButton}, 8, 0);
 

@@ -6,6 +6,7 @@
 #include "kit/Headings.h"
 #include "kit/KitLabel.h"
 #include "kit/SettingsGroup.h"
+#include "kit/StatusLine.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
@@ -90,7 +91,7 @@ void MachineLibraryController::build() {
   auto* card = new SettingsGroup({scroll}, 60);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-  status = pageLabel(QStringLiteral("正在读取…"), KitWeight::regular, SystemColors::secondaryLabel);
+  status = pageStatusLine(QStringLiteral("正在读取…"));
 
   addSkillButton = pageButton(QStringLiteral("添加 Skill"), context, [this] { addSkill(); });
   addMcpButton = pageButton(QStringLiteral("添加 MCP"), context, [this] { addMcp(); });

@@ -11,6 +11,7 @@
 #include "kit/OverlayScroller.h"
 #include "kit/PermissionToggleRow.h"
 #include "kit/SettingsGroup.h"
+#include "kit/StatusLine.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
@@ -24,8 +25,10 @@
 
 namespace {
 
-WrappingLabel* pageText(const QString& text, KitWeight weight, const DynColor& colour) {
-  auto* label = new WrappingLabel(text);
+// A page text; a status line (`Label` StatusLine, its reserved lines in `room`) holds its room whatever it says.
+template <typename Label = WrappingLabel, typename... Room>
+Label* pageText(const QString& text, KitWeight weight, const DynColor& colour, Room... room) {
+  auto* label = new Label(text, room...);
   label->setFont(kitFont(12, weight));
   label->setTextColor(colour);
   return label;
@@ -99,7 +102,6 @@ void ToolPrivacyController::showToolPrivacyFeedback(const std::optional<QString>
     if (!label) continue;
     label->setText(text.value_or(QString()));
     label->setTextColor(warning ? Palette::amber : SystemColors::secondaryLabel);
-    label->setVisible(text.has_value());
   }
 }
 
@@ -165,10 +167,9 @@ void ToolPrivacyController::buildToolPrivacyPage(QWidget& root) {
   connect(back, &QAbstractButton::clicked, this, [this] { host.openShellSettings(); });
   stack->addWidget(flightPageHeading(title, QStringLiteral("本机保护设置"), {back}));
 
-  privacyDetailStatus = pageText(QStringLiteral("正在检查本机设置…"), KitWeight::medium, SystemColors::label);
+  privacyDetailStatus = pageText<StatusLine>(QStringLiteral("正在检查本机设置…"), KitWeight::medium, SystemColors::label, 1);
   stack->addWidget(privacyDetailStatus);
-  privacyDetailFeedback = pageText(QString(), KitWeight::regular, SystemColors::secondaryLabel);
-  privacyDetailFeedback->hide();
+  privacyDetailFeedback = pageText<StatusLine>(QString(), KitWeight::regular, SystemColors::secondaryLabel, 1);
   stack->addWidget(privacyDetailFeedback);
   stack->addWidget(groupHeader(QStringLiteral("01"), QStringLiteral("选择要保护的凭据")));
 

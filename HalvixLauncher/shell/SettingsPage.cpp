@@ -16,6 +16,7 @@
 #include "kit/RevealInScroll.h"
 #include "kit/SettingsGroup.h"
 #include "kit/OverlayScroller.h"
+#include "kit/StatusLine.h"
 #include "kit/WarningBanner.h"
 #include "kit/WrappingLabel.h"
 #include "kit/core/FlightTheme.h"
@@ -40,6 +41,14 @@ WrappingLabel* secondaryText(const QString& text) {
   label->setFont(kitFont(12, KitWeight::regular));
   label->setTextColor(SystemColors::secondaryLabel);
   return label;
+}
+
+// A status line in the page's secondary text: it holds its room whatever it says (kit/StatusLine).
+StatusLine* secondaryStatusLine(const QString& text, int reservedLines) {
+  auto* line = new StatusLine(text, reservedLines);
+  line->setFont(kitFont(12, KitWeight::regular));
+  line->setTextColor(SystemColors::secondaryLabel);
+  return line;
 }
 
 KitLabel* sectionLabel(const QString& text) {
@@ -276,8 +285,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   auto* permissionGroup = new SettingsGroup(permissionRows, 60);
 
   // 3. Redaction feedback and the activation note.
-  c.toolPrivacyFeedback = secondaryText(QString());
-  c.toolPrivacyFeedback->hide();
+  // The redaction's answers take one line at the page's widths; the lifecycle's may take two.
+  c.toolPrivacyFeedback = secondaryStatusLine(QString(), 1);
   QWidget* activationRow =
       linkRow({link(QStringLiteral("生效说明"), context, [&settings] { settings.showPermissionActivationHelp(); })}, 14);
 
@@ -344,7 +353,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   footerLayout->addStretch(1);
   footerLayout->addWidget(c.quitButton, 0, Qt::AlignVCenter);
   auto* footerGroup = new SettingsGroup({footerRow}, 12);
-  c.updateStatus = secondaryText(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"));
+  c.updateStatus = secondaryStatusLine(QStringLiteral("仅在你点击后检查；发现新版会自动下载、校验并安装。"), 2);
 
   // 10. Section headers and the status banner.
   c.status = status;
@@ -358,7 +367,8 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, Wrapp
   stack->add(c.statusBanner, 18);
   stack->add(groupHeader(QStringLiteral("01"), QStringLiteral("权限与能力")));
   stack->add(permissionGroup);
-  stack->add(c.toolPrivacyFeedback);
+  // Its room, empty, stands between the group and the link below it; the link's own line keeps it off the text.
+  stack->add(c.toolPrivacyFeedback, 0);
   stack->add(activationRow, 12);
   stack->add(groupHeader(QStringLiteral("02"), QStringLiteral("专项连接")), 4);
   stack->add(browsersLabel, 6);

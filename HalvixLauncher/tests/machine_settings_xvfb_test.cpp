@@ -9,7 +9,9 @@
 // - the update question, answered from the keyboard, gives the keyboard back to the main window (nothing else would
 //   without a window manager): Ctrl+Q then quits, wherever the pointer rests;
 // - a wheel turn takes the hover tint from the row that moved away and gives it to the row now under the pointer;
-// - 检查更新, moved from under the resting pointer by the check's own status line at the page's end, shows no hover;
+// - 检查更新 at the page's end, worked by the pointer and by the keys, stays where it is through the checks (a failure
+//   whose line takes two lines, then one line), its question and 稍后, without a window manager and under openbox:
+//   each click on the same spot checks again;
 // - the install tile's drag image is the folder icon alone: around it the screen shows what lay there;
 // - the install guide shows what lies beneath outside its rounded corners, also without a compositing manager;
 // - 重启's question and 检查更新's, each reached and answered by keys alone, leave the ring on the button that asked,
@@ -43,6 +45,7 @@
 #include "kit/KitFont.h"
 #include "kit/core/ControlColors.h"
 #include "kit/core/FlightTheme.h"
+#include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
 #include "support/HostRunsBundle.h"
 #include "support/ScreenText.h"
@@ -559,7 +562,6 @@ TEST_F(SettingsOnXvfb, QuestionsAnsweredByKeysLeaveTheRingOnTheButtonThatAskedTh
       << "no update question; see " << (bundle.made.scratch() / "screen.png");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == question->id; }, 30000)) << "the question never took the keyboard";
   server.pressKeys("Escape");
-  // The outcome's status line below the buttons moves them.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !server.shownWindow(QStringLiteral("发现新版本 1.5.0")) && ringRoundButtonTitled(QStringLiteral("检查更新")); }, 30000))
       << "the ring is not back on 检查更新; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
   expectCleanQuit();
@@ -650,50 +652,123 @@ TEST_F(SettingsOnXvfb, AWheelTurnTakesTheHoverFromTheRowThatMovedAway) {
   expectCleanQuit();
 }
 
-TEST_F(SettingsOnXvfb, TheUpdateButtonMovedFromUnderTheRestingPointerByTheStatusLineShowsNoHover) {
+TEST_P(SettingsUnderEitherX, CheckingForUpdatesMovesNothingUnderThePointerOrTheKeys) {
   // The first check fails with a code of its own, long enough that the status line breaks before it and takes two
-  // lines; the second finds nothing newer.
+  // lines; then a newer version is found (its question, answered 稍后: one line), then none, then again the newer one.
+  const QJsonObject found = answer({out(R"({"updateAvailable":true,"latestVersion":"1.5.0","installedVersion":"1.4.2"})")});
   start(std::nullopt,
         {scripted({"update", "check"},
-                  {answer({out(QStringLiteral("halvix: RELEASE_MIRROR_CERTIFICATE_CHAIN_EXPIRED_BEFORE_SIGNATURE_CHECK: "
+                  {answer({out(QStringLiteral("halvix: RELEASE_MIRROR_CERTIFICATE_CHAIN_EXPIRED_BEFORE_SIGNATURE_CHECK_ON_EVERY_MIRROR: "
                                               "the mirror's certificate chain expired\n"))},
                           1),
-                   answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")})})});
-  std::optional<QPoint> button = updateButton();
-  ASSERT_TRUE(button.has_value()) << "no 检查更新 button; see " << (bundle.made.scratch() / "screen.png");
-  // The hover tints the button's border: its right edge is looked at, a strip across it beside the title's middle.
-  const QFont font = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
-  const QRect edge(QFontMetrics(font).horizontalAdvance(QStringLiteral("检查更新")) / 2 + 16 - 4, -1, 8, 3);
-  const auto edgeOf = [&](QPoint title) { return server.grab(edge.translated(title)); };
-  const QImage plain = edgeOf(*button);
+                   found, answer({out(R"({"updateAvailable":false,"latestVersion":"1.4.2","installedVersion":"1.4.2"})")}), found}),
+         scripted({"update", "download"},
+                  replyOnly(R"({"updateAvailable":true,"downloaded":true,"directory":"/var/tmp/halvix-update","version":"1.5.0"})"))});
+  const QString later = QStringLiteral("新版本 1.5.0 已下载；稍后重新检查更新可再次安装。");
+  const QString question = QStringLiteral("发现新版本 1.5.0");
+  // The wheel turns the page past its end, many notches at once in the margin left of the rows; then the pointer
+  // comes to rest on 检查更新, whose hover shows once the launcher has taken the turns: where the button then stands
+  // (the same before and after its hover) is the page's end.
+  const QFont buttonFont = kitFont(13, actionButtonTitleWeight(ActionButtonKind::secondary));
+  const QRect edge(QFontMetrics(buttonFont).horizontalAdvance(QStringLiteral("检查更新")) / 2 + 16 - 4, -1, 8, 3);
+  const auto restOnTheButtonAtTheEnd = [&]() -> std::optional<QPoint> {
+    server.movePointer(QPoint(page().left() + 8, page().center().y()));
+    server.scrollDown(QPoint(page().left() + 8, page().center().y()), 40);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const std::optional<QPoint> seen = updateButton();
+      if (!seen) return std::nullopt;
+      const QImage plain = server.grab(edge.translated(*seen));
+      server.movePointer(*seen + QPoint(0, -11));
+      if (QTest::qWaitFor([&] { return server.grab(edge.translated(*seen)) != plain; }, 10000) && updateButton() == seen)
+        return seen;
+      server.movePointer(QPoint(page().left() + 8, page().center().y()));
+    }
+    return std::nullopt;
+  };
+  std::optional<QPoint> button = restOnTheButtonAtTheEnd();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  const auto buttonStill = [&] {
+    const std::optional<QPoint> now = updateButton();
+    EXPECT_EQ(now, button) << "检查更新 moved; see " << (bundle.made.scratch() / "screen.png");
+  };
+
+  // By the pointer, each click on the same spot: the failed check (two lines), then, the page at its end again, the
+  // check whose question is answered by a click on 稍后 (one line), and the check that finds nothing newer.
   server.click(*button);
   ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("检查更新失败，请检查网络后重试。")).has_value(); }, 30000))
       << "no outcome of the first check; see " << (bundle.made.scratch() / "screen.png");
-
-  // The page at its end, the two lines last; the pointer comes to rest in the button's upper half.
-  while (scrollOneNotch()) {
-  }
-  button = updateButton();
-  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (bundle.made.scratch() / "screen.png");
-  const QPoint pointer = *button + QPoint(0, -11);
-  server.movePointer(pointer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return edgeOf(*button) != plain; }, 30000)) << "the button took no hover";
-  // The second check: its one line shortens the page at its end, which moves the button down from under the pointer.
-  server.click(pointer);
+  buttonStill();
+  button = restOnTheButtonAtTheEnd();
+  ASSERT_TRUE(button.has_value()) << "no 检查更新 button at the page's end; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  server.click(*button);
+  std::optional<QRect> asked;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (asked = shownFrame(question)).has_value(); }, 30000))
+      << "no update question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  // 稍后 is the button left of the primary one, whose face is the signal colour: runs of it 50 points long at least.
+  const auto notNowIn = [&](const QImage& screen) -> std::optional<QPoint> {
+    const QRgb fill = toQColor(Palette::signal.resolve(Appearance::darkAqua)).rgb();
+    QRect primary;
+    for (int y = asked->top(); y <= asked->bottom(); ++y)
+      for (int x = asked->left(), run = 0; x <= asked->right(); ++x) {
+        run = screen.pixel(x, y) == fill ? run + 1 : 0;
+        if (run >= 50) primary |= QRect(x - run + 1, y, run, 1);
+      }
+    if (primary.width() < 60 || primary.height() < 20) return std::nullopt;
+    return QPoint(primary.left() - 8 - 20, primary.center().y());
+  };
+  std::optional<QPoint> notNow;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (notNow = notNowIn(server.grab())).has_value(); }, 30000))
+      << "no 稍后 in the question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  server.click(*notNow);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(question) && secondaryLine(later).has_value(); }, 30000))
+      << "no outcome after 稍后; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  buttonStill();
+  server.click(*button);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bundle.callsOf({"update", "check"}) == 3; }, 30000))
+      << "the third click at the same spot checked nothing; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
   ASSERT_TRUE(QTest::qWaitFor([&] { return secondaryLine(QStringLiteral("当前已是正式渠道最新版本（1.4.2）。")).has_value(); }, 30000))
-      << "no outcome of the second check; see " << (bundle.made.scratch() / "screen.png");
-  std::optional<QPoint> moved;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    moved = updateButton();
-    return moved && std::abs(moved->y() - pointer.y()) > 17;
-  }, 30000)) << "the button did not move from under the pointer at y " << pointer.y() << ": "
-             << (moved ? std::to_string(moved->y()) : std::string("gone")) << "; see "
-             << (bundle.made.scratch() / "screen.png");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edgeOf(*moved) == plain; }, 30000))
-      << "the button " << (moved->y() - pointer.y()) << " px below the pointer shows a hover; see "
-      << (bundle.made.scratch() / "screen.png");
+      << "no outcome of the third check; see " << (bundle.made.scratch() / "screen.png");
+  buttonStill();
+
+  // By the keys: Tab to 检查更新 (the page follows the keyboard, the button at its lower edge), the page at its end
+  // again, back to 重启 and forth to 检查更新 with the pointer resting in the page's margin (without a window manager
+  // the keys go where it rests), Space, and Escape for 稍后 once the question has the keyboard. A first key after the
+  // pointer's use may only show the ring where the keyboard is, and the background's own check disables the buttons
+  // for a moment (the keyboard then leaves them): Shift+Tab until the ring is on 重启, each press once the screen
+  // holds still again, from 检查更新 reached anew by Tab when the keyboard went elsewhere.
+  const auto ringOnRestartAtTheEnd = [&] {
+    if (!tabToButton(QStringLiteral("检查更新")) || !restOnTheButtonAtTheEnd()) return false;
+    server.movePointer(QPoint(page().left() + 8, page().center().y()));
+    for (int press = 0; press < 2 && !ringRoundButtonTitled(QStringLiteral("重启")); ++press) {
+      server.pressKeys("shift+Tab");
+      QImage screen = server.grab();
+      QTest::qWaitFor([&] {
+        const QImage next = server.grab();
+        return std::exchange(screen, next) == next;
+      }, 10000);
+    }
+    return ringRoundButtonTitled(QStringLiteral("重启"));
+  };
+  bool ready = false;
+  for (int round = 0; round < 3 && !ready; ++round) ready = ringOnRestartAtTheEnd();
+  ASSERT_TRUE(ready) << "Shift+Tab did not reach 重启 at the page's end; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  server.pressKeys("Tab");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ringRoundButtonTitled(QStringLiteral("检查更新")); }, 30000))
+      << "Tab did not reach 检查更新; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  button = updateButton();
+  server.pressKeys("space");
+  std::optional<XWindow> keysQuestion;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (keysQuestion = shownWindow(question)).has_value(); }, 30000))
+      << "no update question; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.inputFocus() == keysQuestion->id; }, 30000)) << "the question never took the keyboard";
+  server.pressKeys("Escape");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFrame(question) && secondaryLine(later).has_value(); }, 30000))
+      << "no outcome after 稍后; see " << (grabScreen(), bundle.made.scratch() / "screen.png");
+  buttonStill();
+  EXPECT_EQ(bundle.callsOf({"update", "check"}), 4);
   expectCleanQuit();
 }
+
 
 TEST_F(SettingsOnXvfb, TheInstallTileDragsTheFolderIconAlone) {
   const fs::path folder = bundle.made.scratch() / "extension";

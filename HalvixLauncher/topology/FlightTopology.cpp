@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "kit/core/Motion.h"
 #include "topology/FlightTopologyAccessible.h"
 #include "topology/TopologyLayer.h"
+#include "topology/core/HubCaption.h"
 
 namespace {
 
@@ -1350,10 +1352,22 @@ void FlightTopology::drawLabels(QPainter& p, const FlightLayout& layout)
   } else {
     const FlightStatusLines lines = statusLines(relay, cursor, double(anim.eventTimes.size()) / 5,
                                                 model_.activeCallCount());
-    drawCaption(p, QStringLiteral("status"), QRectF(cx - 140, cy + r + 23, 280, 16), lines.status, statusFont,
-                colour(relay == FlightRelayState::reconnecting ? warn : text2), centred);
-    drawCaption(p, QStringLiteral("detail"), QRectF(cx - 140, cy + r + FlightHub::captionDepth - 17, 280, 17), lines.detail,
-                systemFont(11.5, KitWeight::regular), colour(text3), centred);
+    hubCaptionsDrawn_.clear();
+    // Kept between the card columns where a card stands beside a line (a narrow window, the feed on the right).
+    const auto hubCaption = [&](const QString& slot, double top, double height, const QString& text, const QFont& font,
+                                const QColor& textColour) {
+      const double room = hubCaptionRoom(cx, 280, top, top + height, layout.nodes, g.top, g.bottom);
+      const QFontMetricsF metrics(font, p.device());
+      const auto measure = [&metrics](const QString& line) { return metrics.horizontalAdvance(line); };
+      const QString shown = metrics.elidedText(hubCaptionFitted(text, room, measure), Qt::ElideRight, room);
+      drawCaption(p, slot, QRectF(cx - room / 2, top, room, height), shown, font, textColour, centred);
+      const double inked = std::min(measure(shown), room);
+      hubCaptionsDrawn_.push_back({shown, QRectF(cx - inked / 2, top, inked, height)});
+    };
+    hubCaption(QStringLiteral("status"), cy + r + 23, 16, lines.status, statusFont,
+               colour(relay == FlightRelayState::reconnecting ? warn : text2));
+    hubCaption(QStringLiteral("detail"), cy + r + FlightHub::captionDepth - 17, 17, lines.detail,
+               systemFont(11.5, KitWeight::regular), colour(text3));
   }
 
   const std::size_t first = anim.notes.size() > 3 ? anim.notes.size() - 3 : 0;

@@ -6,6 +6,7 @@
 // screen: nothing when nothing moved, the hub and the moving dots at rest.
 #include <QHash>
 #include <QPointF>
+#include <QRectF>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
@@ -49,6 +50,12 @@ class FlightTopology : public QWidget, public KitFocusShape {
 
   // The cards of the latest paint, which the pointer is tested against.
   const std::vector<StarNode>& nodesDrawn() const { return nodesDrawn_; }
+  // The caption lines under the hub as the latest paint of them showed them: the text and the box its glyphs take.
+  struct HubCaptionLine {
+    QString text;
+    QRectF box;
+  };
+  const std::vector<HubCaptionLine>& hubCaptionsDrawn() const { return hubCaptionsDrawn_; }
 
   // Interaction entry points (also reached through menus and accessibility).
   void openNode(const StarNode& card);
@@ -222,5 +229,6 @@ class FlightTopology : public QWidget, public KitFocusShape {
   TopologyLayer hubLayer_;  // the hub's glow and still rings
   QHash<QString, TopologyLayer> cardLayers_;  // card faces by card id, for the cards of the latest paint
   QHash<QString, TopologyLayer> captionLayers_;  // headings, status lines and "more" notes by slot
+  std::vector<HubCaptionLine> hubCaptionsDrawn_;
   TopologyDots dots_;
 };

@@ -332,10 +332,14 @@ Shot pageKeyboardShot(std::vector<int> keys)
 }
 
 // The main window on 这台 Mac (920 x 760 unless the tool is told a window size), the relay connected: the hub's
-// rate line under the diagram, the cards of both columns and the feed below.
-Shot windowShot()
+// rate line under the diagram, the cards of both columns and the feed below (or, chosen, on the right).
+Shot windowShot(bool feedRight)
 {
-    auto* launcher = launchedShotLauncher(shotEnvironment(QStringLiteral("home-window.ini")));
+    LauncherEnvironment environment =
+        shotEnvironment(feedRight ? QStringLiteral("home-window-feed-right.ini") : QStringLiteral("home-window.ini"));
+    if (feedRight)
+        environment.defaults->setValue(FlightHomePage::kPlacementKey, FlightFeedPanel::rawValue(FlightFeedPanel::Placement::right));
+    auto* launcher = launchedShotLauncher(std::move(environment));
     if (auto* page = qobject_cast<FlightHomePage*>(launcher->flightHomeView())) {
         // The window's page runs on the system clock.
         fillPage(page, FlightClock::system().wallNow());
@@ -359,7 +363,8 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
         {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
         {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},
-        {QStringLiteral("home-window"), QStringLiteral("main window on 这台 Mac, the relay connected: diagram, hub rate line, cards and feed"), windowShot},
+        {QStringLiteral("home-window"), QStringLiteral("main window on 这台 Mac, the relay connected: diagram, hub rate line, cards and feed"), [] { return windowShot(false); }},
+        {QStringLiteral("home-window-feed-right"), QStringLiteral("main window on 这台 Mac, the relay connected, the feed placed on the right"), [] { return windowShot(true); }},
         {QStringLiteral("home-diagram-keyboard"), QStringLiteral("the flight home page with the diagram worked by the keyboard: the ring on the second client card"),
          [] { return pageKeyboardShot({Qt::Key_Down}); }},
         {QStringLiteral("home-diagram-keyboard-row"), QStringLiteral("the diagram worked by the keyboard: the first client opened by Return, the ring on its second conversation"),
