@@ -257,8 +257,9 @@ class SettingsOnXvfb : public ::testing::Test {
   }
 
   // Presses Tab until the ring is round the secondary button titled `title`; where its title shows then, or none
-  // after a round. Each Tab moves the ring, so the next key waits for the screen to change and then hold still: keys
-  // pressed ahead of a busy launcher's drawing would carry the ring past the button unseen.
+  // after a round. Each Tab draws the ring somewhere new, and the next key waits for that frame: the page changes
+  // by itself too (the spinners of checks under way), and a key pressed before a busy launcher drew the last one
+  // would carry the ring past the button unseen.
   std::optional<QPoint> tabToButton(const QString& title) {
     const auto ringed = [&](const QImage& screen) {
       const std::optional<QPoint> found = secondaryButton(screen, title);
@@ -268,11 +269,7 @@ class SettingsOnXvfb : public ::testing::Test {
     for (int press = 0; press < 80; ++press) {
       server.pressKeys("Tab");
       const QImage before = screen;
-      QTest::qWaitFor([&] { return (screen = server.grab()) != before; }, 30000);
-      QTest::qWaitFor([&] {
-        const QImage next = server.grab();
-        return std::exchange(screen, next) == next;
-      }, 10000);
+      QTest::qWaitFor([&] { return newRingIn(before, screen = server.grab(), before.rect()).pixels >= 8; }, 30000);
       if (const std::optional<QPoint> found = ringed(screen)) return found;
     }
     grabScreen();
