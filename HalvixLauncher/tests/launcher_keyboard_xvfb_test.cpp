@@ -183,9 +183,14 @@ class KeyboardOnXvfb : public ::testing::Test {
           << "," << stops[i - 1].y();
     }
   }
-  // Opens Skills (the sidebar's second item) and waits for its list to show the Codex heading.
+  // Opens Skills (the sidebar's second item) and waits for its list to show the Codex heading and for the accent bar
+  // at the sidebar's edge to end its slide beside the item: a picture taken while it still slides is never seen again.
   void openSkills() {
-    screen.click(at(60, kStrip + 10 + 34 + 16));
+    const int skillsMiddle = kStrip + 10 + 34 + 16;
+    screen.click(at(60, skillsMiddle));
+    const QRect bar = ShellGeometry::indicatorFrame(skillsMiddle).toRect();
+    ASSERT_TRUE(screenShows([&](const QImage& image) { return ringIn(image, QRect(0, kStrip, bar.width(), image.height() - kStrip)) == bar; }))
+        << "the accent bar did not come to Skills; see " << shot(grab(), "skills.png");
     const QRect heading(270, 168, 80, 14);
     ASSERT_TRUE(screenShows([&](const QImage& image) {
       QSet<QRgb> colours;
