@@ -45,6 +45,7 @@
 #include "shell/ShellWindow.h"
 #include "shell/core/CommandRunner.h"
 #include "topology/FlightTopology.h"
+#include "support/DemoBackend.h"
 #include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/RelayFixture.h"
@@ -57,16 +58,6 @@ namespace {
 const char kScratchVariable[] = "HALVIX_KEYBOARD_FLOWS_SCRATCH";
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
-
-// The demo's backend: a backend that answers every command a page sends, with "$HOME" and "$DEMO" in a folder of
-// the test's.
-QJsonObject demoBackend(const QString& home, const QString& demo) {
-  QFile file(QStringLiteral(HALVIX_SOURCE_DIR "/tools/demo-launcher/data/backend.json"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(file.readAll());
-  text.replace(QStringLiteral("$HOME"), home).replace(QStringLiteral("$DEMO"), demo);
-  return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 std::string describe(const QWidget* control) {
   if (!control) return "nothing";

@@ -24,6 +24,7 @@
 #include "kit/core/ControlColors.h"
 #include "kit/core/FlightTheme.h"
 #include "shell/core/ShellGeometry.h"
+#include "support/DemoBackend.h"
 #include "support/ChildProcess.h"
 #include "support/ScreenText.h"
 #include "support/TempBundle.h"
@@ -44,16 +45,6 @@ const QStringList kPlanDetail{"app-history", "--action", "plan-detail"};
 const QStringList kRecords{"app-history", "--action", "list"};
 constexpr int kStrip = int(ShellGeometry::kTitleStripHeight);
 constexpr int kSidebar = int(ShellGeometry::kDefaultSidebarWidth);
-
-// The demo's backend: a backend that answers every command a page sends, with "$HOME" and "$DEMO" in a folder of
-// the test's.
-QJsonObject demoBackend(const QString& home, const QString& demo) {
-  QFile file(QStringLiteral(HALVIX_SOURCE_DIR "/tools/demo-launcher/data/backend.json"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(file.readAll());
-  text.replace(QStringLiteral("$HOME"), home).replace(QStringLiteral("$DEMO"), demo);
-  return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 // How many pixels of `area` differ from its most common colour.
 qsizetype pixelsOffGround(const QImage& image, const QRect& area) {

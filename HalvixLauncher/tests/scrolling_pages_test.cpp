@@ -29,6 +29,7 @@
 #include "shell/ShellWindow.h"
 #include "shell/core/CommandRunner.h"
 #include "shell/core/ShellGeometry.h"
+#include "support/DemoBackend.h"
 #include "support/BundleLauncher.h"
 #include "support/InsideBundle.h"
 #include "support/RelayFixture.h"
@@ -41,14 +42,6 @@ namespace {
 const char kScratchVariable[] = "HALVIX_SCROLLING_PAGES_SCRATCH";
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
-
-QJsonObject demoBackend(const QString& home, const QString& demo) {
-  QFile file(QStringLiteral(HALVIX_SOURCE_DIR "/tools/demo-launcher/data/backend.json"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(file.readAll());
-  text.replace(QStringLiteral("$HOME"), home).replace(QStringLiteral("$DEMO"), demo);
-  return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 // The scope of the first session the demo's backend lists.
 QString firstSessionScope() {

@@ -18,6 +18,6 @@ constexpr QPoint settingsItem(60, 706);
 constexpr QRect settingsStill(222, 39, 540, 760 - 39);
 // Wheel notches that take the settings page to its end, where its footer holds 重启, 检查更新 and 退出本账号.
 constexpr int settingsScrollToEnd = 12;
-constexpr QPoint checkForUpdatesButton(365, 678);
+constexpr QPoint checkForUpdatesButton(365, 659);
 
 }  // namespace LauncherPlaces
