@@ -8,6 +8,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 // Waits on the native window for its exposure, takes the keyboard, then goes.
@@ -34,25 +37,47 @@ private:
     QPointer<QWidget> window;
 };
 
+// The X connection the application draws through; none off X11.
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether the server's input focus is on the window itself.
+bool serverFocusOn(xcb_connection_t* connection, xcb_window_t window)
+{
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    return focus && focus->focus == window;
+}
+
 } // namespace
 
 void takeKeyboard(QWidget* window)
 {
-    if (!window || !window->isVisible() || window->isActiveWindow() || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+    if (!window || !window->isVisible() || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
         return;
     QWindow* handle = window->windowHandle();
-    if (handle && QGuiApplication::focusWindow() == handle) {
-        // The window system's focus is here already: only the widgets lost track of it.
-        QApplication::setActiveWindow(window);
+    xcb_connection_t* connection = handle ? x11Connection() : nullptr;
+    // On X the server says where the focus is: Qt's idea of it lags behind the events it has yet to read, and can
+    // hold a window active whose focus a window manager took with it when it ended.
+    const bool focusHere = connection ? serverFocusOn(connection, xcb_window_t(window->winId()))
+                                      : handle && QGuiApplication::focusWindow() == handle;
+    if (focusHere) {
+        // Only the widgets lost track of it.
+        if (!window->isActiveWindow())
+            QApplication::setActiveWindow(window);
         return;
     }
+    if (!connection && window->isActiveWindow())
+        return;
     window->activateWindow();
-    const auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
-        ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-        : nullptr;
-    if (x11 && x11->connection() && handle && handle->isExposed()) {
-        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
-        xcb_flush(x11->connection());
+    if (connection && handle->isExposed()) {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection);
     }
 }
 
