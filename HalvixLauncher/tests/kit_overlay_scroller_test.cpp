@@ -182,7 +182,9 @@ TEST_F(OverlayScrollerTest, HomeAndEndScrollWhereTheControlWithTheKeyboardHasNoU
       EXPECT_EQ(scrolledBar->value(), 0);
     } else {
       EXPECT_TRUE(c.ownUse()) << "the control used End itself";
-      if (c.keyboard == field) EXPECT_EQ(scrolledBar->value(), middle);
+      if (c.keyboard == field) {
+        EXPECT_EQ(scrolledBar->value(), middle);
+      }
     }
   }
 }
