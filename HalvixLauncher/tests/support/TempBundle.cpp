@@ -94,6 +94,9 @@ std::vector<EnvChange> TempBundle::env(std::vector<EnvChange> extra) const {
   std::vector<EnvChange> changes{{"FAKE_HALVIX_SCENARIO", (scratch_ / "scenario.json").string()},
                                  {"FAKE_HALVIX_LOG", (scratch_ / "calls.log").string()},
                                  {"TMPDIR", tmp().string()},
+                                 // The launcher's own settings (the diagram's card order among them) stay in
+                                 // the bundle: launchers run side by side must not read each other's.
+                                 {"XDG_CONFIG_HOME", (scratch_ / "config").string()},
                                  {"HALVIX_SANDBOX_CLIENT", std::nullopt},
                                  {"HALVIX_TOPOLOGY_PREVIEW", std::nullopt},
                                  {"HALVIX_APP_RECORDER", std::nullopt}};
@@ -105,7 +108,6 @@ std::vector<EnvChange> TempBundle::desktopEnv(const std::string& display, std::v
   extra.insert(extra.begin(), {{"DISPLAY", display},
                                {"QT_QPA_PLATFORM", "xcb"},
                                {"XDG_RUNTIME_DIR", tmp().string()},
-                               {"XDG_CONFIG_HOME", (scratch_ / "config").string()},
                                {"HALVIX_WORK_DIRECTORY", (scratch_ / "work").string()}});
   return env(std::move(extra));
 }

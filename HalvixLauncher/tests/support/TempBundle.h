@@ -48,10 +48,10 @@ class TempBundle {
   void writeScenario(const QJsonArray& commands, const QStringList& recordEnv = {QStringLiteral("HALVIX_APP_RECORDER")});
   // Writes a whole scenario document as it stands (a state and the commands that read and change it).
   void writeScenarioDocument(const QJsonObject& document);
-  // The environment that points the fake backend at this bundle's scenario and log, and TMPDIR at tmp().
+  // The environment that points the fake backend at this bundle's scenario and log, TMPDIR at tmp() and the
+  // launcher's settings into the scratch folder.
   std::vector<EnvChange> env(std::vector<EnvChange> extra = {}) const;
-  // env() for a launcher on the X server `display`: its runtime folder, settings and work folder in the scratch
-  // folder too.
+  // env() for a launcher on the X server `display`: its runtime folder and work folder in the scratch folder too.
   std::vector<EnvChange> desktopEnv(const std::string& display, std::vector<EnvChange> extra = {}) const;
   // The logged calls of the fake backend, in order; `kind` "call" or "holder".
   std::vector<QJsonObject> logged(const QString& kind = QStringLiteral("call")) const;
