@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,14 +160,24 @@ class UnderAWindowManager : public ::testing::Test {
         }, 20s)) << "not closed: " << described();
         ASSERT_TRUE(launcher->stillRunningAfter(0ms)) << "closing the window ended the launcher";
         return;
-      case Step::startManager:
+      case Step::startManager: {
+        // Whether the window was shown is read before the manager starts: while the manager frames it, the window
+        // is off the screen until the frame is shown.
+        const bool shownBefore = viewable();
         ASSERT_NO_FATAL_FAILURE(startManager());
-        // It takes the windows that were shown before it.
-        if (viewable()) {
-          ASSERT_TRUE(pollUntil([&] { return x.wmState(window) == WmState::normal; }, 20s))
+        // It takes the windows that were shown before it: it frames them, lists them among its clients and says
+        // they are in their normal state.
+        if (shownBefore) {
+          ASSERT_TRUE(pollUntil([&] {
+            const std::vector<XWindow> managed = x.managedWindows();
+            const bool listed = std::any_of(managed.begin(), managed.end(),
+                                            [&](const XWindow& candidate) { return candidate.id == window; });
+            return listed && x.wmState(window) == WmState::normal && viewable();
+          }, 20s))
               << "the window manager did not take the window: " << described();
         }
         return;
+      }
       case Step::endManager:
         manager.reset();
         // The server lets the selection go once it has seen the manager's connection close.
