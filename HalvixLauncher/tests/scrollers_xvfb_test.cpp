@@ -109,6 +109,7 @@ class ScrollersOnX : public ::testing::TestWithParam<bool> {
   QRect scrollerEdge() const {
     return QRect(window->right() - 10, window->top() + kStrip + 24, 8, window->height() - kStrip - 48);
   }
+  QRect sidebar() const { return QRect(window->left(), window->top() + kStrip + 1, kSidebar, window->height() - kStrip - 2); }
   // The page left of its right column, whose rows' spinners may turn.
   QRect pageColumn() const { return QRect(window->left() + kSidebar + 2, window->top() + kStrip + 1, 540, window->height() - kStrip - 2); }
   bool scrollerDrawn(const QImage& screen) const { return pixelsOffGround(screen, scrollerEdge()) >= 60; }
@@ -160,8 +161,15 @@ TEST_P(ScrollersOnX, HistoryWithASessionChosenShowsNoScrollerAtRest) {
   x.click(at(QPoint(60, 166)));  // 会话历史 in the sidebar
   // The sidebar's outline holds the sessions once their records are asked for.
   ASSERT_TRUE(pollUntil([&] { return callsFrom(kRecords) > 0; })) << "no session's records were read" << seeScreen();
+  // Its first session, clicked where the outline shows it once the sessions have been read.
+  std::optional<QPoint> firstSession;
+  ASSERT_TRUE(pollUntil([&] {
+    firstSession = findText(x.grab(), QStringLiteral("修复登录页的表单校验"), kitFont(12, KitWeight::regular), sidebar(),
+                            toQColor(FlightTheme::text1.resolve(Appearance::aqua)));
+    return firstSession.has_value();
+  })) << "the outline showed no session" << seeScreen();
   const int read = callsFrom(kStatistics);
-  x.click(at(QPoint(97, 262)));  // its first session
+  x.click(*firstSession);
   ASSERT_TRUE(pollUntil([&] { return callsFrom(kStatistics) > read && callsFrom(kPlanDetail) > 0; }))
       << "the session and its plan were not read" << seeScreen();
   x.movePointer(at(QPoint(110, window->height() - 60)));
