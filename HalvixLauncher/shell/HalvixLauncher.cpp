@@ -490,11 +490,7 @@ void HalvixLauncher::setRelayState(FlightRelayState state) {
 void HalvixLauncher::renderStatusMessage() {
   const StatusLineInputs inputs = machineSettingsArea->statusLineInputs();
   const QString line = composeStatusLine(inputs.permissionStatusMessage, inputs.actionStatusMessage);
-  if (controls.status) {
-    controls.status->setText(line);
-    controls.status->setVisible(!line.isEmpty());
-  }
-  if (controls.statusBanner) controls.statusBanner->setVisible(!line.isEmpty());
+  setSettingsWarning(&controls, line);
   if (flightHomePage) flightHome->update(readinessChecks(inputs.readiness));
 }
 

@@ -87,6 +87,18 @@ class DetailStack : public QWidget {
     entries.append({view, spacingAfter});
   }
   void finish() { layOut(width()); }
+  // Where `view` stands in the stack, or would stand were it shown.
+  int slotTop(const QWidget* view) const {
+    int y = kTop;
+    int lastSpacing = 0;
+    for (const Entry& entry : entries) {
+      if (entry.view == view) return y + lastSpacing;
+      if (!entry.view || entry.view->isHidden()) continue;
+      y += lastSpacing + entry.view->height();
+      lastSpacing = entry.spacingAfter;
+    }
+    return y;
+  }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return const_cast<DetailStack*>(this)->arrange(width, false); }
@@ -161,6 +173,37 @@ void setSettingsStatusLine(const SettingsPageControls* page, const QString& text
   QEvent relayout(QEvent::LayoutRequest);
   QCoreApplication::sendEvent(page->shellSettingsScroll, &relayout);
   revealKeepingKeyboard(page->shellSettingsScroll, page->updateStatus, kStatusLineMargin);
+}
+
+void setSettingsWarning(const SettingsPageControls* page, const QString& line) {
+  if (!page || !page->status || !page->statusBanner) return;
+  const auto change = [&] {
+    page->status->setText(line);
+    page->status->setVisible(!line.isEmpty());
+    page->statusBanner->setVisible(!line.isEmpty());
+  };
+  auto* stack = static_cast<DetailStack*>(page->detailStack.data());
+  QScrollArea* scroll = page->shellSettingsScroll;
+  QWidget* below = page->updateButton;
+  if (!stack || !scroll || !below || !scroll->isVisible() ||
+      stack->slotTop(page->statusBanner) >= scroll->verticalScrollBar()->value()) {
+    // The banner's place is in sight: the content below makes room for it (or closes up) as the banner comes
+    // and goes before the reader's eyes.
+    change();
+    return;
+  }
+  // Out of sight above the view: the view follows what lies below the banner by as much as the banner took or gave
+  // back, laid out now so that the scroll range has already grown or shrunk.
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const int value = bar->value();
+  const int before = below->mapTo(stack, QPoint()).y();
+  change();
+  stack->updateGeometry();
+  stack->finish();
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(scroll, &relayout);
+  // From the value before: a range that shrank has already pulled the view up by itself.
+  bar->setValue(value + below->mapTo(stack, QPoint()).y() - before);
 }
 
 QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& c, WrappingLabel* status) {

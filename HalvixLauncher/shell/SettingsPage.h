@@ -60,3 +60,7 @@ QScrollArea* makeSettingsPage(LauncherHost& host, SettingsPageControls& controls
 // how something the user just did goes: the page then scrolls just enough for the whole line to show, wherever
 // the user acted on it.
 void setSettingsStatusLine(const SettingsPageControls* page, const QString& text, bool reveal);
+
+// Shows `line` in the warning banner at the page's top, or hides the banner when it is empty. On a page scrolled
+// past the banner's place, the view moves with the content below it: nothing in sight moves.
+void setSettingsWarning(const SettingsPageControls* page, const QString& line);

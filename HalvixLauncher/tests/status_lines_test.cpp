@@ -1,6 +1,7 @@
-// Status lines never move the page under the pointer: on every page with status lines, in the smallest window and
-// scrolled to its end, each status line says a short text, a long one and nothing in turn, and every control on
-// screen stays where it stood; with a sheet over the page, the picture behind it shows the controls there too.
+// Status lines never move the page under the pointer: on every page with status lines (and the settings page's
+// warning banner at its top), in the smallest window and scrolled to its end, each says a short text, a long one
+// and nothing in turn, and every control on screen stays where it stood; with a sheet over the page, the picture
+// behind it shows the controls there too.
 // The real delegate (offscreen); the history page answers from canned replies in-process.
 #include <gtest/gtest.h>
 
@@ -153,6 +154,12 @@ std::vector<PageCase> pages() {
          return static_cast<QWidget*>(l.delegate->settingsControls().shellSettingsScroll);
        },
        [](Launcher& l, QWidget*, const QString& text) { setSettingsStatusLine(&l.delegate->settingsControls(), text, true); }},
+      {"设置: the warning banner at its top", kLong,
+       [](Launcher& l) {
+         l.delegate->openShellSettings();
+         return static_cast<QWidget*>(l.delegate->settingsControls().shellSettingsScroll);
+       },
+       [](Launcher& l, QWidget*, const QString& text) { setSettingsWarning(&l.delegate->settingsControls(), text); }},
       {"设置: the redaction feedback", kRedactionLong,
        [](Launcher& l) {
          l.delegate->openShellSettings();
