@@ -154,3 +154,12 @@ inline QString hoverToolTip(QWidget* view, const QPoint& point)
     QApplication::sendEvent(view, &help);
     return QToolTip::isVisible() ? shownToolTip(QToolTip::text()) : QString();
 }
+
+// A view as a failure message names it: its class and its accessible name (else its object name).
+inline std::string describe(const QWidget* view)
+{
+    if (!view)
+        return "nothing";
+    const QString name = view->accessibleName().isEmpty() ? view->objectName() : view->accessibleName();
+    return std::string(view->metaObject()->className()) + " \"" + name.toStdString() + "\"";
+}

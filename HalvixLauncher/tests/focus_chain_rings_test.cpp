@@ -221,11 +221,6 @@ struct Stop {
   ::testing::AssertionResult titleClear = ::testing::AssertionSuccess();
 };
 
-std::string describe(const QWidget* control) {
-  const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
-  return std::string(control->metaObject()->className()) + " \"" + name.toStdString() + "\"";
-}
-
 class FocusChainRings : public ::testing::TestWithParam<Chain> {
  protected:
   static void SetUpTestSuite() {

@@ -59,12 +59,6 @@ const char kScratchVariable[] = "HALVIX_KEYBOARD_FLOWS_SCRATCH";
 
 TempBundle& bundle() { return adoptedBundle(kScratchVariable); }
 
-std::string describe(const QWidget* control) {
-  if (!control) return "nothing";
-  const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
-  return std::string(control->metaObject()->className()) + " \"" + name.toStdString() + "\"";
-}
-
 struct Page {
   const char* name;
   std::function<void(HalvixLauncher&)> open;

@@ -26,6 +26,7 @@
 #include "kit/core/SystemColors.h"
 #include "shell/core/ShellGeometry.h"
 #include "support/ChildProcess.h"
+#include "support/LauncherWindow.h"
 #include "support/ScreenText.h"
 #include "support/TempBundle.h"
 
@@ -80,11 +81,8 @@ class PopoverOnX : public ::testing::TestWithParam<bool> {
 
   // The main window's place on the screen now (it may still move once shown); none while it does not show.
   std::optional<QRect> mainWindow() const {
-    const std::vector<XWindow> candidates = underWindowManager() ? x.managedWindows() : x.windows();
-    for (const XWindow& candidate : candidates)
-      if (candidate.mapped && candidate.pid == launcher->pid() && candidate.title == QStringLiteral("Halvix"))
-        return candidate.frame;
-    return std::nullopt;
+    const std::optional<XWindow> shown = launcherMainWindow(x, launcher->pid(), underWindowManager());
+    return shown ? std::optional<QRect>(shown->frame) : std::nullopt;
   }
   // The popover's window while it is mapped: a pop-up of the launcher as wide as the popover.
   std::optional<XWindow> popover() const {

@@ -26,6 +26,7 @@
 #include "shell/core/ShellGeometry.h"
 #include "support/DemoBackend.h"
 #include "support/ChildProcess.h"
+#include "support/LauncherWindow.h"
 #include "support/ScreenText.h"
 #include "support/TempBundle.h"
 
@@ -90,11 +91,8 @@ class ScrollersOnX : public ::testing::TestWithParam<bool> {
 
   // The main window's place on the screen now; none while it does not show.
   std::optional<QRect> mainWindow() const {
-    const std::vector<XWindow> candidates = underWindowManager() ? x.managedWindows() : x.windows();
-    for (const XWindow& candidate : candidates)
-      if (candidate.mapped && candidate.pid == launcher->pid() && candidate.title == QStringLiteral("Halvix"))
-        return candidate.frame;
-    return std::nullopt;
+    const std::optional<XWindow> shown = launcherMainWindow(x, launcher->pid(), underWindowManager());
+    return shown ? std::optional<QRect>(shown->frame) : std::nullopt;
   }
   QPoint at(QPoint inWindow) const { return window->topLeft() + inWindow; }
 

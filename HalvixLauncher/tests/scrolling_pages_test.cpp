@@ -61,11 +61,6 @@ bool drawnOverContent(QAbstractScrollArea* area) {
   return opaque(area->grab(area->viewport()->geometry())) != opaque(area->viewport()->grab());
 }
 
-std::string describe(const QWidget* view) {
-  const QString name = view->accessibleName().isEmpty() ? view->objectName() : view->accessibleName();
-  return std::string(view->metaObject()->className()) + " \"" + name.toStdString() + "\"";
-}
-
 struct Page {
   const char* name;
   std::function<void(HalvixLauncher&)> open;

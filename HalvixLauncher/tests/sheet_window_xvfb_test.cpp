@@ -31,6 +31,7 @@
 #include "kit/core/SystemColors.h"
 #include "shell/core/ShellGeometry.h"
 #include "support/ChildProcess.h"
+#include "support/LauncherWindow.h"
 #include "support/RelayFixture.h"
 #include "support/ScreenText.h"
 #include "support/TempBundle.h"
@@ -91,13 +92,7 @@ class SheetOverTheWindow : public ::testing::TestWithParam<bool> {
     if (launcher) launcher->finish(0ms);
   }
 
-  std::optional<XWindow> mainWindow() const {
-    const std::vector<XWindow> candidates = underWindowManager() ? x.managedWindows() : x.windows();
-    for (const XWindow& candidate : candidates)
-      if (candidate.mapped && candidate.pid == launcher->pid() && candidate.title == QStringLiteral("Halvix"))
-        return candidate;
-    return std::nullopt;
-  }
+  std::optional<XWindow> mainWindow() const { return launcherMainWindow(x, launcher->pid(), underWindowManager()); }
   QRect frame() const { return mainWindow().value_or(XWindow{}).frame; }
 
   QImage grabScreen() const {
