@@ -440,11 +440,23 @@ TEST_P(TopologyUnderEitherX, TabReachesTheDiagramWhoseCardsTheKeysMoveAmongOpenA
   ASSERT_TRUE(pollUntil([&] { return machineCards(screen.grab()) == 0; }, std::chrono::seconds(20))) << "one Return opened no drawer";
   // Rings are looked for over the machine column the drawer covers, clear of the hub's turning rings.
   const QRect drawerArea(QPoint(gap - 20, cards[4].top() - 120), QPoint(window->frame.right(), cards.back().bottom() + 120));
-  // The drawer as it opened, once it holds still; Tab moves the ring on to its next control, and the ring that
-  // went away is the one the drawer opened with.
+  // The drawer as it opened, once the ring it opened with shows and holds still (judged by the ring's own pixels:
+  // the drawer lets the diagram behind it show through, and that goes on moving); Tab moves the ring on to its
+  // next control, and the ring that went away is the one the drawer opened with.
+  const auto ringPixels = [&](const QImage& shown) {
+    std::vector<bool> ring;
+    for (int y = drawerArea.top(); y <= drawerArea.bottom(); ++y)
+      for (int x = drawerArea.left(); x <= drawerArea.right(); ++x)
+        ring.push_back(ringColoured(shown.pixel(x, y)));
+    return ring;
+  };
   QImage opened = screen.grab();
-  ASSERT_TRUE(pollUntil([&] { return std::exchange(opened, screen.grab()).copy(drawerArea) == opened.copy(drawerArea); },
-                        std::chrono::seconds(20)));
+  ASSERT_TRUE(pollUntil([&] {
+    const QImage shown = screen.grab();
+    const std::vector<bool> ring = ringPixels(shown);
+    const bool still = ring == ringPixels(std::exchange(opened, shown));
+    return still && std::count(ring.begin(), ring.end(), true) > 20;
+  }, std::chrono::seconds(20))) << "the drawer showed no ring that held still";
   screen.pressKeys("Tab");
   ASSERT_TRUE(pollUntil([&] { return newRingIn(opened, screen.grab(), drawerArea).pixels > 20; }, std::chrono::seconds(20)))
       << "Tab in the drawer showed no ring";
