@@ -73,7 +73,16 @@ class ScrollersOnX : public ::testing::TestWithParam<bool> {
     bundle.writeScenarioDocument(demoBackend(home.path(), demo.path()));
     launcher = std::make_unique<ChildProcess>(std::vector<std::string>{bundle.launcher().string()},
                                               bundle.desktopEnv(display.name()));
-    ASSERT_TRUE(pollUntil([&] { return (window = mainWindow()).has_value(); })) << "the main window never showed";
+    if (!pollUntil([&] { return (window = mainWindow()).has_value(); })) {
+      // What became of the launcher, and which windows the screen holds, for the one reading the failure.
+      std::string windows;
+      for (const XWindow& shown : x.windows())
+        windows += " [" + shown.title.toStdString() + " pid " + std::to_string(shown.pid.value_or(0)) + (shown.mapped ? " mapped]" : "]");
+      const bool running = launcher->stillRunningAfter(0ms);
+      const ProcessResult ended = launcher->finish(0ms);
+      FAIL() << "the main window never showed; the launcher " << (running ? "was running" : "had ended")
+             << " (status " << ended.status << "), windows:" << windows << "; its errors: " << ended.err;
+    }
     ASSERT_TRUE(pollUntil([&] { return callsFrom(kSessions) >= 1; })) << "the sessions were never read";
     // The keyboard to the window by a click on an empty stretch of the title strip (its middle opens the menu).
     x.click(window->topLeft() + QPoint(window->width() * 3 / 4, kStrip / 2));
