@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include "kit/WindowSystem.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -37,15 +39,6 @@ private:
     QPointer<QWidget> window;
 };
 
-// The X connection the application draws through; none off X11.
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Whether the server's input focus is on the window itself.
 bool serverFocusOn(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -61,7 +54,7 @@ void takeKeyboard(QWidget* window)
     if (!window || !window->isVisible() || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
         return;
     QWindow* handle = window->windowHandle();
-    xcb_connection_t* connection = handle ? x11Connection() : nullptr;
+    xcb_connection_t* connection = handle ? applicationConnection() : nullptr;
     // On X the server says where the focus is: Qt's idea of it lags behind the events it has yet to read, and can
     // hold a window active whose focus a window manager took with it when it ended.
     const bool focusHere = connection ? serverFocusOn(connection, xcb_window_t(window->winId()))

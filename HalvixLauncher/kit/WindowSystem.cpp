@@ -38,15 +38,6 @@ bool screenSelectionOwned(xcb_connection_t* connection, const char* prefix)
     return owner && owner->owner != XCB_NONE;
 }
 
-// The X connection the application draws through; none off X11.
-xcb_connection_t* applicationConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Offscreen rendering and Wayland compose and manage every window; only on X11 are both separate programs.
 bool screenManagerRuns(const char* selectionPrefix)
 {
@@ -57,6 +48,14 @@ bool screenManagerRuns(const char* selectionPrefix)
 }
 
 } // namespace
+
+xcb_connection_t* applicationConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 bool displayShowsTranslucentWindows() { return screenManagerRuns("_NET_WM_CM_S"); }
 

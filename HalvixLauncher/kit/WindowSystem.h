@@ -1,5 +1,6 @@
 #pragma once
 class QWidget;
+struct xcb_connection_t;
 
 // What the display does for the launcher's windows, asked of the X server where the launcher runs on one (other
 // platforms, offscreen included, do both).
@@ -17,3 +18,6 @@ bool windowManagerRuns();
 // WM_HINTS, and nothing takes it back when the window manager brings the window back; a window hidden after that
 // would be mapped minimised by the next show. Called as the window is about to be shown (not minimised).
 void mapShownNextTime(QWidget* window);
+
+// The X connection the application draws through; none off X11.
+xcb_connection_t* applicationConnection();

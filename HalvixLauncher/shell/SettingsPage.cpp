@@ -159,19 +159,23 @@ class DetailStack : public QWidget {
 // Room kept below the status line when the page scrolls to show it: the page's own bottom margin.
 constexpr int kStatusLineMargin = 24;
 
+// Lays the page out now, as the queued layout requests would do later: the stack places its views at their new
+// heights and the scroll view sizes the document to the stack's.
+void layOutNow(const SettingsPageControls* page) {
+  auto* stack = static_cast<DetailStack*>(page->detailStack.data());
+  stack->updateGeometry();
+  stack->finish();
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(page->shellSettingsScroll, &relayout);
+}
+
 }  // namespace
 
 void setSettingsStatusLine(const SettingsPageControls* page, const QString& text, bool reveal) {
   if (!page || !page->updateStatus) return;
   page->updateStatus->setText(text);
   if (!reveal || !page->shellSettingsScroll || !page->detailStack) return;
-  // Laid out now for the new text, as the queued layout requests would do later: the stack places the line at
-  // its new height and the scroll view sizes the document to the stack's.
-  auto* stack = static_cast<DetailStack*>(page->detailStack.data());
-  stack->updateGeometry();
-  stack->finish();
-  QEvent relayout(QEvent::LayoutRequest);
-  QCoreApplication::sendEvent(page->shellSettingsScroll, &relayout);
+  layOutNow(page);
   revealKeepingKeyboard(page->shellSettingsScroll, page->updateStatus, kStatusLineMargin);
 }
 
@@ -198,10 +202,7 @@ void setSettingsWarning(const SettingsPageControls* page, const QString& line) {
   const int value = bar->value();
   const int before = below->mapTo(stack, QPoint()).y();
   change();
-  stack->updateGeometry();
-  stack->finish();
-  QEvent relayout(QEvent::LayoutRequest);
-  QCoreApplication::sendEvent(scroll, &relayout);
+  layOutNow(page);
   // From the value before: a range that shrank has already pulled the view up by itself.
   bar->setValue(value + below->mapTo(stack, QPoint()).y() - before);
 }
