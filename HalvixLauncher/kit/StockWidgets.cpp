@@ -1,6 +1,7 @@
 #include "kit/StockWidgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
@@ -36,6 +38,30 @@ constexpr DynColor onHighlight = pair(0x0D1117, 0xFFFFFF);
 constexpr DynColor menuSurface = pair(0x1C2430, 0xFFFFFE);
 constexpr int scrollerWidth = 10;
 
+// The tick beside a menu's checked item, centred in the column Fusion keeps at every item's left whether it is
+// checked or not (so texts stand where they stand in a menu without marks). Drawn in the item's text colour.
+void drawMenuTick(QPainter* painter, const QStyleOptionMenuItem& item, const QColor& colour)
+{
+    // Fusion's check column: its left offset and its width, by the item's height or 21 px.
+    constexpr int columnOffset = 4;
+    const int columnWidth = std::max(int(item.rect.height() * 0.79), std::max(item.maxIconWidth, 21));
+    const QRectF column(item.rect.left() + columnOffset, item.rect.top(), columnWidth, item.rect.height());
+    const double side = std::round(QFontMetricsF(item.font).height() * 0.5);
+    const QRectF box(column.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    QPainterPath tick;
+    tick.moveTo(box.left(), box.top() + side * 0.55);
+    tick.lineTo(box.left() + side * 0.36, box.bottom() - side * 0.08);
+    tick.lineTo(box.right(), box.top() + side * 0.08);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, std::max(1.5, side / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(item.direction == Qt::RightToLeft
+                          ? QTransform::fromTranslate(item.rect.left() + item.rect.right(), 0).scale(-1, 1).map(tick)
+                          : tick);
+    painter->restore();
+}
+
 // Fusion, with the kit's own touches where Fusion's shading gets lost on a dark palette: menus on a raised
 // surface with an edge, text fields with a rounded edge that takes the accent while they have the keyboard, and
 // the kit's thin scroll bars (a rounded grey handle, no arrows, no track).
@@ -44,6 +70,39 @@ public:
     KitStockStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
     {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        // Fusion draws disabled text twice, the second copy offset in the palette's light colour, which shows
+        // as a doubled line on the dark palette. Disabled text is drawn once, in the dimmed colour.
+        if (hint == SH_EtchDisabledText)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        // Fusion marks a checkable menu item with a check box, empty when unchecked. The kit's menus mark only
+        // the checked item, with a tick. A drop-down's list draws no marks either way.
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->checkType == QStyleOptionMenuItem::NotCheckable
+            || !item->icon.isNull() || qobject_cast<const QComboBox*>(widget)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem unmarked = *item;
+        unmarked.checkType = QStyleOptionMenuItem::NotCheckable;
+        QProxyStyle::drawControl(element, &unmarked, painter, widget);
+        if (!item->checked)
+            return;
+        const bool enabled = item->state & State_Enabled;
+        const bool highlighted = enabled && (item->state & State_Selected);
+        drawMenuTick(painter, *item,
+                     item->palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                         highlighted ? QPalette::HighlightedText : QPalette::Text));
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -106,11 +107,12 @@ Shot folderChooserShot()
 }
 
 // Stock widgets laid out as they appear: a field with its context menu, a combo pop-up's list, a text view with
-// its scroll bar. The menu and the list are drawn in place rather than as pop-up windows.
+// its scroll bar. The menu and the list are drawn in place rather than as pop-up windows (the menu at its own size,
+// as it pops up).
 Shot stockWidgetsShot()
 {
     auto* root = new ShotCanvas;
-    root->setFixedSize(760, 300);
+    root->setFixedSize(760, 330);
     auto* row = new QHBoxLayout(root);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(24);
@@ -120,9 +122,12 @@ Shot stockWidgetsShot()
     field->selectAll();
     fieldColumn->addWidget(labelled(QStringLiteral("text field and its context menu"), field));
     QMenu* menu = field->createStandardContextMenu();
-    menu->setParent(root, Qt::Widget);
+    menu->setParent(root, Qt::Popup);
     menu->setActiveAction(menu->actions().value(3));
-    fieldColumn->addWidget(menu);
+    menu->adjustSize();
+    auto* menuPicture = new QLabel;
+    menuPicture->setPixmap(menu->grab());
+    fieldColumn->addWidget(menuPicture);
     fieldColumn->addStretch(1);
     row->addLayout(fieldColumn);
 

@@ -1,12 +1,16 @@
 // The flight home's views as a user sees them: the live feed in each phase, with a filter notice and its empty
 // states; the header and status bars at three widths; the banner and the toast over a page; the page filled
 // from the fake relay's diagram, alone and in the main window.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ShotView.h"
 #include "TopologyScenario.h"
@@ -316,6 +320,27 @@ Shot pageChecksShot()
     return shot;
 }
 
+// The feed's 位置 ▾ menu opened over the page, by a click or by keys (then its checked item is highlighted).
+Shot placementMenuShot(bool byKeys)
+{
+    Shot shot = pageShot(1100);
+    auto* page = static_cast<FlightHomePage*>(shot.root);
+    shot.afterShow = [page, byKeys] {
+        QApplication::setActiveWindow(page);
+        KitFocusRing::setKeyboardInUse(byKeys);
+        QAbstractButton* button = page->feed->placementButton;
+        button->click();
+        if (auto* menu = page->feed->findChild<QMenu*>()) {
+            // The offscreen screen is narrower than the page and pushed the pop-up into it: it goes back under
+            // the button, as far right as the page's edge lets the whole menu show.
+            const QPoint below = button->mapTo(page, QPoint(0, button->height()));
+            menu->move(page->mapToGlobal(QPoint(std::min(below.x(), page->width() - menu->width()), below.y())));
+            layMenuOver(page, menu);
+        }
+    };
+    return shot;
+}
+
 // The page worked by the keyboard: Tab gave the diagram the keyboard and the keys moved it (the ring shows once a
 // key was pressed).
 Shot pageKeyboardShot(std::vector<int> keys)
@@ -360,6 +385,8 @@ QList<ShotView> homeViews()
         {QStringLiteral("home-page-900"), QStringLiteral("the flight home page 900 pt wide: the feed at the bottom"), [] { return pageShot(900); }},
         {QStringLiteral("home-drawer-page"), QStringLiteral("the flight home page with a machine's node drawer open over the diagram"), [] { return pageShot(1100, true); }},
         {QStringLiteral("home-drawer-keys"), QStringLiteral("the node drawer opened by keys: the ring round its close button"), [] { return pageShot(1100, true, 720, true); }},
+        {QStringLiteral("home-placement-menu"), QStringLiteral("the feed's 位置 ▾ menu opened by a click: a tick beside the chosen placement"), [] { return placementMenuShot(false); }},
+        {QStringLiteral("home-placement-menu-keys"), QStringLiteral("the feed's 位置 ▾ menu opened by keys: the chosen placement highlighted"), [] { return placementMenuShot(true); }},
         {QStringLiteral("home-banner-toast"), QStringLiteral("the banner (warn, off, long) and the toast over a page"), bannerToastShot},
         {QStringLiteral("home-page-banner"), QStringLiteral("the flight home page 1,100 pt wide with the reconnecting banner over the diagram"), [] { return pageBannerShot(1100, 720); }},
         {QStringLiteral("home-page-banner-narrow"), QStringLiteral("the narrowest flight home page (520 x 560) with the reconnecting banner over the diagram and its captions"), [] { return pageBannerShot(520, 560); }},

@@ -90,17 +90,6 @@ void hoverThenTurnTheWheel(const SettingsPageControls& controls)
     QCoreApplication::processEvents();
 }
 
-// A pop-up is a window of its own: it is laid over the main window where it opened, as the user sees it.
-void layMenuOver(QWidget* window, QMenu* menu)
-{
-    auto* picture = new QLabel(window);
-    picture->setPixmap(menu->grab());
-    picture->setGeometry(QRect(menu->pos() - window->mapToGlobal(QPoint(0, 0)), menu->size()));
-    menu->close();
-    picture->show();
-    picture->raise();
-}
-
 Shot shellShot(const ShellLook& look)
 {
     // Each delegate lives as long as the tool: its window is rendered and closed by the caller.

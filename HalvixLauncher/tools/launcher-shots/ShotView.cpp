@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,4 +99,14 @@ HalvixLauncher* launchedShotLauncher(LauncherEnvironment environment)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
     return launcher;
+}
+
+void layMenuOver(QWidget* window, QMenu* menu)
+{
+    auto* picture = new QLabel(window);
+    picture->setPixmap(menu->grab());
+    picture->setGeometry(QRect(menu->pos() - window->mapToGlobal(QPoint(0, 0)), menu->size()));
+    menu->close();
+    picture->show();
+    picture->raise();
 }

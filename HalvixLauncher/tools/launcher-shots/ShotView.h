@@ -54,6 +54,10 @@ QWidget* caption(const QString& text);
 // A view under its caption.
 QWidget* labelled(const QString& text, QWidget* view);
 
+class QMenu;
+// A pop-up is a window of its own: it is laid over the window where it opened, as the user sees it, and closed.
+void layMenuOver(QWidget* window, QMenu* menu);
+
 // Real pointer events, as a person would cause them.
 void hoverOver(QWidget* view);
 void pressDown(QWidget* view);
