@@ -236,7 +236,15 @@ class Tour {
          QStringLiteral(
              "检查更新: a newer version found, downloaded and checked, and the question whether to update now"),
          hands.picture(), {.minimumChange = kChangedPage});
-    step(hands.clickToCloseDialog(*question, kLater), "稍后 did not close the update question");
+    if (!step(hands.clickToCloseDialog(*question, kLater), "稍后 did not close the update question")) return;
+    // 稍后 keeps the downloaded update for a later check, as its status line says: the next check offers it again.
+    if (!step(hands.clickForAnswers(LauncherPlaces::checkForUpdatesButton, {{"update", "check"}},
+                                    LauncherPlaces::settingsStill),
+              "检查更新 after 稍后 checked nothing"))
+      return;
+    const std::optional<XWindow> again = hands.waitForDialog();
+    if (!step(again.has_value(), "检查更新 after 稍后 did not offer the downloaded update again")) return;
+    step(hands.clickToCloseDialog(*again, kLater), "稍后 did not close the update question offered again");
   }
 
   // How many calls the backend has refused so far. A refusal shows as an error on the page, which then has nothing
