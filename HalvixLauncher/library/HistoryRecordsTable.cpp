@@ -98,7 +98,8 @@ bool HistoryRecordsTable::event(QEvent* event) {
 void HistoryRecordsTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
+  // The rounded frame around the list draws its background.
+  RoundedFrame::clipToInside(painter, this);
   const QFont toolFont = kitFont(12, KitWeight::semibold);
   const QFont statusFont = kitFont(12, KitWeight::medium);
   const QFont folderFont = kitFont(12, KitWeight::regular);

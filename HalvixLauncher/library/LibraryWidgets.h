@@ -53,10 +53,15 @@ QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QSt
 // The alert for a chosen backup file that is not an "agent.sqlite".
 void refuseBackupFile(QWidget* window);
 
-// The 1-point rounded border (radius 10) around a list or a text, on the lists' background.
+// The 1-point rounded border (radius 10) around a list or a text, on the lists' background. The frame draws the
+// background inside its curve; what the content draws goes through clipToInside, so that rows scrolling under a
+// corner stay inside the curve and the border stays whole.
 class RoundedFrame : public QWidget {
  public:
   explicit RoundedFrame(QWidget* content);
+  // Clips `painter`, drawing on `content` (a view anywhere inside a frame), to the inside of the frame's border.
+  // Content outside any frame is left unclipped.
+  static void clipToInside(QPainter& painter, const QWidget* content);
 
  protected:
   void paintEvent(QPaintEvent*) override;

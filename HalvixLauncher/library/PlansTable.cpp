@@ -69,7 +69,8 @@ bool PlansTable::event(QEvent* event) {
 void PlansTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), resolved(this, FlightTheme::bg1));
+  // The rounded frame around the list draws its background.
+  RoundedFrame::clipToInside(painter, this);
   const QFont titleFont = kitFont(12, KitWeight::semibold);
   const QFont subtitleFont = kitFont(12, KitWeight::regular);
   const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);
