@@ -1,7 +1,5 @@
 #include "kit/SettingsGroup.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "kit/Hairlines.h"
@@ -10,6 +8,7 @@
 
 SettingsGroup::SettingsGroup(const QList<QWidget*>& rows, double separatorInset, QWidget* parent)
     : QWidget(parent)
+    , RoundedSurface(8)
     , rowStack(new QVBoxLayout(this))
 {
     kitViewCreated();
@@ -24,11 +23,5 @@ SettingsGroup::SettingsGroup(const QList<QWidget*>& rows, double separatorInset,
 
 void SettingsGroup::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(card, resolved(this, FlightTheme::bg1));
-    painter.setPen(QPen(resolved(this, FlightTheme::border), 1));
-    painter.drawPath(card);
+    paintSurface(this);
 }

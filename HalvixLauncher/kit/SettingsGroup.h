@@ -1,11 +1,13 @@
 #pragma once
-// A rounded card of rows with a hairline between each two of them.
+// A rounded card (radius 8) of rows with a hairline between each two of them; the rows lie edge to edge.
 #include <QList>
 #include <QWidget>
 
+#include "kit/RoundedSurface.h"
+
 class QVBoxLayout;
 
-class SettingsGroup : public QWidget {
+class SettingsGroup : public QWidget, public RoundedSurface {
     Q_OBJECT
 public:
     SettingsGroup(const QList<QWidget*>& rows, double separatorInset, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
+#include "kit/RoundedSurface.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
@@ -99,7 +100,7 @@ void HistoryRecordsTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // The rounded frame around the list draws its background.
-  RoundedFrame::clipToInside(painter, this);
+  clipToRoundedSurface(painter, this);
   const QFont toolFont = kitFont(12, KitWeight::semibold);
   const QFont statusFont = kitFont(12, KitWeight::medium);
   const QFont folderFont = kitFont(12, KitWeight::regular);

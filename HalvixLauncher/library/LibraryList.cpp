@@ -3,6 +3,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
+#include "kit/RoundedSurface.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/ListKeys.h"
 #include "kit/core/Palette.h"
@@ -123,6 +124,8 @@ bool LibraryList::boxEnabled(int row) const {
 void LibraryList::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  // The list lies edge to edge in its card: rows scrolling under the card's corners and edges stay inside its border.
+  clipToRoundedSurface(painter, this);
   const QFont titleFont = kitFont(12, KitWeight::semibold);
   const QFont detailFont = kitFont(12, KitWeight::regular);
   const QFont boldFont = headingFont();

@@ -151,40 +151,14 @@ void refuseBackupFile(QWidget* window) {
                 ActionButton::Kind::primary, std::nullopt, [](bool) {});
 }
 
-namespace {
-constexpr double kFrameRadius = 10;  // of the border's centre line, half a point inside the frame's bounds
-constexpr int kFrameBorder = 1;
-}  // namespace
-
-RoundedFrame::RoundedFrame(QWidget* content) {
+RoundedFrame::RoundedFrame(QWidget* content) : RoundedSurface(10) {
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder);
+  // Inside the border.
+  layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(content);
 }
 
-void RoundedFrame::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const double half = kFrameBorder / 2.0;
-  path.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kFrameRadius, kFrameRadius);
-  painter.fillPath(path, resolved(this, FlightTheme::bg1));
-  painter.setPen(QPen(resolved(this, FlightTheme::border), kFrameBorder));
-  painter.drawPath(path);
-}
-
-void RoundedFrame::clipToInside(QPainter& painter, const QWidget* content) {
-  const QWidget* frame = content;
-  while (frame && !dynamic_cast<const RoundedFrame*>(frame)) frame = frame->parentWidget();
-  if (!frame) return;
-  // The border's inner edge: a curve of the radius less half the border, where the content's room begins.
-  const double inner = kFrameRadius - kFrameBorder / 2.0;
-  QPainterPath inside;
-  inside.addRoundedRect(QRectF(frame->rect()).adjusted(kFrameBorder, kFrameBorder, -kFrameBorder, -kFrameBorder), inner, inner);
-  // With antialiasing on, the raster engine clips with partial coverage along the curve.
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipPath(inside.translated(-QPointF(content->mapTo(frame, QPoint(0, 0)))), Qt::IntersectClip);
-}
+void RoundedFrame::paintEvent(QPaintEvent*) { paintSurface(this); }
 
 std::optional<QRectF> rowSeparatorRect(double width, double height, double ratio) {
   const auto round = [](double value) { return std::round(value); };  // half away from zero

@@ -4,6 +4,7 @@
 // list row (a rounded wash on the chosen row, a hairline under the others).
 #include "kit/KitFont.h"
 #include "kit/RevealInScroll.h"
+#include "kit/RoundedSurface.h"
 #include "kit/core/DynamicColor.h"
 
 #include <QList>
@@ -53,15 +54,10 @@ QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QSt
 // The alert for a chosen backup file that is not an "agent.sqlite".
 void refuseBackupFile(QWidget* window);
 
-// The 1-point rounded border (radius 10) around a list or a text, on the lists' background. The frame draws the
-// background inside its curve; what the content draws goes through clipToInside, so that rows scrolling under a
-// corner stay inside the curve and the border stays whole.
-class RoundedFrame : public QWidget {
+// The rounded frame (radius 10) around a list or a text: the content lies inside its 1-point border.
+class RoundedFrame : public QWidget, public RoundedSurface {
  public:
   explicit RoundedFrame(QWidget* content);
-  // Clips `painter`, drawing on `content` (a view anywhere inside a frame), to the inside of the frame's border.
-  // Content outside any frame is left unclipped.
-  static void clipToInside(QPainter& painter, const QWidget* content);
 
  protected:
   void paintEvent(QPaintEvent*) override;

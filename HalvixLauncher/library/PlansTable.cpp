@@ -3,6 +3,7 @@
 #include "kit/KitColor.h"
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
+#include "kit/RoundedSurface.h"
 #include "kit/core/FlightTheme.h"
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
@@ -70,7 +71,7 @@ void PlansTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // The rounded frame around the list draws its background.
-  RoundedFrame::clipToInside(painter, this);
+  clipToRoundedSurface(painter, this);
   const QFont titleFont = kitFont(12, KitWeight::semibold);
   const QFont subtitleFont = kitFont(12, KitWeight::regular);
   const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);

@@ -1,6 +1,6 @@
-// The rounded frames around the plans and history pages' lists and texts, drawn as the pages draw them: nothing
-// shows outside a frame's curve (the page's canvas does), the border is whole along the curve, and a chosen row
-// scrolled under a corner is cut by the curve. Dark and light, at scale 1 and 2.
+// The rounded frames around the plans and history pages' lists and texts, and the card around the Skills list,
+// drawn as the pages draw them: nothing shows outside a frame's curve (the page's canvas does), the border is whole,
+// and a chosen row scrolled under the corners is cut by the curve. Dark and light, at scale 1 and 2.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -10,15 +10,21 @@
 #include <QVBoxLayout>
 
 #include "KitTestSupport.h"
+#include "kit/SettingsGroup.h"
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
 #include "library/LibraryWidgets.h"
 #include "library/LocalHistoryController.h"
+#include "library/LibraryList.h"
 #include "library/LocalPlansController.h"
+#include "library/MachineLibraryController.h"
 #include "library/PlansTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +57,24 @@ QJsonObject recordsPage() {
   return QJsonObject{{"available", true}, {"records", records}};
 }
 
-// The backend as both pages read it, answering at once.
+QJsonObject skillsList() {
+  QJsonArray skills;
+  // The Skills list is as tall as its page allows.
+  for (int i = 0; i < 3 * kEntries; ++i)
+    skills.append(QJsonObject{{"name", QStringLiteral("skill%1").arg(i)},
+                              {"path", QStringLiteral("/Users/lin/.claude/skills/skill%1").arg(i)},
+                              {"source", "Claude"},
+                              {"available", true}});
+  return QJsonObject{{"skills", skills}, {"mcps", QJsonArray{}}};
+}
+
+// The backend as the pages read it, answering at once.
 QJsonObject reply(const QStringList& arguments) {
   const QString action = option(arguments, "--action");
+  if (arguments.value(0) == QLatin1String("machine-library")) {
+    if (action == QLatin1String("list")) return skillsList();
+    return QJsonObject{{"skills", QJsonArray{}}, {"mcps", QJsonArray{}}};
+  }
   if (action == QLatin1String("sessions"))
     return json(R"({"available":true,"sessions":[{"scope":"s1","sessionId":"one","latestAt":1773126000000,"title":"修复登录"}]})");
   if (action == QLatin1String("statistics")) return json(R"({"available":true,"total":1,"tools":[{"tool":"act","count":1}]})");
@@ -77,35 +98,45 @@ struct ShownPage {
   QWidget window;
 };
 
-// A list in its frame, and how a row of it is chosen.
+// A list in its rounded surface: where its rows lie and how one is chosen.
 struct FramedList {
   QWidget* list;
+  std::function<QRect(int)> rowRect;
   std::function<void(int)> choose;
+  int rows;
 };
 
-// Both pages with their lists filled and a row chosen in each: the plans page; the history page with a session
-// chosen, its plans embedded and its timeline open.
+// The three pages with their lists filled: the plans page; the history page with a session chosen, its plans
+// embedded and its timeline open; the Skills page with its one source open.
 struct Pages {
   Pages() {
     plans.loadPlans(true);
-    plansShown = std::make_unique<ShownPage>(plans.view());
+    shown.push_back(std::make_unique<ShownPage>(plans.view()));
     history.loadSessions(true);
-    historyShown = std::make_unique<ShownPage>(history.view());
+    shown.push_back(std::make_unique<ShownPage>(history.view()));
     history.outline()->click(history.rules().treeByScope().value(QStringLiteral("s1")));
     history.rules().toggleRecords();
-    for (const FramedList& framed : lists()) framed.choose(1);
+    library.rules().activate(QStringLiteral("skill"));
+    shown.push_back(std::make_unique<ShownPage>(library.view()));
+    library.rules().toggleGroup(0);
     QApplication::processEvents();
   }
   std::vector<FramedList> lists() {
+    const auto tableRow = [](int height) { return [height](int row) { return QRect(0, row * height, 1, height); }; };
     PlansTable* embedded = history.sessionPlans().table();
-    return {{plans.table(), [this](int row) { plans.table()->click(row); }},
-            {embedded, [embedded](int row) { embedded->click(row); }},
-            {history.table(), [this](int row) { history.table()->selectRow(row); }}};
+    LibraryList* skills = library.list();
+    return {{plans.table(), tableRow(PlansTable::rowHeight), [this](int row) { plans.table()->click(row); }, kEntries},
+            {embedded, tableRow(PlansTable::rowHeight), [embedded](int row) { embedded->click(row); }, kEntries},
+            {history.table(), tableRow(HistoryRecordsTable::rowHeight), [this](int row) { history.table()->selectRow(row); },
+             kEntries},
+            {skills, [skills](int row) { return skills->rowRect(row); }, [this](int row) { library.rules().selectRow(row); },
+             skills->rowCount()}};
   }
 
   LocalPlansController plans{answer, false, QTimeZone::utc()};
   LocalHistoryController history{answer, [] {}, [] {}};
-  std::unique_ptr<ShownPage> plansShown, historyShown;
+  MachineLibraryController library{answer, [](int, std::function<void()>) {}};
+  std::vector<std::unique_ptr<ShownPage>> shown;
 };
 
 struct Look {
@@ -120,52 +151,51 @@ std::string named(const Look& look) {
          std::to_string(int(look.scale));
 }
 
-// What is wrong at the four corners of a frame: device pixels lying wholly beyond the border's inner edge (on the
-// border or outside the curve, where the page's canvas shows) that differ from the same frame drawn empty. The
-// frame draws its border with radius 10 half a point inside its bounds: the inner edge has radius 9.5 from one
-// point inside the bounds, around the same centre 10.5 points from the corner.
-std::vector<std::string> cornerFaults(QWidget* frame, double scale) {
-  constexpr double centre = 10.5, innerEdge = 9.5;
-  RoundedFrame empty(new QWidget);
-  empty.resize(frame->size());
-  const QImage image = renderView(frame, scale), expected = renderView(&empty, scale);
-  const double w = frame->width(), h = frame->height();
-  const struct {
-    const char* name;
-    double cx, cy;  // the corner curve's centre
-    double sx, sy;  // towards the corner
-  } corners[] = {{"top left", centre, centre, -1, -1},
-                 {"top right", w - centre, centre, 1, -1},
-                 {"bottom left", centre, h - centre, -1, 1},
-                 {"bottom right", w - centre, h - centre, 1, 1}};
-  std::vector<std::string> faults;
-  for (const auto& corner : corners) {
-    int differing = 0, compared = 0;
-    for (int py = 0; py < image.height(); ++py) {
-      for (int px = 0; px < image.width(); ++px) {
-        const double dx = ((px + 0.5) / scale - corner.cx) * corner.sx, dy = ((py + 0.5) / scale - corner.cy) * corner.sy;
-        if (dx <= 0 || dy <= 0 || std::hypot(dx, dy) <= innerEdge + 0.75 / scale) continue;
-        ++compared;
-        if (image.pixel(px, py) != expected.pixel(px, py)) ++differing;
-      }
-    }
-    if (differing)
-      faults.push_back(std::string(corner.name) + ": " + std::to_string(differing) + " of " + std::to_string(compared) +
-                       " pixels on the border or outside the curve are not the frame's own");
+// The rounded surfaces of a window: each with the radius of its border's centre line.
+std::vector<std::pair<QWidget*, double>> shownSurfaces(QWidget* window) {
+  std::vector<std::pair<QWidget*, double>> surfaces;
+  for (QWidget* view : window->findChildren<QWidget*>()) {
+    if (!view->isVisibleTo(window)) continue;
+    if (dynamic_cast<RoundedFrame*>(view)) surfaces.emplace_back(view, 10);
+    if (qobject_cast<SettingsGroup*>(view)) surfaces.emplace_back(view, 8);
   }
+  return surfaces;
+}
+
+// Where a surface drawn with what it holds differs from the surface drawn alone, on its border or outside its
+// curve: device pixels lying wholly beyond the border's inner edge (one point inside the bounds, its corners half a
+// point tighter than the border's centre line), counted by side and corner.
+std::vector<std::string> borderFaults(QWidget* surface, double radius, double scale) {
+  const QImage drawn = renderView(surface, scale);
+  QImage alone(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+  alone.setDevicePixelRatio(scale);
+  alone.fill(Qt::transparent);
+  surface->render(&alone, QPoint(), QRegion(), QWidget::RenderFlags());
+  const double inner = radius - 0.5;
+  const double halfWidth = surface->width() / 2.0 - 1, halfHeight = surface->height() / 2.0 - 1;
+  std::map<std::string, int> differing;
+  for (int py = 0; py < drawn.height(); ++py) {
+    for (int px = 0; px < drawn.width(); ++px) {
+      // Distance from the pixel's centre to the inside's rounded rectangle (positive outside).
+      const double x = (px + 0.5) / scale - surface->width() / 2.0, y = (py + 0.5) / scale - surface->height() / 2.0;
+      const double qx = std::abs(x) - (halfWidth - inner), qy = std::abs(y) - (halfHeight - inner);
+      const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - inner;
+      if (outside <= 0.75 / scale || drawn.pixel(px, py) == alone.pixel(px, py)) continue;
+      const bool corner = qx > 0 && qy > 0;
+      std::string where = corner ? std::string(y < 0 ? "top " : "bottom ") + (x < 0 ? "left" : "right") + " corner"
+                                 : qx > qy ? (x < 0 ? "left side" : "right side") : (y < 0 ? "top side" : "bottom side");
+      ++differing[where];
+    }
+  }
+  std::vector<std::string> faults;
+  for (const auto& [where, count] : differing)
+    faults.push_back(where + ": " + std::to_string(count) + " pixels on the border or outside the curve are not its own");
   return faults;
 }
 
-std::vector<RoundedFrame*> shownFrames(QWidget* window) {
-  std::vector<RoundedFrame*> frames;
-  for (QWidget* view : window->findChildren<QWidget*>())
-    if (auto* frame = dynamic_cast<RoundedFrame*>(view); frame && frame->isVisibleTo(window)) frames.push_back(frame);
-  return frames;
-}
-
-// The list or text a frame holds, as a failure names it.
-std::string framedName(RoundedFrame* frame) {
-  QWidget* content = frame->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+// The list or text a surface holds, as a failure names it.
+std::string heldName(QWidget* surface) {
+  QWidget* content = surface->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   if (auto* scroll = qobject_cast<QScrollArea*>(content)) content = scroll->widget();
   return describe(content);
 }
@@ -175,42 +205,46 @@ class RoundedFrames : public ::testing::TestWithParam<Look> {
   static void SetUpTestSuite() { ensureApplication(); }
 };
 
-TEST_P(RoundedFrames, NothingOfAListOrTextIsDrawnOutsideTheCurve) {
+TEST_P(RoundedFrames, NothingOfAListOrTextIsDrawnOnTheBorderOrOutsideTheCurve) {
   AppearanceScope look(GetParam().appearance);
   Pages pages;
-  // Plans: the list and its text; history: the embedded plans' list and text, the timeline and the record's text.
-  const auto plansFrames = shownFrames(&pages.plansShown->window);
-  const auto historyFrames = shownFrames(&pages.historyShown->window);
-  ASSERT_EQ(plansFrames.size(), 2u);
-  ASSERT_EQ(historyFrames.size(), 4u);
-  for (const auto* frames : {&plansFrames, &historyFrames}) {
-    for (RoundedFrame* frame : *frames) {
-      for (const std::string& fault : cornerFaults(frame, GetParam().scale))
-        ADD_FAILURE() << framedName(frame) << " framed, " << fault;
+  for (const FramedList& framed : pages.lists()) framed.choose(1);
+  QApplication::processEvents();
+  std::set<QWidget*> checked;
+  for (const auto& page : pages.shown) {
+    for (const auto& [surface, radius] : shownSurfaces(&page->window)) {
+      checked.insert(surface);
+      for (const std::string& fault : borderFaults(surface, radius, GetParam().scale))
+        ADD_FAILURE() << heldName(surface) << " in its surface, " << fault;
     }
   }
+  // Among them the surfaces around the four lists (the others: the texts' frames and the history's cards).
+  for (const FramedList& framed : pages.lists())
+    EXPECT_TRUE(checked.count(framed.list->parentWidget()->parentWidget()->parentWidget())) << describe(framed.list);
 }
 
-// A chosen row's wash scrolled across the top and then the bottom of its list, under both corners there.
-TEST_P(RoundedFrames, AChosenRowScrolledUnderACornerIsCutByTheCurve) {
+// A chosen row's wash scrolled across the top and then the bottom of its list, under the corners there.
+TEST_P(RoundedFrames, AChosenRowScrolledUnderTheCornersIsCutByTheCurve) {
   AppearanceScope look(GetParam().appearance);
   Pages pages;
   for (const FramedList& framed : pages.lists()) {
     auto* scroll = qobject_cast<QScrollArea*>(framed.list->parentWidget()->parentWidget());
     ASSERT_NE(scroll, nullptr);
-    QWidget* frame = scroll->parentWidget();
-    const int rowHeight = framed.list->sizeHint().height() / kEntries;
+    QWidget* surface = scroll->parentWidget();
+    const double radius = dynamic_cast<RoundedFrame*>(surface) ? 10 : 8;
     const int viewport = scroll->viewport()->height();
     // The first row that can be scrolled both ways past the viewport's edges.
-    const int row = (viewport + 10) / rowHeight + 1;
-    ASSERT_LT(row, kEntries) << "the list is too short";
+    int row = 1;
+    while (row < framed.rows && framed.rowRect(row).top() < viewport + 10) ++row;
+    ASSERT_LT(row, framed.rows) << describe(framed.list) << " is too short";
     framed.choose(row);
     // The wash is 4 points inside its row with corners of radius 6: its top edge 6 points above the viewport, so
     // that its straight sides cross the viewport's top edge, then its bottom edge 6 points below.
-    for (const int value : {row * rowHeight + 10, (row + 1) * rowHeight - 10 - viewport}) {
+    const QRect chosen = framed.rowRect(row);
+    for (const int value : {chosen.top() + 10, chosen.bottom() + 1 - 10 - viewport}) {
       scroll->verticalScrollBar()->setValue(value);
-      ASSERT_EQ(scroll->verticalScrollBar()->value(), value);
-      for (const std::string& fault : cornerFaults(frame, GetParam().scale))
+      ASSERT_EQ(scroll->verticalScrollBar()->value(), value) << describe(framed.list);
+      for (const std::string& fault : borderFaults(surface, radius, GetParam().scale))
         ADD_FAILURE() << describe(framed.list) << " scrolled to " << value << ", " << fault;
     }
   }
