@@ -14,6 +14,7 @@
 
 #include "kit/KitColor.h"
 #include "kit/MenuHighlight.h"
+#include "kit/RoundedSurface.h"
 #include "kit/WindowKeyboard.h"
 #include "kit/core/FlightTheme.h"
 
@@ -178,6 +179,8 @@ private:
         const QPainterPath mask = ringOf(focus, canvas);
         if (!mask.isEmpty()) {
             QPainter painter(target);
+            // A row's ring scrolled under a rounded card's corner is cut by the card's curve, as the row is.
+            clipToRoundedSurface(painter, target);
             drawKitFocusRing(target, painter, outer ? mask.translated(focus->mapTo(target, QPoint(0, 0))) : mask);
         }
         return true;

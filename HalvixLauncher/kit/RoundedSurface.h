@@ -2,6 +2,7 @@
 // A card or frame with round corners and a 1-point border, filled with the lists' background: the history and plans
 // pages' frames and the settings cards. A list inside one draws through clipToRoundedSurface, so that rows scrolling
 // under a corner or along an edge stay inside the border.
+#include <QPainterPath>
 #include <QWidget>
 
 class QPainter;
@@ -18,9 +19,14 @@ protected:
 
 private:
     friend void clipToRoundedSurface(QPainter& painter, const QWidget* view);
+    friend QPainterPath roundedSurfaceRing(const QWidget* view);
     double radius;
 };
 
 // Clips `painter`, drawing on `view`, to the inside of the border of the nearest rounded surface around it. A view
 // in no surface is left unclipped.
 void clipToRoundedSurface(QPainter& painter, const QWidget* view);
+
+// The keyboard's focus ring for a list that fills a rounded surface, in the list's coordinates: along the inside of
+// the surface's border, where the list shows however far it is scrolled. Outside a surface, the kit's own ring.
+QPainterPath roundedSurfaceRing(const QWidget* view);

@@ -96,6 +96,8 @@ bool HistoryRecordsTable::event(QEvent* event) {
   return true;
 }
 
+QPainterPath HistoryRecordsTable::focusRingMask() const { return roundedSurfaceRing(this); }
+
 void HistoryRecordsTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

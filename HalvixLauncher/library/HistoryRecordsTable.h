@@ -2,6 +2,8 @@
 // The timeline of recorded calls: one 62-point row per record (tool and status, folder and source, time), a
 // rounded wash on the chosen row and a one-device-pixel separator between the others. A click or the arrow keys
 // (with Home, End and the page keys) choose a row, as in any list.
+#include "kit/KitFocusRing.h"
+
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QWidget>
@@ -10,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class HistoryRecordsTable : public QWidget {
+class HistoryRecordsTable : public QWidget, public KitFocusShape {
  public:
   explicit HistoryRecordsTable(QTimeZone zone, QWidget* parent = nullptr);
 
@@ -24,6 +26,8 @@ class HistoryRecordsTable : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // The keyboard's ring goes round the part of the list in sight, inside its frame.
+  QPainterPath focusRingMask() const override;
   void mousePressEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   bool event(QEvent*) override;

@@ -166,8 +166,8 @@ void LibraryList::paintEvent(QPaintEvent* event) {
 QPainterPath LibraryList::focusRingMask() const {
   QPainterPath ring;
   if (!focusVisible) return ring;
-  // Nothing in the list can take the keys yet (its boxes wait for a read): the ring goes round the list.
-  if (!focus || focus->row >= rowCount()) return KitFocusRing::defaultMask(this);
+  // Nothing in the list can take the keys yet (its boxes wait for a read): the ring goes round the list in sight.
+  if (!focus || focus->row >= rowCount()) return roundedSurfaceRing(this);
   if (focus->part == Part::box) {
     ring.addRoundedRect(QRectF(checkBoxRect(focus->row)).adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);
   } else if (focus->part == Part::title) {

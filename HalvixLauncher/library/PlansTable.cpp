@@ -67,6 +67,8 @@ bool PlansTable::event(QEvent* event) {
   return true;
 }
 
+QPainterPath PlansTable::focusRingMask() const { return roundedSurfaceRing(this); }
+
 void PlansTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,8 @@
 #pragma once
 // The plans list: one 58-point row per entry (title over time and details), drawn like the history timeline's
 // rows. A click or the arrow keys report the row; choosing a row from the program does not.
+#include "kit/KitFocusRing.h"
+
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QWidget>
@@ -9,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class PlansTable : public QWidget {
+class PlansTable : public QWidget, public KitFocusShape {
  public:
   explicit PlansTable(QTimeZone zone, QWidget* parent = nullptr);
 
@@ -27,6 +29,8 @@ class PlansTable : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // The keyboard's ring goes round the part of the list in sight, inside its frame.
+  QPainterPath focusRingMask() const override;
   void mousePressEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   bool event(QEvent*) override;

@@ -7,9 +7,12 @@
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include "FocusRingPixels.h"
 #include "KitTestSupport.h"
+#include "kit/KitFocusRing.h"
 #include "kit/SettingsGroup.h"
 #include "library/HistoryOutline.h"
 #include "library/HistoryRecordsTable.h"
@@ -248,6 +251,44 @@ TEST_P(RoundedFrames, AChosenRowScrolledUnderTheCornersIsCutByTheCurve) {
         ADD_FAILURE() << describe(framed.list) << " scrolled to " << value << ", " << fault;
     }
   }
+}
+
+// The keyboard's ring inside the border: round the part of a table in sight, along the curve at all four corners,
+// however far the table is scrolled; on a Skills row scrolled under the corners, cut by the curve as the row is.
+TEST_P(RoundedFrames, TheKeyboardsRingStaysInsideTheBorder) {
+  AppearanceScope look(GetParam().appearance);
+  Pages pages;
+  KitFocusRing::setKeyboardInUse(true);
+  const std::vector<FramedList> lists = pages.lists();
+  for (const FramedList& framed : lists) {
+    auto* scroll = qobject_cast<QScrollArea*>(framed.list->parentWidget()->parentWidget());
+    QWidget* surface = scroll->parentWidget();
+    const double radius = dynamic_cast<RoundedFrame*>(surface) ? 10 : 8;
+    QApplication::setActiveWindow(framed.list->window());
+    framed.list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KitFocusRing::shown(framed.list)) << describe(framed.list);
+    const bool table = &framed != &lists.back();
+    if (table) {
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+      const QImage drawn = renderView(surface, GetParam().scale);
+      QImage blank(drawn.size(), drawn.format());
+      blank.fill(Qt::transparent);
+      const int corner = int((radius + 1) * GetParam().scale);
+      for (const QPoint& at : {QPoint(0, 0), QPoint(drawn.width() - corner, 0), QPoint(0, drawn.height() - corner),
+                               QPoint(drawn.width() - corner, drawn.height() - corner)}) {
+        EXPECT_GT(newRingIn(blank, drawn, QRect(at, QSize(corner, corner))).pixels, 0)
+            << describe(framed.list) << ": no ring in the corner at " << at.x() << "," << at.y();
+      }
+    } else {
+      // The last entry row, reached by End, its box off (already added): the ring goes round the row.
+      QTest::keyClick(framed.list, Qt::Key_End);
+      const QRect last = framed.rowRect(framed.rows - 1);
+      scroll->verticalScrollBar()->setValue(last.bottom() + 1 - 10 - scroll->viewport()->height());
+    }
+    for (const std::string& fault : borderFaults(surface, radius, GetParam().scale))
+      ADD_FAILURE() << describe(framed.list) << " with the keyboard's ring, " << fault;
+  }
+  KitFocusRing::setKeyboardInUse(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RoundedFrames, ::testing::ValuesIn(kLooks),
