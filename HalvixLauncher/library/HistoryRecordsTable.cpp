@@ -96,6 +96,11 @@ bool HistoryRecordsTable::event(QEvent* event) {
   return true;
 }
 
+QVariant HistoryRecordsTable::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) return listKeyboardSpot(this, selected, rowHeight);
+  return QWidget::inputMethodQuery(query);
+}
+
 QPainterPath HistoryRecordsTable::focusRingMask() const { return roundedSurfaceRing(this); }
 
 void HistoryRecordsTable::paintEvent(QPaintEvent*) {

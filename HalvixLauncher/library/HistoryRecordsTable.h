@@ -22,6 +22,7 @@ class HistoryRecordsTable : public QWidget, public KitFocusShape {
   std::optional<int> selectedRow() const { return selected; }
 
   std::function<void(std::optional<int>)> onSelect;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   QSize sizeHint() const override { return {200, int(rows.size()) * rowHeight}; }
 
  protected:

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -110,6 +111,11 @@ std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::option
   const auto row = rowAfterKey(event->key(), current, count, pageRows);
   if (row) revealInScroll(list, QRect(0, *row * rowHeight, list->width(), rowHeight));
   return row;
+}
+
+QRect listKeyboardSpot(const QWidget* list, std::optional<int> chosen, int rowHeight) {
+  const int row = chosen ? *chosen : std::max(0, list->visibleRegion().boundingRect().top()) / rowHeight;
+  return QRect(0, row * rowHeight, list->width(), rowHeight);
 }
 
 QScrollArea* plainScroll(QWidget* content) {

@@ -47,6 +47,10 @@ void onViewportResize(QScrollArea* scroll, QObject* context, std::function<void(
 // sight; none for any other key or with modifiers, which the list passes on.
 std::optional<int> steppedRow(QWidget* list, const QKeyEvent* event, std::optional<int> current, int count, int rowHeight);
 
+// Where the keyboard is in a drawn list of rows of one height: the chosen row, else the row at the top of what shows.
+// A scroll area given the list by Tab brings this into sight, rather than centring a list taller than itself.
+QRect listKeyboardSpot(const QWidget* list, std::optional<int> chosen, int rowHeight);
+
 // A read-only text of the lists' kind: no frame, transparent over the rounded frame, the page's text colour, the
 // overlay scroller; `margin` around the text.
 QPlainTextEdit* detailTextView(const QString& text, const QFont& font, const QString& accessibleName, int margin);

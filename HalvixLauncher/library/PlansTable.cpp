@@ -67,6 +67,11 @@ bool PlansTable::event(QEvent* event) {
   return true;
 }
 
+QVariant PlansTable::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) return listKeyboardSpot(this, selected, rowHeight);
+  return QWidget::inputMethodQuery(query);
+}
+
 QPainterPath PlansTable::focusRingMask() const { return roundedSurfaceRing(this); }
 
 void PlansTable::paintEvent(QPaintEvent*) {

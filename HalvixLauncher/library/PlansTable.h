@@ -25,6 +25,7 @@ class PlansTable : public QWidget, public KitFocusShape {
   QString subtitle(int row) const;
 
   std::function<void(int)> onSelect;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   QSize sizeHint() const override { return {200, int(rows.size()) * rowHeight}; }
 
  protected:
