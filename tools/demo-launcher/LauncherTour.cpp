@@ -204,7 +204,11 @@ class Tour {
   }
 
   void settings() {
-    if (!step(hands.clickToChange(LauncherPlaces::settingsItem), "the settings page did not open")) return;
+    // The change waited for is the settings page's own, left of the page's scroller: the history page's scroller, still
+    // fading after the wheel turned it, is a change of the page area too, and a slow machine shows it first.
+    if (!step(hands.clickToChange(LauncherPlaces::settingsItem, LauncherPlaces::settingsStill),
+              "the settings page did not open"))
+      return;
     keep(QStringLiteral("settings.png"),
          QStringLiteral(
              "设置: the paired account, permissions with Screen Recording missing, capabilities and browsers"),
