@@ -4,7 +4,6 @@
 
 #include "kit/Hairlines.h"
 #include "kit/KitColor.h"
-#include "kit/core/FlightTheme.h"
 
 SettingsGroup::SettingsGroup(const QList<QWidget*>& rows, double separatorInset, QWidget* parent)
     : QWidget(parent)

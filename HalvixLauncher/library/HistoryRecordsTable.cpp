@@ -4,7 +4,6 @@
 #include "kit/KitFont.h"
 #include "kit/PlainToolTip.h"
 #include "kit/RoundedSurface.h"
-#include "kit/core/FlightTheme.h"
 #include "kit/core/Palette.h"
 #include "kit/core/SystemColors.h"
 #include "library/LibraryWidgets.h"
